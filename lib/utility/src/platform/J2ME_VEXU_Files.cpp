@@ -1,0 +1,220 @@
+#include "platform/J2ME_VEXU_Files.h"
+
+#include "platform/J2ME_VEXU_Log.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+J2ME_VEXU_ReplaceFileHook g_replaceHook = nullptr;
+
+bool writeAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Directories already entered on this walk, by device and inode, so that a
+// symbolic link back up the tree is not walked again.
+using Visited = QSet<QPair<quint64, quint64>>;
+
+unsigned int treeSize(const QString& path, Visited& visited)
+{
+    const QFileInfo info(path);
+    if (info.isFile())
+        return static_cast<unsigned int>(info.size());
+    if (!info.isDir())
+        return 0;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    const QPair<quint64, quint64> key(st.st_dev, st.st_ino);
+    if (visited.contains(key))
+        return 0;
+    visited.insert(key);
+
+    unsigned int total = static_cast<unsigned int>(info.size());
+    const QFileInfoList entries = QDir(path).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir())
+            total += treeSize(entry.filePath(), visited);
+        else
+            total += static_cast<unsigned int>(entry.size());
+    }
+    return total;
+}
+
+}  // namespace
+
+int J2ME_VEXU_MakeDirs(const QString& dir)
+{
+    const QFileInfo info(dir);
+    if (info.isDir())
+        return 0;
+    const QString absolute = info.absoluteFilePath();
+    const QString parent = QFileInfo(absolute).absolutePath();
+
+    bool parentCreated = false;
+    if (!QFileInfo(parent).exists()) {
+        if (J2ME_VEXU_MakeDirs(parent) != 0) {
+            VEXU_LOG(VEXU_LOG_ERROR, "Error: failed to create parent path: %s\n", qPrintable(parent));
+            return -2;
+        }
+        parentCreated = true;
+    }
+
+    const QByteArray path = QFile::encodeName(absolute);
+    if (::mkdir(path.constData(), 0777) != 0 && !(errno == EEXIST && QFileInfo(absolute).isDir())) {
+        if (parentCreated)
+            VEXU_LOG(VEXU_LOG_ERROR, "Error: failed to create %s\n", path.constData());
+        else
+            VEXU_LOG(VEXU_LOG_ERROR, "Error: failed to create dir: %s\n", path.constData());
+        return -2;
+    }
+    if (::chmod(path.constData(), 0777) != 0) {
+        if (parentCreated)
+            VEXU_LOG(VEXU_LOG_ERROR, "Error: Can't change dir mode to 0777!\n");
+        else
+            VEXU_LOG(VEXU_LOG_ERROR, "Error: Can't change dir: %s mode to 0777!\n", path.constData());
+    }
+    if (::chown(path.constData(), VEXU_DIR_OWNER, VEXU_DIR_GROUP) != 0) {
+        if (parentCreated)
+            VEXU_LOG(VEXU_LOG_ERROR, "Error: Can't change dir owner to kav!\n");
+        else
+            VEXU_LOG(VEXU_LOG_ERROR, "Error: Can't change dir: %s owner to (drm,kav)!\n", path.constData());
+    }
+    return 0;
+}
+
+int J2ME_VEXU_CopyFile(const char* from, const char* to)
+{
+    const int in = ::open(from, O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", from);
+        return -2;
+    }
+    const int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", to);
+        ::close(in);
+        return -2;
+    }
+    int result = 0;
+    char block[4096];
+    for (;;) {
+        const ssize_t n = ::read(in, block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            break;
+        if (n < 0 || !writeAll(out, block, n)) {
+            result = -2;
+            break;
+        }
+    }
+    ::close(in);
+    if (::close(out) != 0)
+        result = -2;
+    return result;
+}
+
+int J2ME_VEXU_SyncDir(const char* path)
+{
+    if (path == nullptr) {
+        VEXU_LOG(VEXU_LOG_CRITICAL, "path string is null \n\n");
+        return -1;
+    }
+    DIR* dir = ::opendir(path);
+    if (dir == nullptr) {
+        VEXU_LOG(VEXU_LOG_CRITICAL, "Can't open %s\n\n", path);
+        return -1;
+    }
+    const int fd = ::dirfd(dir);
+    if (fd < 0) {
+        VEXU_LOG(VEXU_LOG_CRITICAL, "get dir fd failed\n\n");
+        ::closedir(dir);
+        return -1;
+    }
+    const int syncResult = ::fsync(fd);
+    if (syncResult != 0) {
+        VEXU_LOG(VEXU_LOG_CRITICAL, "sync dir %s failed\n\n", path);
+        if (::closedir(dir) != 0)
+            VEXU_LOG(VEXU_LOG_CRITICAL, "close dir %s failed\n\n", path);
+        return -1;
+    }
+    const int closeResult = ::closedir(dir);
+    if (closeResult != 0) {
+        VEXU_LOG(VEXU_LOG_CRITICAL, "close dir %s failed\n\n", path);
+        return -1;
+    }
+    VEXU_LOG(VEXU_LOG_CRITICAL, "Dir = %s,fdDir = %d, syncResult = %d, Close =%d\n\n", path, fd,
+             syncResult, closeResult);
+    return 0;
+}
+
+int J2ME_VEXU_SyncFile(int fd)
+{
+    if (fd < 0) {
+        VEXU_LOG(VEXU_LOG_CRITICAL, "fd < 0 \n\n");
+        return -1;
+    }
+    const int result = ::fsync(fd);
+    if (result != 0) {
+        VEXU_LOG(VEXU_LOG_CRITICAL, "sync file %d failed\n\n", fd);
+        return -1;
+    }
+    VEXU_LOG(VEXU_LOG_CRITICAL, "File sync fd = %d,Result =%d\n\n", fd, result);
+    return 0;
+}
+
+unsigned int J2ME_VEXU_GetFileTreeSize(const QString& path)
+{
+    Visited visited;
+    return treeSize(path, visited);
+}
+
+int J2ME_VEXU_ReplaceFile(const QString& path, const QByteArray& data, const QString& newPath)
+{
+    const QString temp = newPath.isEmpty() ? path + ".new" : newPath;
+    const QByteArray tempName = QFile::encodeName(temp);
+    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", tempName.constData());
+        return -2;
+    }
+    bool ok = writeAll(fd, data.constData(), data.size());
+    ok = (::fsync(fd) == 0) && ok;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && g_replaceHook != nullptr && g_replaceHook(path) != 0)
+        ok = false;
+    if (ok)
+        ok = ::rename(tempName.constData(), QFile::encodeName(path).constData()) == 0;
+    if (!ok) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", tempName.constData());
+        ::unlink(tempName.constData());
+        return -2;
+    }
+    return 0;
+}
+
+void J2ME_VEXU_SetReplaceFileHook(J2ME_VEXU_ReplaceFileHook hook)
+{
+    g_replaceHook = hook;
+}

@@ -1,0 +1,22 @@
+#ifndef J2ME_VEXU_PROCESS_H
+#define J2ME_VEXU_PROCESS_H
+
+#include "J2ME_VEXU_Export.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Runs `cmd` through /bin/sh -c and returns its wait status as waitpid gave it
+// (exit code n gives n * 256); -1 when the child cannot be created or waited for.
+int J2ME_VEXU_StatusSystem(const char* cmd);
+
+// One shell word that stands for `text` exactly, whatever it holds:
+// 'it'\''s' for it's. Every piece of outside text in a command line goes
+// through it.
+QByteArray J2ME_VEXU_ShellQuote(const QByteArray& text);
+QByteArray J2ME_VEXU_ShellQuote(const QString& text);
+
+// Removes a file or a directory tree; 0 also when nothing was there, -2 on failure.
+VEXU_EXPORT int J2ME_VEXU_RmRf(const QString& path);
+
+#endif

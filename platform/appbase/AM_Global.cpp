@@ -1,0 +1,1 @@
+#include "AM_Global.h"

@@ -1,0 +1,18 @@
+#ifndef AM_GLOBAL_H
+#define AM_GLOBAL_H
+
+// Stand-in for the application manager's globals of the widget toolkit.
+class AM_Global {
+public:
+    // Storage devices as the platform numbers them.
+    enum Device {
+        NoDevice = -1,
+        PhoneMemory = 1,
+        MemoryCard1 = 2,
+        MemoryCard2 = 3,
+        PreloadArea = 4,
+        MegaSim = 5,
+    };
+};
+
+#endif

@@ -1,0 +1,81 @@
+#include "tapi.h"
+
+#include "VexuPlatform.h"
+
+#include <QDateTime>
+
+#include <cstring>
+
+namespace {
+
+const char* const kComponent = "tapi";
+bool g_initialised = false;
+
+void trace(const char* call, int result)
+{
+    const QString previous = VexuPlatform::state(kComponent, "trace").toString();
+    VexuPlatform::setState(kComponent, "trace",
+                           previous + QString("%1=%2,").arg(call).arg(result));
+}
+
+bool mayAnswer()
+{
+    return g_initialised || !VexuPlatform::stateBool(kComponent, "requireInit", false);
+}
+
+}  // namespace
+
+extern "C" int TAPI_CLIENT_Init(int, int)
+{
+    const int result = VexuPlatform::stateInt(kComponent, "initResult", 0);
+    if (result >= 0)
+        g_initialised = true;
+    trace("Init", result);
+    return result;
+}
+
+extern "C" int TAPI_CLIENT_Fini()
+{
+    g_initialised = false;
+    trace("Fini", 0);
+    return 0;
+}
+
+extern "C" int TAPI_ACCE_GetImei(char* imei)
+{
+    int result = TAPI_ERR_NOT_INITIALISED;
+    if (mayAnswer()) {
+        result = VexuPlatform::stateInt(kComponent, "imeiResult", 0);
+        if (result == 0 && imei != nullptr) {
+            const QByteArray value = VexuPlatform::state(kComponent, "imei").toString().toLatin1();
+            std::memcpy(imei, value.constData(),
+                        static_cast<size_t>(qMin<qsizetype>(value.size(), TAPI_IMEI_BUFFER_SIZE)));
+        }
+    }
+    trace("GetImei", result);
+    return result;
+}
+
+extern "C" int TAPI_NETWORK_GetNetworkTime(TAPI_NETWORK_TIME_T* time)
+{
+    int result = TAPI_ERR_NOT_INITIALISED;
+    if (mayAnswer()) {
+        result = VexuPlatform::stateInt(kComponent, "networkTimeResult", 0);
+        if (result == 0) {
+            const QDateTime when = QDateTime::fromString(
+                VexuPlatform::state(kComponent, "networkTime").toString(), "yyyy-MM-dd hh:mm:ss");
+            if (!when.isValid()) {
+                result = 1;
+            } else if (time != nullptr) {
+                time->year = static_cast<uint16_t>(when.date().year());
+                time->month = static_cast<uint8_t>(when.date().month());
+                time->day = static_cast<uint8_t>(when.date().day());
+                time->hour = static_cast<uint8_t>(when.time().hour());
+                time->minute = static_cast<uint8_t>(when.time().minute());
+                time->second = static_cast<uint8_t>(when.time().second());
+            }
+        }
+    }
+    trace("NetworkTime", result);
+    return result;
+}

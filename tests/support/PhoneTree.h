@@ -1,0 +1,46 @@
+#ifndef VEXU_TEST_PHONE_TREE_H
+#define VEXU_TEST_PHONE_TREE_H
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+
+// A private phone tree for one test: a fresh temporary platform root with every
+// storage and Java-home variable pointed into it. The previous environment is
+// restored and the tree removed when it goes out of scope.
+class PhoneTree {
+public:
+    PhoneTree();
+    ~PhoneTree();
+    PhoneTree(const PhoneTree&) = delete;
+    PhoneTree& operator=(const PhoneTree&) = delete;
+
+    QString root() const { return root_; }
+    // An absolute path under the root: path("/tmp/.unsocket").
+    QString path(const QString& absolute) const { return root_ + absolute; }
+
+    QString javaHomeFlash() const;
+    QString javaHomeCard() const;  // without the IMEI suffix
+    QString javaHomeMegaSim() const;
+    QString midpHome() const;
+
+    // Sets (or with an empty value, unsets) one variable until destruction.
+    void setEnv(const char* name, const QString& value);
+    void unsetEnv(const char* name);
+    // One key of a stand-in's state file.
+    void setState(const QString& component, const QString& key, const QVariant& value);
+
+    // Writes a file, creating its directories.
+    static bool writeFile(const QString& path, const QByteArray& data);
+    static QByteArray readFile(const QString& path);
+
+private:
+    QTemporaryDir dir_;
+    QString root_;
+    QList<QPair<QByteArray, QPair<bool, QByteArray>>> saved_;
+};
+
+#endif

@@ -1,0 +1,258 @@
+#include "OutputCapture.h"
+#include "PhoneTree.h"
+
+#include "platform/J2ME_VEXU_Files.h"
+#include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Process.h"
+#include "platform/J2ME_VEXU_Utf16.h"
+#include "platform/J2ME_VEXU_Version.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(Log, EachPrefixCarriesItsLevelWordAndLevel8WritesNothing)
+{
+    LogCapture log;
+    VEXU_LOG(VEXU_LOG_CRITICAL, "critical %d\n", 1);
+    VEXU_LOG(VEXU_LOG_ERROR, "error\n");
+    VEXU_LOG(VEXU_LOG_WARNING, "warning\n");
+    VEXU_LOG(VEXU_LOG_INFO, "info\n");
+    VEXU_LOG(VEXU_LOG_DBG, "debug\n");
+    SEC_LOG(VEXU_LOG_ERROR, "sec error\n");
+    SEC_LOG(VEXU_LOG_DBG, "sec debug\n");
+    AM_ERROR("am error");
+    AM_DEBUG("am debug");
+    const QStringList lines = log.lines();
+    ASSERT_EQ(lines.size(), 6) << log.text().constData();
+    EXPECT_TRUE(lines[0].contains(QRegularExpression(
+        "^kvm:native:vexu_port:<helpers_test\\.cpp:\\d+:jCritical_port>critical 1$")))
+        << qPrintable(lines[0]);
+    EXPECT_TRUE(lines[1].contains(QRegularExpression("^kvm:native:vexu_port:<helpers_test\\.cpp:\\d+:jError_port>error$")));
+    EXPECT_TRUE(lines[2].endsWith(":jWarning_port>warning"));
+    EXPECT_TRUE(lines[3].endsWith(":jInfo_port>info"));
+    EXPECT_TRUE(lines[4].contains(QRegularExpression("^kvm:native:java_genernal:<helpers_test\\.cpp:\\d+:jError>sec error$")));
+    EXPECT_TRUE(lines[5].contains(QRegularExpression("^\\(tests/utility/platform/helpers_test\\.cpp:\\d+\\)AMERROR - am error$")))
+        << qPrintable(lines[5]);
+}
+
+TEST(Log, WritesToStandardOutputWithoutAStream)
+{
+    StdoutCapture out;
+    J2ME_VEXU_Log(VEXU_LOG_INFO, "to stdout %s\n", "ok");
+    J2ME_VEXU_Log(VEXU_LOG_DBG, "dropped\n");
+    EXPECT_EQ(out.text(), QByteArray("to stdout ok\n"));
+}
+
+TEST(StatusSystem, ReturnsTheWaitStatus)
+{
+    EXPECT_EQ(J2ME_VEXU_StatusSystem("true"), 0);
+    EXPECT_EQ(J2ME_VEXU_StatusSystem("exit 1"), 256);
+    EXPECT_EQ(J2ME_VEXU_StatusSystem("exit 3"), 3 * 256);
+    EXPECT_EQ(J2ME_VEXU_StatusSystem("no-such-command-vexu 2>/dev/null"), 127 * 256);
+}
+
+TEST(RmRf, RemovesExactlyThePathWhateverItHolds)
+{
+    PhoneTree tree;
+    const QString base = tree.path("/rm");
+    const QStringList names = {"with space", "quote'in", "semi;colon", "-leading", "--rf", "$(touch x)", "back\\slash"};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(PhoneTree::writeFile(base + "/" + name + "/inner/file", "x"));
+        ASSERT_TRUE(PhoneTree::writeFile(base + "/sibling", "keep"));
+        ASSERT_EQ(QDir::setCurrent(base), true);
+        // A relative path that begins with "-" must not be taken for an option.
+        EXPECT_EQ(J2ME_VEXU_RmRf(name), 0);
+        EXPECT_FALSE(QFileInfo::exists(base + "/" + name));
+        EXPECT_TRUE(QFileInfo::exists(base + "/sibling"));
+        EXPECT_FALSE(QFileInfo::exists(base + "/x"));
+    }
+    QDir::setCurrent(tree.root());
+    EXPECT_EQ(J2ME_VEXU_RmRf(base + "/missing"), 0);
+    EXPECT_EQ(J2ME_VEXU_RmRf(QString()), 0);
+    EXPECT_TRUE(QFileInfo::exists(base + "/sibling"));
+}
+
+TEST(RmRf, FailureGivesMinus2AndItsLogLine)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root removes files in read-only directories";
+    PhoneTree tree;
+    const QString dir = tree.path("/locked");
+    ASSERT_TRUE(PhoneTree::writeFile(dir + "/f", "x"));
+    ::chmod(QFile::encodeName(dir).constData(), 0500);
+    LogCapture log;
+    EXPECT_EQ(J2ME_VEXU_RmRf(dir + "/f"), -2);
+    EXPECT_TRUE(log.contains("Error in system call to rm -rf -- '"));
+    ::chmod(QFile::encodeName(dir).constData(), 0700);
+}
+
+TEST(MakeDirs, CreatesMissingParentsWithMode0777UnderAnyUmask)
+{
+    PhoneTree tree;
+    const QString a = tree.path("/a");
+    ASSERT_TRUE(QDir().mkpath(a));
+    const mode_t old = ::umask(077);
+    const int result = J2ME_VEXU_MakeDirs(a + "/b/c");
+    ::umask(old);
+    ASSERT_EQ(result, 0);
+    for (const QString& d : {a + "/b", a + "/b/c"}) {
+        SCOPED_TRACE(d.toStdString());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(d).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0777u);
+        if (geteuid() == 0) {
+            EXPECT_EQ(st.st_uid, 518u);
+            EXPECT_EQ(st.st_gid, 233u);
+        }
+    }
+    // An existing directory is left as it is.
+    ::chmod(QFile::encodeName(a).constData(), 0700);
+    EXPECT_EQ(J2ME_VEXU_MakeDirs(a), 0);
+    struct stat st {};
+    ::stat(QFile::encodeName(a).constData(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+TEST(MakeDirs, AFileInTheWayFails)
+{
+    PhoneTree tree;
+    ASSERT_TRUE(PhoneTree::writeFile(tree.path("/file"), "x"));
+    LogCapture log;
+    EXPECT_EQ(J2ME_VEXU_MakeDirs(tree.path("/file/sub")), -2);
+    EXPECT_TRUE(log.contains("Error: failed to create dir: " + tree.path("/file/sub")));
+}
+
+TEST(CopyFile, CopiesBytesAndReportsOpenFailures)
+{
+    PhoneTree tree;
+    QByteArray data;
+    for (int i = 0; i < 10000; ++i)
+        data.append(static_cast<char>(i * 7));
+    ASSERT_TRUE(PhoneTree::writeFile(tree.path("/from"), data));
+    EXPECT_EQ(J2ME_VEXU_CopyFile(qPrintable(tree.path("/from")), qPrintable(tree.path("/to"))), 0);
+    EXPECT_EQ(PhoneTree::readFile(tree.path("/to")), data);
+    LogCapture log;
+    EXPECT_EQ(J2ME_VEXU_CopyFile(qPrintable(tree.path("/none")), qPrintable(tree.path("/to2"))), -2);
+    EXPECT_TRUE(log.contains("Can't open " + tree.path("/none") + " to read!"));
+    EXPECT_EQ(J2ME_VEXU_CopyFile(qPrintable(tree.path("/from")), qPrintable(tree.path("/no/dir/to"))), -2);
+    EXPECT_TRUE(log.contains("Can't open " + tree.path("/no/dir/to") + " to write!"));
+}
+
+TEST(Sync, FilesAndDirectories)
+{
+    PhoneTree tree;
+    LogCapture log;
+    EXPECT_EQ(J2ME_VEXU_SyncDir(qPrintable(tree.root())), 0);
+    EXPECT_EQ(J2ME_VEXU_SyncDir(nullptr), -1);
+    EXPECT_EQ(J2ME_VEXU_SyncDir(qPrintable(tree.path("/missing"))), -1);
+    EXPECT_EQ(J2ME_VEXU_SyncFile(-1), -1);
+    EXPECT_EQ(J2ME_VEXU_SyncFile(1) == 0 || J2ME_VEXU_SyncFile(1) == -1, true);
+    EXPECT_TRUE(log.contains("path string is null \n"));
+    EXPECT_TRUE(log.contains("fd < 0 \n"));
+}
+
+TEST(FileTreeSize, CountsFilesAndDirectoryEntriesAndSkipsHiddenAndLoops)
+{
+    PhoneTree tree;
+    const QString d = tree.path("/tree");
+    ASSERT_TRUE(QDir().mkpath(d + "/empty"));
+    const unsigned int emptyDir = static_cast<unsigned int>(QFileInfo(d + "/empty").size());
+    EXPECT_EQ(J2ME_VEXU_GetFileTreeSize(d + "/empty"), emptyDir);
+    EXPECT_GT(J2ME_VEXU_GetFileTreeSize(d + "/empty"), 0u);
+    ASSERT_TRUE(PhoneTree::writeFile(d + "/a", QByteArray(100, 'a')));
+    ASSERT_TRUE(PhoneTree::writeFile(d + "/sub/b", QByteArray(50, 'b')));
+    ASSERT_TRUE(PhoneTree::writeFile(d + "/.hidden", QByteArray(1000, 'h')));
+    const unsigned int dirSize = static_cast<unsigned int>(QFileInfo(d).size());
+    const unsigned int subSize = static_cast<unsigned int>(QFileInfo(d + "/sub").size());
+    EXPECT_EQ(J2ME_VEXU_GetFileTreeSize(d), dirSize + emptyDir + 100 + subSize + 50);
+    EXPECT_EQ(J2ME_VEXU_GetFileTreeSize(d + "/a"), 100u);
+    EXPECT_EQ(J2ME_VEXU_GetFileTreeSize(d + "/none"), 0u);
+    // A link back up the tree is not walked again.
+    ASSERT_TRUE(QFile::link(d, d + "/sub/loop"));
+    EXPECT_EQ(J2ME_VEXU_GetFileTreeSize(d), dirSize + emptyDir + 100 + subSize + 50);
+}
+
+TEST(ReplaceFile, WritesThroughANewFileAndKeepsTheOldOnFailure)
+{
+    PhoneTree tree;
+    const QString target = tree.path("/data.txt");
+    ASSERT_TRUE(PhoneTree::writeFile(target, "old"));
+    EXPECT_EQ(J2ME_VEXU_ReplaceFile(target, "new"), 0);
+    EXPECT_EQ(PhoneTree::readFile(target), QByteArray("new"));
+    EXPECT_FALSE(QFileInfo::exists(target + ".new"));
+
+    J2ME_VEXU_SetReplaceFileHook([](const QString&) { return 1; });
+    EXPECT_EQ(J2ME_VEXU_ReplaceFile(target, "lost", tree.path("/data_md.txt")), -2);
+    J2ME_VEXU_SetReplaceFileHook(nullptr);
+    EXPECT_EQ(PhoneTree::readFile(target), QByteArray("new"));
+    EXPECT_FALSE(QFileInfo::exists(tree.path("/data_md.txt")));
+}
+
+TEST(Utf16String, LengthPrefixedBytes)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QString(), QByteArray::fromHex("ffffffff")},
+        {"empty but not null", QString(""), QByteArray::fromHex("ffffffff")},
+        {"A", QStringLiteral("A"), QByteArray::fromHex("010000004100")},
+        {"non-ASCII", QString::fromUtf8("\xe4\xb8\xad" "b"), QByteArray::fromHex("020000002d4e6200")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FILE* f = std::tmpfile();
+        ASSERT_EQ(J2ME_VEXU_WriteUtf16String(c.text, f), 0);
+        std::fflush(f);
+        QByteArray written(static_cast<int>(std::ftell(f)), '\0');
+        std::rewind(f);
+        ASSERT_EQ(std::fread(written.data(), 1, static_cast<size_t>(written.size()), f), static_cast<size_t>(written.size()));
+        std::fclose(f);
+        EXPECT_EQ(written.toHex(), c.bytes.toHex());
+        EXPECT_EQ(J2ME_VEXU_EncodeUtf16String(c.text).toHex(), c.bytes.toHex());
+        qsizetype offset = 0;
+        QString back;
+        ASSERT_TRUE(J2ME_VEXU_DecodeUtf16String(c.bytes, offset, back));
+        EXPECT_EQ(back, c.text.isNull() ? QString("") : c.text);
+        EXPECT_EQ(offset, c.bytes.size());
+    }
+    qsizetype offset = 0;
+    QString s;
+    EXPECT_FALSE(J2ME_VEXU_DecodeUtf16String(QByteArray::fromHex("0500000041"), offset, s));
+    EXPECT_EQ(offset, 0);
+
+    unsigned short* units = J2ME_VEXU_ToUtf16(QStringLiteral("hi"));
+    EXPECT_EQ(units[0], 'h');
+    EXPECT_EQ(units[1], 'i');
+    EXPECT_EQ(units[2], 0);
+    delete[] units;
+}
+
+TEST(CompareVersion, PartByPartAsNumbers)
+{
+    struct Case {
+        const char* oldV;
+        const char* newV;
+        int expected;
+    } cases[] = {
+        {"1.0", "1.0", 0},   {"1.2", "1.10", -1}, {"2.0", "1.9.9", 1}, {"1.0", "1.0.0", -1},
+        {"1.00", "1.0", 0},  {"1.a", "1.0", 0},   {"1..2", "1.2", 0},  {"1.0.1", "1.0", 1},
+        {"", "1", -1},       {"10", "9", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.oldV) + " vs " + c.newV);
+        EXPECT_EQ(J2ME_VEXU_CompareVersion(c.oldV, c.newV), c.expected);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the library and the host program, makes a sandbox phone tree in a
+# temporary directory and shows what the library does there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$(pwd)
+. tools/deps.sh
+build=${VEXU_BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXU_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target vexu vexu-host
+sandbox=$(mktemp -d /tmp/vexu-phone-XXXXXX)
+. tools/sandbox-env.sh "$sandbox"
+host="$top/$build/tools/vexu-host"
+export QT_QPA_PLATFORM=offscreen
+echo "== sandbox phone tree: $sandbox"
+for demo in tools/demo.d/*.sh; do
+  . "$demo"
+done

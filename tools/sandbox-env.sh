@@ -1,0 +1,26 @@
+# Sourced with a directory: points the platform root and every storage and
+# Java-home variable into it, so the library works on a private phone tree.
+#   . tools/sandbox-env.sh /tmp/phone
+sandbox_root=${1:?usage: . tools/sandbox-env.sh DIR}
+mkdir -p "$sandbox_root"
+sandbox_root=$(cd "$sandbox_root" && pwd)
+export VEXU_PLATFORM_ROOT="$sandbox_root"
+export TQ_DATA_VISIBLE="$sandbox_root/diska/.system/data"
+export JAVA_HOME_FLASH="$sandbox_root/diska/.system/java"
+export JAVA_HOME_PRELOAD="$sandbox_root/diska/.preload"
+export CARD1_MOUNT_PATH="$sandbox_root/mmc/mmca1"
+export JAVA_HOME_CARD1="$sandbox_root/mmc/mmca1/.system/java"
+export CARD2_MOUNT_PATH="$sandbox_root/mmc/mmcb1"
+export JAVA_HOME_CARD2="$sandbox_root/mmc/mmcb1/.system/java"
+export MEGASIM1_MOUNT_PATH="$sandbox_root/mmc/megasim1"
+export JAVA_HOME_MEGASIM1="$sandbox_root/mmc/megasim1/.system/java"
+export J2ME_SECURITY_DIR="$sandbox_root/kavlocal/download/java"
+export J2ME_POLICY_DIR="$sandbox_root/usr/SYSjava"
+export MIDP_SYSDIR="$sandbox_root/kavlocal/download/java/sys"
+export KAV_LOCAL_APP_WRITE_PATH="$sandbox_root/kavlocal/download/"
+mkdir -p "$sandbox_root/etc" "$sandbox_root/tmp" "$sandbox_root/usr/SYSjava" \
+         "$sandbox_root/diska/.system" "$sandbox_root/mmc/mmca1/.system" "$sandbox_root/mmc/megasim1/.system"
+if [ ! -e "$sandbox_root/usr/SYSjava/fastjar" ] && command -v fastjar >/dev/null 2>&1; then
+  ln -s "$(command -v fastjar)" "$sandbox_root/usr/SYSjava/fastjar"
+fi
+[ -f "$sandbox_root/etc/tapi.ini" ] || printf '[General]\nimei=356938035643809\n' > "$sandbox_root/etc/tapi.ini"

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds every test with -Wall -Wextra, AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs them all with ctest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. tools/deps.sh
+build=${VEXU_TEST_BUILD_DIR:-build-test}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXU_SANITIZE=ON -DVEXU_WERROR=ON
+cmake --build "$build" -j "$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+cd "$build"
+ctest -j "$(nproc)" --output-on-failure --timeout 600

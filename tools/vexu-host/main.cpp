@@ -1,0 +1,61 @@
+// vexu-host: plays the phone's application manager and the other programs that
+// call the library, one command at a time, on the tree named by the
+// environment (see "vexu-host sandbox").
+#include "HostCommand.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+QList<HostCommand>& registry()
+{
+    static QList<HostCommand> commands;
+    return commands;
+}
+}  // namespace
+
+bool registerHostCommand(const HostCommand& command)
+{
+    registry().append(command);
+    return true;
+}
+
+const QList<HostCommand>& hostCommands()
+{
+    return registry();
+}
+
+void hostPrint(const QString& line)
+{
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+static int usage()
+{
+    hostPrint("usage: vexu-host COMMAND [ARGS...]\n\ncommands:");
+    for (const HostCommand& c : hostCommands())
+        hostPrint(QString("  %1 %2\n      %3").arg(c.name, c.usage, c.help));
+    return 2;
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first() == "help" || args.first() == "--help")
+        return usage();
+    const QString name = args.takeFirst();
+    for (const HostCommand& c : hostCommands()) {
+        if (name == c.name)
+            return c.run(args);
+    }
+    hostPrint("unknown command: " + name);
+    return usage();
+}

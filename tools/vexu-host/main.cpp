@@ -3,6 +3,9 @@
 // environment (see "vexu-host sandbox").
 #include "HostCommand.h"
 
+#include "VexuPlatform.h"
+#include "aplog.h"
+
 #include <QApplication>
 #include <QTextStream>
 
@@ -47,14 +50,29 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The library's log goes to a file of the sandbox (or stderr), so that
+    // standard output shows only what the commands print.
+    FILE* log = nullptr;
+    if (qgetenv("VEXU_HOST_LOG") == "stderr") {
+        libaplog_to_module_ptr = stderr;
+    } else {
+        const QByteArray logPath = VexuPlatform::pathBytes("/tmp/vexu-host.log");
+        log = std::fopen(logPath.constData(), "a");
+        libaplog_to_module_ptr = log != nullptr ? log : stderr;
+    }
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.first() == "help" || args.first() == "--help")
         return usage();
     const QString name = args.takeFirst();
     for (const HostCommand& c : hostCommands()) {
-        if (name == c.name)
-            return c.run(args);
+        if (name == c.name) {
+            const int rc = c.run(args);
+            libaplog_to_module_ptr = nullptr;
+            if (log != nullptr)
+                std::fclose(log);
+            return rc;
+        }
     }
     hostPrint("unknown command: " + name);
     return usage();

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
 . tools/deps.sh
-build=${VEXU_BUILD_DIR:-build}
+build=${VEXU_BUILD_DIR:-build-demo}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXU_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target vexu vexu-host
 sandbox=$(mktemp -d /tmp/vexu-phone-XXXXXX)

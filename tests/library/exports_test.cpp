@@ -1,0 +1,77 @@
+// The shared library shows only its exported interface, and announces its
+// load and unload.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QString>
+
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kLibrary = QStringLiteral(VEXU_BINARY_DIR "/libvexu.so");
+
+QStringList dynamicSymbols(const QString& flags)
+{
+    QProcess nm;
+    nm.start("nm", QStringList{"-D", flags, "--format=posix", kLibrary});
+    nm.waitForFinished(60000);
+    QStringList names;
+    for (const QString& line : QString::fromLatin1(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        names << line.section(' ', 0, 0);
+    return names;
+}
+
+TEST(Exports, OnlyTheInterfaceIsVisible)
+{
+    const QStringList defined = dynamicSymbols("--defined-only");
+    ASSERT_FALSE(defined.isEmpty()) << "nm found nothing in " << qPrintable(kLibrary);
+    // Exported: the removal helper and the Java-home query (mangled C++ names).
+    EXPECT_TRUE(defined.filter("J2ME_VEXU_RmRf").size() == 1);
+    EXPECT_TRUE(defined.filter("J2ME_VEXU_GetJavaHome").size() == 1);
+    // Internal helpers stay hidden.
+    EXPECT_TRUE(defined.filter("J2ME_VEXU_MakeDirs").isEmpty());
+    EXPECT_TRUE(defined.filter("J2ME_VEXU_StatusSystem").isEmpty());
+    EXPECT_TRUE(defined.filter("J2ME_VEXU_ShellQuote").isEmpty());
+}
+
+TEST(Exports, NoCompressionLibraryIsUsed)
+{
+    for (const QString& name : dynamicSymbols("--undefined-only")) {
+        EXPECT_FALSE(name.startsWith("inflate")) << qPrintable(name);
+        EXPECT_FALSE(name.startsWith("libdeflate")) << qPrintable(name);
+        EXPECT_NE(name, QString("crc32")) << qPrintable(name);
+    }
+}
+
+TEST(Exports, LoadAndUnloadMessages)
+{
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        void* handle = ::dlopen(qPrintable(kLibrary), RTLD_NOW);
+        ::exit(handle != nullptr ? 0 : 3);
+    }
+    ::close(out[1]);
+    QByteArray text;
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<int>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << dlerror();
+    EXPECT_TRUE(text.contains("kavaid_init\n")) << text.constData();
+    EXPECT_TRUE(text.contains("kavaid_fini\n")) << text.constData();
+    EXPECT_LT(text.indexOf("kavaid_init"), text.indexOf("kavaid_fini"));
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "ZProgressDlg.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,42 @@ QString describeDialog(const ZDialogInfo& info)
     return s;
 }
 
+namespace {
+
+// The application of a widget test, removed after the last test and before
+// the static destructors run (Qt's own globals may be gone by then).
+class WidgetApplication : public ::testing::Environment {
+public:
+    WidgetApplication()
+    {
+        // Qt's runtime directory inside a private temporary one, not a fixed
+        // directory in /tmp.
+        if (runtime_.isValid())
+            qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+        app_ = new QApplication(argc_, argv_);
+    }
+    void TearDown() override
+    {
+        delete app_;
+        app_ = nullptr;
+    }
+
+private:
+    QTemporaryDir runtime_;
+    int argc_ = 1;
+    char name_[10] = "vexu-test";
+    char* argv_[2] = {name_, nullptr};
+    QApplication* app_ = nullptr;
+};
+
+}  // namespace
+
 void ScriptedUser::ensureApplication()
 {
     if (QApplication::instance())
         return;
-    static int argc = 1;
-    static char name[] = "vexu-test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Google Test owns and deletes the environment.
+    ::testing::AddGlobalTestEnvironment(new WidgetApplication);
 }
 
 ScriptedUser::ScriptedUser()

@@ -13,6 +13,9 @@ public:
         PreloadArea = 4,
         MegaSim = 5,
     };
+
+    // The platform's "system busy" notice, run modally.
+    static void systemBusyMessageBox();
 };
 
 #endif

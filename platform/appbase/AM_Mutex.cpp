@@ -1,0 +1,26 @@
+#include "AM_Mutex.h"
+
+#include "VexuPlatform.h"
+
+namespace {
+const char* const kComponent = "appbase";
+const char* const kKey = "busy";
+}
+
+bool AM_Mutex::setBusy()
+{
+    if (isBusy())
+        return false;
+    VexuPlatform::setState(kComponent, kKey, true);
+    return true;
+}
+
+void AM_Mutex::setNotBusy()
+{
+    VexuPlatform::setState(kComponent, kKey, QVariant());
+}
+
+bool AM_Mutex::isBusy()
+{
+    return VexuPlatform::stateBool(kComponent, kKey, false);
+}

@@ -1,0 +1,71 @@
+#ifndef ZPOPUP_H
+#define ZPOPUP_H
+
+#include "ZResponder.h"
+
+#include <QDialog>
+#include <QPixmap>
+
+class QLabel;
+class QVBoxLayout;
+class ZSoftKey;
+
+// The toolkit's modal pop-up: a title line with an optional icon, an optional
+// instruction line, the content of the derived dialog, and the soft-key bar.
+// exec returns 1 when the user took the left soft key; the right soft key and
+// reject close it with 0, the end key (ordinary handling) with EndKeyResult.
+class ZPopup : public QDialog {
+    Q_OBJECT
+public:
+    enum { RejectedResult = 0, AcceptedResult = 1, EndKeyResult = -1 };
+
+    // `popupType` and `flags` select the phone's skin; the stand-in draws one.
+    explicit ZPopup(int popupType = 0, QWidget* parent = nullptr, const char* name = nullptr,
+                    bool modal = true, unsigned int flags = 0);
+    ~ZPopup() override;
+
+    // Runs the popup modally: through the installed responder when there is
+    // one, otherwise in a real Qt modal loop.
+    int exec() override;
+    void done(int result) override;
+
+    void setSoftkeyText(const QString& left, const QString& right);
+    ZSoftKey* getSoftKey() const;
+    void setTitleIcon(const QPixmap& icon);
+    QPixmap titleIcon() const;
+    void setTitle(const QString& title);
+    QString title() const;
+    void setInstructText(const QString& text);
+    QString instructText() const;
+
+    // What the popup shows now; derived dialogs add their type and texts.
+    virtual ZDialogInfo dialogInfo() const;
+
+    // A key press sent through the popup's event filters and key handler, as
+    // the keypad would send it.
+    void deliverKey(int key);
+
+    // True once done (or reject) closed it during the current exec.
+    bool isFinished() const { return finished_; }
+
+    // The process-wide responder; null: real modal loops. Not owned.
+    static void setResponder(ZResponder* responder);
+    static ZResponder* responder();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    // Where a derived dialog puts its body.
+    QVBoxLayout* contentLayout() const { return content_; }
+
+private:
+    int popupType_;
+    QLabel* icon_;
+    QLabel* title_;
+    QLabel* instruct_;
+    QVBoxLayout* content_;
+    ZSoftKey* softKey_;
+    QPixmap titleIcon_;
+    bool finished_ = false;
+};
+
+#endif

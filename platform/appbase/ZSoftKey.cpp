@@ -1,0 +1,71 @@
+#include "ZSoftKey.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+ZSoftKey::ZSoftKey(QWidget* parent)
+    : QWidget(parent)
+    , left_(new QPushButton(this))
+    , right_(new QPushButton(this))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    left_->setObjectName("leftSoftKey");
+    right_->setObjectName("rightSoftKey");
+    // The phone's soft keys are not focusable buttons; keep the keypad's focus
+    // on the popup.
+    left_->setFocusPolicy(Qt::NoFocus);
+    right_->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(left_);
+    layout->addStretch(1);
+    layout->addWidget(right_);
+    connect(left_, &QPushButton::clicked, this, &ZSoftKey::leftClicked);
+    connect(right_, &QPushButton::clicked, this, &ZSoftKey::rightClicked);
+}
+
+QPushButton* ZSoftKey::button(int key) const
+{
+    if (key == LEFT)
+        return left_;
+    if (key == RIGHT)
+        return right_;
+    return nullptr;
+}
+
+void ZSoftKey::setText(int key, const QString& text, int priority)
+{
+    (void)priority;
+    QPushButton* b = button(key);
+    if (!b)
+        return;
+    b->setText(text);
+    b->setVisible(!text.isEmpty() || back_[key]);
+}
+
+QString ZSoftKey::text(int key) const
+{
+    const QPushButton* b = button(key);
+    return b ? b->text() : QString();
+}
+
+void ZSoftKey::prevClickedSlot(int key)
+{
+    QPushButton* b = button(key);
+    if (!b)
+        return;
+    back_[key] = true;
+    b->setVisible(true);
+}
+
+bool ZSoftKey::isBackKey(int key) const
+{
+    return (key == LEFT || key == RIGHT) && back_[key];
+}
+
+void ZSoftKey::click(int key)
+{
+    if (key == LEFT)
+        emit leftClicked();
+    else if (key == RIGHT)
+        emit rightClicked();
+}

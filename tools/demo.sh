@@ -12,8 +12,6 @@ sandbox=$(mktemp -d /tmp/vexu-phone-XXXXXX)
 . tools/sandbox-env.sh "$sandbox"
 host="$top/$build/tools/vexu-host"
 export QT_QPA_PLATFORM=offscreen
-export XDG_RUNTIME_DIR="$sandbox/tmp/runtime"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 echo "== sandbox phone tree: $sandbox"
 for demo in tools/demo.d/*.sh; do
   . "$demo"

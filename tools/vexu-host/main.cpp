@@ -7,6 +7,8 @@
 #include "aplog.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTextStream>
 
 #include <cstdio>
@@ -59,6 +61,13 @@ int main(int argc, char** argv)
         const QByteArray logPath = VexuPlatform::pathBytes("/tmp/vexu-host.log");
         log = std::fopen(logPath.constData(), "a");
         libaplog_to_module_ptr = log != nullptr ? log : stderr;
+    }
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        // Qt wants a private runtime directory; keep it inside the sandbox.
+        const QString runtime = VexuPlatform::path("/tmp/runtime-vexu-host");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);

@@ -28,11 +28,11 @@ J2ME_SEC_Certificate certOf(const QByteArray& der, int mode = J2ME_SEC_Base64::R
     return J2ME_SEC_Certificate(der.constData(), static_cast<int>(der.size()), mode, 0, 0);
 }
 
-CertFactory::Spec withExtension(const QByteArray& oid, bool critical, const QByteArray& content)
+CertFactory::Params withExtension(const QByteArray& oid, bool critical, const QByteArray& content)
 {
-    CertFactory::Spec spec;
-    spec.extensions = {{oid, critical, content}};
-    return spec;
+    CertFactory::Params params;
+    params.extensions = {{oid, critical, content}};
+    return params;
 }
 
 class SecCertificate : public ::testing::Test {
@@ -103,9 +103,9 @@ TEST_F(SecCertificate, SerialNumberIsWrittenAsHexBytes)
     const CertFactory::Cert root = CertFactory::selfSigned({});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.serial);
-        CertFactory::Spec spec;
-        spec.serialHex = row.serial;
-        J2ME_SEC_Certificate cert = certOf(CertFactory::issued(spec, root).der);
+        CertFactory::Params params;
+        params.serialHex = row.serial;
+        J2ME_SEC_Certificate cert = certOf(CertFactory::issued(params, root).der);
         J2ME_SEC_String* out = nullptr;
         EXPECT_EQ(cert.getSerialNumber(out), 0);
         EXPECT_EQ(bytes(out), QByteArray(row.text));
@@ -119,12 +119,12 @@ TEST_F(SecCertificate, SerialNumberIsWrittenAsHexBytes)
 
 TEST_F(SecCertificate, NamePartsOfSubjectAndIssuer)
 {
-    CertFactory::Spec rootSpec;
-    rootSpec.subject = {{"C", "FI"}, {"O", "Root Maker"}, {"CN", "Root CA"}};
-    const CertFactory::Cert root = CertFactory::selfSigned(rootSpec);
-    CertFactory::Spec spec;
-    spec.subject = {{"C", "DE"}, {"L", "Köln"}, {"O", "Vexu Games"}, {"OU", "Studio 2"}, {"CN", "Signer"}};
-    J2ME_SEC_Certificate cert = certOf(CertFactory::issued(spec, root).der);
+    CertFactory::Params rootParams;
+    rootParams.subject = {{"C", "FI"}, {"O", "Root Maker"}, {"CN", "Root CA"}};
+    const CertFactory::Cert root = CertFactory::selfSigned(rootParams);
+    CertFactory::Params params;
+    params.subject = {{"C", "DE"}, {"L", "Köln"}, {"O", "Vexu Games"}, {"OU", "Studio 2"}, {"CN", "Signer"}};
+    J2ME_SEC_Certificate cert = certOf(CertFactory::issued(params, root).der);
 
     typedef int (J2ME_SEC_Certificate::*Getter)(J2ME_SEC_String*&, int);
     struct Row {
@@ -191,11 +191,11 @@ TEST_F(SecCertificate, TargetDomainExtension)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const CertFactory::Spec spec = row.content == nullptr
-                                           ? CertFactory::Spec()
+        const CertFactory::Params params = row.content == nullptr
+                                           ? CertFactory::Params()
                                            : withExtension(CertFactory::kTargetDomainOid, row.critical,
                                                            QByteArray::fromHex(row.content));
-        J2ME_SEC_Certificate cert = certOf(CertFactory::selfSigned(spec).der);
+        J2ME_SEC_Certificate cert = certOf(CertFactory::selfSigned(params).der);
         EXPECT_EQ(cert.getTargetDomain(2), row.withDefault2);
         EXPECT_EQ(cert.getTargetDomain(4), row.withDefault4);
         EXPECT_EQ(cert._isFlexDomain, row.withDefault2 == 2 ? 1 : 0);
@@ -239,7 +239,7 @@ TEST_F(SecCertificate, UnknownCriticalExtensionIsRefusedWithItsLogLine)
                                                                               QByteArray::fromHex("0400"))).der);
         EXPECT_EQ(c.parse(), 0);
     }
-    CertFactory::Spec ca;
+    CertFactory::Params ca;
     ca.ca = true;  // a critical basicConstraints
     EXPECT_EQ(certOf(CertFactory::selfSigned(ca).der).parse(), 0);
 }
@@ -369,10 +369,10 @@ TEST_F(SecCertificate, ValidityPeriodAgainstTheNetworkTime)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         tree.setState("tapi", "networkTime", row.networkTime == nullptr ? QVariant() : QVariant(row.networkTime));
-        CertFactory::Spec spec;
-        spec.notBefore = row.notBefore;
-        spec.notAfter = row.notAfter;
-        J2ME_SEC_Certificate cert = certOf(CertFactory::selfSigned(spec).der);
+        CertFactory::Params params;
+        params.notBefore = row.notBefore;
+        params.notAfter = row.notAfter;
+        J2ME_SEC_Certificate cert = certOf(CertFactory::selfSigned(params).der);
         EXPECT_EQ(cert.isValid(0), row.result);
         EXPECT_EQ(cert.isValid(1), 0) << "time skipped";
     }
@@ -380,10 +380,10 @@ TEST_F(SecCertificate, ValidityPeriodAgainstTheNetworkTime)
 
 TEST_F(SecCertificate, ValidityDatesAreClampedTo32Bits)
 {
-    CertFactory::Spec spec;
-    spec.notBefore = "19500101000000Z";
-    spec.notAfter = "99991231235959Z";
-    J2ME_SEC_Certificate cert = certOf(CertFactory::selfSigned(spec).der);
+    CertFactory::Params params;
+    params.notBefore = "19500101000000Z";
+    params.notAfter = "99991231235959Z";
+    J2ME_SEC_Certificate cert = certOf(CertFactory::selfSigned(params).der);
     unsigned long notBefore = 1, notAfter = 1;
     EXPECT_EQ(cert.getValidityDates(notBefore, notAfter), 2) << "not parsed yet";
     ASSERT_EQ(cert.parse(), 0);
@@ -396,10 +396,10 @@ TEST_F(SecCertificate, UninitialisedTelephonyClientIsInitialisedAskedAgainAndRel
 {
     tree.setState("tapi", "requireInit", true);
     tree.setState("tapi", "networkTime", "2001-06-01 12:00:00");
-    CertFactory::Spec spec;
-    spec.notBefore = "20010101000000Z";
-    spec.notAfter = "20020101000000Z";
-    J2ME_SEC_Certificate cert = certOf(CertFactory::selfSigned(spec).der);
+    CertFactory::Params params;
+    params.notBefore = "20010101000000Z";
+    params.notAfter = "20020101000000Z";
+    J2ME_SEC_Certificate cert = certOf(CertFactory::selfSigned(params).der);
     EXPECT_EQ(cert.isValid(0), 0);
     EXPECT_EQ(VexuPlatform::state("tapi", "trace").toString(),
               QString("NetworkTime=12,Init=0,NetworkTime=0,Fini=0,"));

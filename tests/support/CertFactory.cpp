@@ -40,7 +40,7 @@ void addExtension(X509* x, const CertFactory::Extension& e)
     ASN1_OBJECT_free(oid);
 }
 
-CertFactory::Cert make(const CertFactory::Spec& spec, CertFactory::Key key, X509* issuer,
+CertFactory::Cert make(const CertFactory::Params& params, CertFactory::Key key, X509* issuer,
                        const CertFactory::Key* issuerKey)
 {
     if (key.isNull())
@@ -53,14 +53,14 @@ CertFactory::Cert make(const CertFactory::Spec& spec, CertFactory::Key key, X509
     X509_set_version(x, 2);
 
     BIGNUM* serial = nullptr;
-    require(BN_hex2bn(&serial, spec.serialHex.constData()) > 0, "bad serial");
+    require(BN_hex2bn(&serial, params.serialHex.constData()) > 0, "bad serial");
     ASN1_INTEGER* asnSerial = BN_to_ASN1_INTEGER(serial, nullptr);
     X509_set_serialNumber(x, asnSerial);
     ASN1_INTEGER_free(asnSerial);
     BN_free(serial);
 
     X509_NAME* name = X509_get_subject_name(x);
-    for (const auto& part : spec.subject) {
+    for (const auto& part : params.subject) {
         const QByteArray value = part.second.toUtf8();
         require(X509_NAME_add_entry_by_txt(name, part.first.toLatin1().constData(), MBSTRING_UTF8,
                                            reinterpret_cast<const unsigned char*>(value.constData()),
@@ -70,13 +70,13 @@ CertFactory::Cert make(const CertFactory::Spec& spec, CertFactory::Key key, X509
     }
     X509_set_issuer_name(x, issuer != nullptr ? X509_get_subject_name(issuer) : name);
 
-    setTime(X509_getm_notBefore(x), spec.notBefore.isEmpty() ? CertFactory::timeFromNow(-86400) : spec.notBefore);
-    setTime(X509_getm_notAfter(x), spec.notAfter.isEmpty() ? CertFactory::timeFromNow(365LL * 86400) : spec.notAfter);
+    setTime(X509_getm_notBefore(x), params.notBefore.isEmpty() ? CertFactory::timeFromNow(-86400) : params.notBefore);
+    setTime(X509_getm_notAfter(x), params.notAfter.isEmpty() ? CertFactory::timeFromNow(365LL * 86400) : params.notAfter);
     X509_set_pubkey(x, key.pkey.get());
 
-    if (spec.ca)
+    if (params.ca)
         addExtension(x, {"2.5.29.19", true, QByteArray::fromHex("30030101ff")});
-    for (const CertFactory::Extension& e : spec.extensions)
+    for (const CertFactory::Extension& e : params.extensions)
         addExtension(x, e);
 
     EVP_PKEY* signer = issuerKey != nullptr ? issuerKey->pkey.get() : key.pkey.get();
@@ -122,14 +122,14 @@ CertFactory::Key CertFactory::newKey(int bits)
     return key;
 }
 
-CertFactory::Cert CertFactory::selfSigned(const Spec& spec, Key key)
+CertFactory::Cert CertFactory::selfSigned(const Params& params, Key key)
 {
-    return make(spec, key, nullptr, nullptr);
+    return make(params, key, nullptr, nullptr);
 }
 
-CertFactory::Cert CertFactory::issued(const Spec& spec, const Cert& issuer, Key key)
+CertFactory::Cert CertFactory::issued(const Params& params, const Cert& issuer, Key key)
 {
-    return make(spec, key, issuer.x509.get(), &issuer.key);
+    return make(params, key, issuer.x509.get(), &issuer.key);
 }
 
 QByteArray CertFactory::timeFromNow(long long seconds)

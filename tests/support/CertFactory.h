@@ -28,7 +28,7 @@ public:
         QByteArray content;  // the extnValue's content octets
     };
 
-    struct Spec {
+    struct Params {
         QList<QPair<QString, QString>> subject{{"CN", "Test"}};  // short names: C, L, ST, O, OU, CN
         QByteArray serialHex = "01";  // big-endian magnitude; "a1" is stored as the INTEGER 00 a1
         QByteArray notBefore;  // "YYYYMMDDHHMMSSZ"; empty: a day ago
@@ -48,9 +48,9 @@ public:
     // A new RSA key pair (65537 as exponent).
     static Key newKey(int bits = 1024);
     // Self-signed with `key` (a new key when null).
-    static Cert selfSigned(const Spec& spec, Key key = Key());
+    static Cert selfSigned(const Params& params, Key key = Key());
     // Issued and signed by `issuer`.
-    static Cert issued(const Spec& spec, const Cert& issuer, Key key = Key());
+    static Cert issued(const Params& params, const Cert& issuer, Key key = Key());
     // "YYYYMMDDHHMMSSZ" for the current time plus `seconds`.
     static QByteArray timeFromNow(long long seconds);
     // RSASSA-PKCS1-v1_5 with SHA-1 over `data`.

@@ -158,13 +158,13 @@ TEST(ToolkitCertificate, RefusesBytesThatAreNoCertificate)
 
 TEST(ToolkitCertificate, GivesFieldPositionsNamesAndDates)
 {
-    CertFactory::Spec spec;
-    spec.subject = {{"C", "DE"}, {"O", "Vexu Test"}, {"CN", "Signer"}};
-    spec.serialHex = "a1";
-    spec.notBefore = "19500101000000Z";
-    spec.notAfter = "99991231235959Z";
+    CertFactory::Params params;
+    params.subject = {{"C", "DE"}, {"O", "Vexu Test"}, {"CN", "Signer"}};
+    params.serialHex = "a1";
+    params.notBefore = "19500101000000Z";
+    params.notAfter = "99991231235959Z";
     const CertFactory::Cert root = CertFactory::selfSigned({});
-    const CertFactory::Cert cert = CertFactory::issued(spec, root);
+    const CertFactory::Cert cert = CertFactory::issued(params, root);
     Parsed p;
     ASSERT_EQ(p.parse(cert.der), ZUV_OK);
 
@@ -195,10 +195,10 @@ TEST(ToolkitCertificate, GivesFieldPositionsNamesAndDates)
 
 TEST(ToolkitCertificate, ExtensionsElementIsTheSequenceInsideItsTag)
 {
-    CertFactory::Spec spec;
-    spec.extensions = {{CertFactory::kTargetDomainOid, false, QByteArray::fromHex("01")}};
+    CertFactory::Params params;
+    params.extensions = {{CertFactory::kTargetDomainOid, false, QByteArray::fromHex("01")}};
     Parsed p;
-    ASSERT_EQ(p.parse(CertFactory::selfSigned(spec).der), ZUV_OK);
+    ASSERT_EQ(p.parse(CertFactory::selfSigned(params).der), ZUV_OK);
     int offset = 0, length = 0;
     ASSERT_EQ(cert_DERGetInfo(p.record.get(), ZUV_DER_EXTENSIONS, &offset, &length), ZUV_OK);
     EXPECT_EQ(static_cast<unsigned char>(p.der[offset]), ZUV_DER_TAG_SEQUENCE);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -162,6 +163,27 @@ TEST(ClassCheck, EveryStrictPrefixIsTruncated)
         }
     }
     EXPECT_EQ(checkClass(QByteArray()).message, "a/B (Truncated class file)");
+}
+
+TEST(ClassCheck, DamagedClassesAreRefusedWithinTheirBytes)
+{
+    // Random byte damage reaches length fields, indices and counts that no
+    // table row thought of; each damaged copy is checked in a buffer of its
+    // exact size, so any read past the end is a sanitizer report.
+    const QByteArray whole = richClass();
+    std::mt19937 random(20240605);
+    for (int round = 0; round < 4000; ++round) {
+        QByteArray damaged = whole;
+        const int changes = 1 + int(random() % 3);
+        for (int k = 0; k < changes; ++k)
+            damaged[int(random() % unsigned(damaged.size()))] = char(random() & 0xFF);
+        if (round % 4 == 0)
+            damaged.truncate(int(random() % unsigned(damaged.size())));
+        const CheckOutcome r = checkClass(damaged);
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << damaged.toHex().constData());
+        ASSERT_TRUE(r.code == 0 || r.code == -2 || r.code == -3 || r.code == -4) << r.code;
+        ASSERT_EQ(r.message.empty(), r.code == 0) << r.message;
+    }
 }
 
 TEST(ClassCheck, VersionsAndTheCodeHeaderTheySelect)

@@ -1,0 +1,99 @@
+#include "J2ME_SEC_Hash.h"
+
+#include "J2ME_SEC_String.h"
+
+#include "zuvuzaruz.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Files are digested through one buffer of this size; the key restarts with
+// each chunk, which is part of the stored digests' form.
+const int kChunkSize = 3072;
+
+void combine(unsigned char* bytes, int len, const unsigned char* key, int keyLen)
+{
+    if (key == nullptr || keyLen <= 0)
+        return;
+    for (int i = 0; i < len; ++i)
+        bytes[i] ^= key[i % keyLen];
+}
+
+// A new 20-byte digest string in `digest`; false without memory.
+bool newDigest(J2ME_SEC_String*& digest)
+{
+    J2ME_SEC_String* fresh = new (std::nothrow) J2ME_SEC_String;
+    if (fresh != nullptr && fresh->resize(ZUV_SHA1_DIGEST_LENGTH) != 0) {
+        delete fresh;
+        fresh = nullptr;
+    }
+    if (fresh != nullptr)
+        std::memset(fresh->data, 0, ZUV_SHA1_DIGEST_LENGTH);
+    J2ME_SEC_StoreString(digest, fresh);
+    return fresh != nullptr;
+}
+
+}  // namespace
+
+int J2ME_SEC_HashFile(J2ME_SEC_String*& digest, const char* path, const unsigned char* key, int keyLen)
+{
+    if (!newDigest(digest) || path == nullptr)
+        return -1;
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return -1;
+    unsigned char* chunk = new (std::nothrow) unsigned char[kChunkSize];
+    sb_SHA1Context* sha = nullptr;
+    if (chunk == nullptr || sb_SHA1Begin(&sha) != ZUV_OK) {
+        delete[] chunk;
+        std::fclose(file);
+        return -1;
+    }
+    int result = 0;
+    for (;;) {
+        const size_t got = std::fread(chunk, 1, kChunkSize, file);
+        if (got > 0) {
+            combine(chunk, static_cast<int>(got), key, keyLen);
+            if (sb_SHA1Hash(sha, chunk, static_cast<int>(got)) != ZUV_OK) {
+                result = -1;
+                break;
+            }
+        }
+        if (got < static_cast<size_t>(kChunkSize)) {
+            // A short read is the end of the file or a read error; an error
+            // must not pass for the digest of the bytes read so far.
+            if (std::ferror(file))
+                result = -1;
+            break;
+        }
+    }
+    if (result == 0)
+        result = sb_SHA1End(sha, digest->data) == ZUV_OK ? 0 : -1;
+    else
+        sb_SHA1End(sha, nullptr);
+    delete[] chunk;
+    std::fclose(file);
+    return result;
+}
+
+int J2ME_SEC_HashBuffer(J2ME_SEC_String*& digest, unsigned char* buf, int len, const unsigned char* key,
+                        int keyLen)
+{
+    if (!newDigest(digest) || len < 0 || (buf == nullptr && len > 0))
+        return -1;
+    sb_SHA1Context* sha = nullptr;
+    if (sb_SHA1Begin(&sha) != ZUV_OK)
+        return -1;
+    combine(buf, len, key, keyLen);
+    const int fed = sb_SHA1Hash(sha, buf, len);
+    // XOR with the same key bytes gives the caller's buffer back.
+    combine(buf, len, key, keyLen);
+    if (fed != ZUV_OK) {
+        sb_SHA1End(sha, nullptr);
+        return -1;
+    }
+    return sb_SHA1End(sha, digest->data) == ZUV_OK ? 0 : -1;
+}

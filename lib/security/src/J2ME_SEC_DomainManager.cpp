@@ -1,7 +1,7 @@
 #include "J2ME_SEC_DomainManager.h"
 
 #include "J2ME_SEC_Base64.h"
-#include "J2ME_SEC_Certificate.h"
+#include "J2ME_SEC_RootCert.h"
 #include "J2ME_SEC_PolicyFile.h"
 #include "cmseccert.h"
 #include "platform/J2ME_VEXU_Files.h"

@@ -7,7 +7,6 @@
 #include "J2ME_SEC_PolicyFile.h"
 #include "platform/J2ME_VEXU_Log.h"
 
-#include <cerrno>
 #include <cstring>
 #include <unistd.h>
 

@@ -2,7 +2,8 @@
 #define QELSECURITY_H
 
 // Stand-in for the maker's security library libqelsecurity.so, which the
-// system opens at run time for the phone's hardware unique ID.
+// system opens at run time (from /usr/lib/libqelsecurity.so under the platform
+// root) for the phone's hardware unique ID.
 //
 // State (component "qelsecurity", see VexuPlatform.h):
 //   uniqueId   the ID as hexadecimal digits; absent or empty: length 0

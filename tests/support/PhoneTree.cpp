@@ -32,6 +32,9 @@ PhoneTree::PhoneTree()
     const QString fastjar = "/usr/bin/fastjar";
     if (QFileInfo::exists(fastjar))
         QFile::link(fastjar, root_ + "/usr/SYSjava/fastjar");
+    // Platform libraries that the system opens at run time by their platform path.
+    QDir().mkpath(root_ + "/usr/lib");
+    QFile::link(QStringLiteral(VEXU_PLATFORM_LIB_DIR "/libqelsecurity.so"), root_ + "/usr/lib/libqelsecurity.so");
 }
 
 PhoneTree::~PhoneTree()

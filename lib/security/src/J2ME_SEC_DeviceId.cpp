@@ -12,7 +12,8 @@
 
 namespace {
 
-const char* const kLibrary = "libqelsecurity.so";
+// The maker's library, at its place on the phone.
+const char* const kLibrary = "/usr/lib/libqelsecurity.so";
 const char* const kLengthSymbol = "qel_security_getuniqueid_length";
 const char* const kIdSymbol = "qel_security_getuniqueid";
 
@@ -40,9 +41,10 @@ typedef int (*IdFunction)(unsigned char*, int*);
 
 void loadUniqueId()
 {
-    void* library = dlopen(kLibrary, RTLD_LAZY);
+    const QByteArray path = VexuPlatform::pathBytes(kLibrary);
+    void* library = dlopen(path.constData(), RTLD_LAZY);
     if (library == nullptr) {
-        SEC_LOG(VEXU_LOG_DBG, "dlopen() error when opening lib %s, the error is: %s\n\n", kLibrary, dlerror());
+        SEC_LOG(VEXU_LOG_DBG, "dlopen() error when opening lib %s, the error is: %s\n\n", path.constData(), dlerror());
         return;
     }
     LengthFunction getLength = reinterpret_cast<LengthFunction>(dlsym(library, kLengthSymbol));

@@ -1,0 +1,406 @@
+#include "J2ME_SEC_Domain.h"
+
+#include "J2ME_SEC_Base64.h"
+#include "J2ME_SEC_Permission.h"
+#include "J2ME_SEC_PolicyFile.h"
+#include "J2ME_SEC_RootCert.h"
+#include "J2ME_SEC_String.h"
+#include "platform/J2ME_VEXU_Log.h"
+
+#include <QByteArray>
+
+#include <cstring>
+
+namespace {
+
+const char* const kDomainWord = "domain: ";
+const char* const kTypeWord = "type: ";
+const char* const kRootCertWord = "rootcert: ";
+// A saved record's permission line: 53 permission levels, 53 current levels.
+constexpr int kSavedLevels = 2 * J2ME_SEC_Permission::numPermission;
+
+bool startsWith(const J2ME_SEC_String* s, const char* word)
+{
+    const int n = static_cast<int>(std::strlen(word));
+    return s != nullptr && s->length >= n && std::memcmp(s->data, word, static_cast<size_t>(n)) == 0;
+}
+
+QByteArray bytesOf(const J2ME_SEC_String* s)
+{
+    if (s == nullptr || s->data == nullptr || s->length <= 0)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(s->data), s->length);
+}
+
+// The rest of a line after its first `skip` bytes, as a new string.
+J2ME_SEC_String* restOf(const J2ME_SEC_String* line, int skip)
+{
+    if (line == nullptr || line->length <= skip)
+        return new J2ME_SEC_String();
+    return new J2ME_SEC_String(line->data + skip, line->length - skip);
+}
+
+long decimalOf(const J2ME_SEC_String* line, int skip)
+{
+    return bytesOf(line).mid(skip).trimmed().toLong();
+}
+
+// Base64 text of a certificate, made from its DER when it holds DER; the
+// certificate itself stays as it is.
+QByteArray base64Of(const J2ME_SEC_Certificate& cert)
+{
+    J2ME_SEC_Base64 text(cert);
+    if (text.mode == J2ME_SEC_Base64::RAW && text.encode() != 0)
+        return QByteArray();
+    return bytesOf(&text);
+}
+
+}  // namespace
+
+const char* const J2ME_SEC_Domain::typeNames[J2ME_SEC_DOMAIN_TYPE_COUNT + 1] = {
+    "Manufacturer",       "Operator",         "Trusted Third Party", "Trusted Third Party",
+    "Untrusted",          "Dev_Allowed_Domain", "Dev_User_Domain",   nullptr};
+
+void J2ME_SEC_Domain::clear()
+{
+    status = 0;
+    next = nullptr;
+    name = nullptr;
+    rootCert = nullptr;
+    permission = nullptr;
+    type = 0;
+    state = 0;
+    keyHash = nullptr;
+    validFrom = 0;
+    validTo = 0;
+}
+
+void J2ME_SEC_Domain::takeOver(J2ME_SEC_Domain& other)
+{
+    std::swap(name, other.name);
+    std::swap(rootCert, other.rootCert);
+    std::swap(permission, other.permission);
+    std::swap(keyHash, other.keyHash);
+    type = other.type;
+    state = other.state;
+    validFrom = other.validFrom;
+    validTo = other.validTo;
+}
+
+J2ME_SEC_Domain::J2ME_SEC_Domain(const char* path, int mode)
+{
+    clear();
+    FILE* f = path != nullptr ? std::fopen(path, "rb") : nullptr;
+    if (f == nullptr) {
+        status = 2;
+        return;
+    }
+    J2ME_SEC_Domain* last = nullptr;
+    for (;;) {
+        J2ME_SEC_String* record = nullptr;
+        if (readRecord(f, record) != 0) {
+            delete record;
+            status = -1;
+            break;
+        }
+        if (record->length == 0) {
+            delete record;
+            // A file without a single record is no policy.
+            if (last == nullptr)
+                status = 2;
+            break;
+        }
+        auto* domain = new J2ME_SEC_Domain(*record, mode);
+        delete record;
+        if (domain->status != 0) {
+            status = domain->status;
+            delete domain;
+            break;
+        }
+        if (last == nullptr) {
+            takeOver(*domain);
+            delete domain;
+            last = this;
+        } else {
+            last->next = domain;
+            last = domain;
+        }
+    }
+    std::fclose(f);
+}
+
+J2ME_SEC_Domain::J2ME_SEC_Domain(J2ME_SEC_String& record, int mode)
+{
+    clear();
+    if (mode == 0) {
+        const int result = parseInitialRecord(record);
+        status = (result == 0 || result == 4) ? buildName() : -1;
+    } else if (mode == 2) {
+        status = parseSavedRecord(record);
+    } else {
+        status = -1;
+    }
+}
+
+J2ME_SEC_Domain::J2ME_SEC_Domain(int domainType, J2ME_SEC_RootCert* root)
+{
+    clear();
+    type = domainType;
+    rootCert = root;
+    permission = new J2ME_SEC_Permission(domainType);
+    status = permission->status != 0 ? -1 : buildName();
+}
+
+J2ME_SEC_Domain::~J2ME_SEC_Domain()
+{
+    // The rest of the list goes one node at a time, not by recursion.
+    J2ME_SEC_Domain* rest = next;
+    next = nullptr;
+    while (rest != nullptr) {
+        J2ME_SEC_Domain* after = rest->next;
+        rest->next = nullptr;
+        delete rest;
+        rest = after;
+    }
+    delete keyHash;
+    delete permission;
+    delete rootCert;
+    delete name;
+}
+
+int J2ME_SEC_Domain::readRecord(FILE* f, J2ME_SEC_String*& record)
+{
+    auto* lines = new J2ME_SEC_String();
+    bool inRecord = false;
+    QByteArray line;
+    for (;;) {
+        const long at = std::ftell(f);
+        if (!J2ME_SEC_ReadPolicyLine(f, line))
+            break;
+        const bool opensRecord = line.startsWith(kDomainWord);
+        if (!inRecord) {
+            if (!opensRecord)
+                continue;
+            inRecord = true;
+        } else if (opensRecord) {
+            // The next record's first line is left for the next call.
+            std::fseek(f, at, SEEK_SET);
+            break;
+        }
+        if (lines->append(line.constData(), static_cast<int>(line.size())) != 0) {
+            J2ME_SEC_StoreString(record, lines);
+            return 1;
+        }
+    }
+    lines->setPos(0);
+    J2ME_SEC_StoreString(record, lines);
+    return 0;
+}
+
+int J2ME_SEC_Domain::parseInitialRecord(J2ME_SEC_String& record)
+{
+    record.setPos(0);
+    J2ME_SEC_String* line = nullptr;
+    record.readLine(line);
+    if (!startsWith(line, kDomainWord)) {
+        delete line;
+        return 2;
+    }
+    J2ME_SEC_StoreString(name, restOf(line, static_cast<int>(std::strlen(kDomainWord))));
+    if (record.atEnd()) {
+        delete line;
+        return 2;
+    }
+    record.readLine(line);
+    if (!startsWith(line, kTypeWord)) {
+        delete line;
+        return 2;
+    }
+    type = static_cast<int>(decimalOf(line, static_cast<int>(std::strlen(kTypeWord))));
+    while (!record.atEnd()) {
+        record.readLine(line);
+        if (line == nullptr || line->length == 0)
+            break;
+        if (startsWith(line, kRootCertWord)) {
+            const int skip = static_cast<int>(std::strlen(kRootCertWord));
+            delete rootCert;
+            rootCert = new J2ME_SEC_RootCert(line->data + skip, line->length - skip, J2ME_SEC_Base64::TEXT);
+            break;
+        }
+    }
+    delete line;
+
+    delete permission;
+    permission = new J2ME_SEC_Permission(type);
+    if (permission->status != 0)
+        return -1;
+    return rootCert != nullptr ? 0 : 4;
+}
+
+int J2ME_SEC_Domain::parseSavedRecord(J2ME_SEC_String& record)
+{
+    record.setPos(0);
+    J2ME_SEC_String* line = nullptr;
+    for (int n = 1; !record.atEnd(); ++n) {
+        record.readLine(line);
+        if (line == nullptr || line->length == 0)
+            break;
+        switch (n) {
+        case 1:
+            J2ME_SEC_StoreString(name, restOf(line, static_cast<int>(std::strlen(kDomainWord))));
+            break;
+        case 2:
+            type = static_cast<int>(decimalOf(line, 0));
+            break;
+        case 3:
+            state = static_cast<int>(decimalOf(line, 0));
+            break;
+        case 4:
+            delete permission;
+            permission = new J2ME_SEC_Permission(*line, 2);
+            break;
+        default:
+            if (type == J2ME_SEC_DOMAIN_UNTRUSTED)
+                break;
+            if (n == 5) {
+                delete rootCert;
+                rootCert = new J2ME_SEC_RootCert(line->data, line->length, J2ME_SEC_Base64::TEXT);
+            } else if (n == 6) {
+                auto* hash = new J2ME_SEC_Base64(*line, J2ME_SEC_Base64::TEXT);
+                if (hash->convert() == 0)
+                    J2ME_SEC_StoreString(keyHash, new J2ME_SEC_String(hash->data, hash->length));
+                delete hash;
+            } else if (n == 7) {
+                validFrom = decimalOf(line, 0);
+            } else if (n == 8) {
+                validTo = decimalOf(line, 0);
+            }
+            break;
+        }
+    }
+    delete line;
+    return 0;
+}
+
+int J2ME_SEC_Domain::buildName()
+{
+    if (type == J2ME_SEC_DOMAIN_UNTRUSTED) {
+        state = 1;
+        J2ME_SEC_StoreString(name, new J2ME_SEC_String(typeNames[J2ME_SEC_DOMAIN_UNTRUSTED],
+                                                       static_cast<int>(std::strlen(typeNames[J2ME_SEC_DOMAIN_UNTRUSTED]))));
+        return 0;
+    }
+    if (rootCert == nullptr)
+        return 4;
+    state = rootCert->isValid(0) == 0 ? 1 : 2;
+    const int parsed = rootCert->ensureParsed();
+    if (parsed != 0 && parsed != 2)
+        return -1;
+    unsigned long notBefore = 0;
+    unsigned long notAfter = 0;
+    if (rootCert->getValidityDates(notBefore, notAfter) == 0) {
+        validFrom = static_cast<long>(notBefore);
+        validTo = static_cast<long>(notAfter);
+    }
+    J2ME_SEC_String* hash = nullptr;
+    if (rootCert->getKeyHash(hash) != 0 || hash == nullptr) {
+        delete hash;
+        return -1;
+    }
+    J2ME_SEC_StoreString(keyHash, hash);
+
+    // "C=...;L=...;O=...;OU=...;CN=..." from the subject; a missing part
+    // leaves its label empty.
+    struct Part {
+        const char* label;
+        int (J2ME_SEC_Certificate::*get)(J2ME_SEC_String*&, int);
+    };
+    const Part parts[] = {{"C=", &J2ME_SEC_Certificate::getCountry},
+                          {";L=", &J2ME_SEC_Certificate::getLocality},
+                          {";O=", &J2ME_SEC_Certificate::getOrganization},
+                          {";OU=", &J2ME_SEC_Certificate::getOrganizationalUnit},
+                          {";CN=", &J2ME_SEC_Certificate::getCommonName}};
+    QByteArray text;
+    for (const Part& part : parts) {
+        J2ME_SEC_String* value = nullptr;
+        (rootCert->*part.get)(value, 0);
+        text += part.label;
+        text += bytesOf(value);
+        delete value;
+    }
+    J2ME_SEC_StoreString(name, new J2ME_SEC_String(text.constData(), static_cast<int>(text.size())));
+    return 0;
+}
+
+int J2ME_SEC_Domain::writeRecord(FILE* f)
+{
+    if (permission == nullptr || permission->record == nullptr)
+        return 2;
+    // The record is made whole before anything is written, so that a domain
+    // that cannot be saved leaves no half record behind.
+    QByteArray out = kDomainWord + bytesOf(name) + '\n';
+    out += QByteArray::number(type) + '\n';
+    out += QByteArray::number(state) + '\n';
+    char levels[kSavedLevels];
+    permission->getPerm(levels);
+    permission->getDefault(levels + J2ME_SEC_Permission::numPermission);
+    J2ME_SEC_Base64 encoded(levels, kSavedLevels, J2ME_SEC_Base64::RAW);
+    if (encoded.encode() != 0 || encoded.data == nullptr)
+        return 2;
+    out += bytesOf(&encoded) + '\n';
+    if (type != J2ME_SEC_DOMAIN_UNTRUSTED) {
+        if (rootCert == nullptr || keyHash == nullptr)
+            return 4;
+        const QByteArray certText = base64Of(*rootCert);
+        J2ME_SEC_Base64 hash(*keyHash, J2ME_SEC_Base64::RAW);
+        if (certText.isEmpty() || hash.encode() != 0 || hash.data == nullptr)
+            return 2;
+        out += certText + '\n';
+        out += bytesOf(&hash) + '\n';
+        out += QByteArray::number(static_cast<qlonglong>(validFrom)) + '\n';
+        out += QByteArray::number(static_cast<qlonglong>(validTo)) + '\n';
+    }
+    out += '\n';
+    if (std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), f) != static_cast<size_t>(out.size()))
+        return 1;
+    return 0;
+}
+
+int J2ME_SEC_Domain::getStatus()
+{
+    if (rootCert == nullptr) {
+        SEC_LOG(VEXU_LOG_ERROR, "error, root cert not exist!\n");
+        return 2;
+    }
+    return rootCert->status;
+}
+
+int J2ME_SEC_Domain::setStatus(int value)
+{
+    if (rootCert == nullptr) {
+        SEC_LOG(VEXU_LOG_ERROR, "root cert of domain is not exist\n");
+        return -1;
+    }
+    rootCert->status = value;
+    return 0;
+}
+
+int J2ME_SEC_Domain::getKeyHash(J2ME_SEC_String*& out)
+{
+    if (keyHash == nullptr)
+        return -1;
+    J2ME_SEC_StoreString(out, new J2ME_SEC_String(*keyHash));
+    return 0;
+}
+
+int J2ME_SEC_Domain::getRootCert(J2ME_SEC_RootCert*& out)
+{
+    if (rootCert == nullptr)
+        return 4;
+    auto* copy = new J2ME_SEC_RootCert(static_cast<const J2ME_SEC_Certificate&>(*rootCert));
+    copy->status = rootCert->status;
+    if (out != rootCert)
+        delete out;
+    out = copy;
+    return 0;
+}

@@ -1,0 +1,87 @@
+#include "J2ME_SEC_PolicyFile.h"
+
+#include "J2ME_SEC_Hash.h"
+#include "J2ME_SEC_Secrets.h"
+#include "J2ME_SEC_String.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray digestOf(const char* path, const QByteArray& key)
+{
+    J2ME_SEC_String* digest = nullptr;
+    const int result = J2ME_SEC_HashFile(digest, path,
+                                         reinterpret_cast<const unsigned char*>(key.constData()),
+                                         static_cast<int>(key.size()));
+    QByteArray bytes;
+    if (result == 0 && digest != nullptr && digest->length == J2ME_SEC_POLICY_DIGEST_SIZE)
+        bytes = QByteArray(reinterpret_cast<const char*>(digest->data), digest->length);
+    delete digest;
+    return bytes;
+}
+
+}  // namespace
+
+bool J2ME_SEC_ReadPolicyLine(FILE* f, QByteArray& line)
+{
+    line.clear();
+    char buffer[J2ME_SEC_POLICY_LINE_BUFFER];
+    while (std::fgets(buffer, sizeof buffer, f) != nullptr) {
+        line.append(buffer);
+        if (line.endsWith('\n'))
+            break;
+    }
+    return !line.isEmpty();
+}
+
+QByteArray J2ME_SEC_PolicyDigest(const char* path)
+{
+    return digestOf(path, J2ME_SEC_GetSecret(J2ME_SEC_SECRET_POLICY_DIGEST_KEY));
+}
+
+QByteArray J2ME_SEC_PlainDigest(const char* path)
+{
+    return digestOf(path, QByteArray());
+}
+
+int J2ME_SEC_CreatePolicyFile(const char* path)
+{
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
+    if (fd < 0)
+        return -1;
+    // The umask must not narrow the mode the other readers rely on.
+    if (::fchmod(fd, 0660) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int J2ME_SEC_WriteDigestFile(const char* path, const QByteArray& digest)
+{
+    const int fd = J2ME_SEC_CreatePolicyFile(path);
+    if (fd < 0)
+        return -1;
+    bool ok = ::write(fd, digest.constData(), static_cast<size_t>(digest.size())) == digest.size();
+    ok = (::close(fd) == 0) && ok;
+    return ok ? 0 : -1;
+}
+
+int J2ME_SEC_ReadDigestFile(const char* path, QByteArray& digest)
+{
+    digest.clear();
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr)
+        return 1;
+    char buffer[J2ME_SEC_POLICY_DIGEST_SIZE];
+    const size_t n = std::fread(buffer, 1, sizeof buffer, f);
+    std::fclose(f);
+    if (n != sizeof buffer)
+        return 2;
+    digest = QByteArray(buffer, static_cast<int>(n));
+    return 0;
+}

@@ -1,0 +1,33 @@
+#ifndef J2ME_SEC_POLICY_FILE_H
+#define J2ME_SEC_POLICY_FILE_H
+
+#include <QByteArray>
+
+#include <cstdio>
+
+// Small helpers shared by the readers and writers of the policy files.
+
+// Policy text is read through a buffer of this size; a longer line (a long
+// root certificate) is read in several pieces and joined.
+constexpr int J2ME_SEC_POLICY_LINE_BUFFER = 3072;
+// Every digest stored beside a policy file is a 20-byte SHA-1.
+constexpr int J2ME_SEC_POLICY_DIGEST_SIZE = 20;
+
+// The next whole line of `f` with its line feed; false at the end of the file.
+bool J2ME_SEC_ReadPolicyLine(FILE* f, QByteArray& line);
+
+// The system's own keyed digest of a policy file; empty when it cannot be made.
+QByteArray J2ME_SEC_PolicyDigest(const char* path);
+// The plain SHA-1 of a file; empty when it cannot be made.
+QByteArray J2ME_SEC_PlainDigest(const char* path);
+
+// Opens `path` write-only, created or truncated, with exactly mode 0660;
+// the descriptor, or -1.
+int J2ME_SEC_CreatePolicyFile(const char* path);
+// Writes `digest` as the whole content of `path` (mode 0660); 0, or -1.
+int J2ME_SEC_WriteDigestFile(const char* path, const QByteArray& digest);
+// The first J2ME_SEC_POLICY_DIGEST_SIZE bytes of `path`; 0, 1 when the file
+// cannot be opened, 2 when it is shorter.
+int J2ME_SEC_ReadDigestFile(const char* path, QByteArray& digest);
+
+#endif

@@ -9,6 +9,7 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -147,9 +148,14 @@ Rates measureInflate(const Corpus& c)
     std::vector<unsigned char> out(c.maxSize + 1);
     const double mb = double(c.totalSize) / 1e6;
     size_t bad[3] = {};
-    const double tOurs = benchTime([&] { bad[0] = runOurs(c, out); });
-    const double tZlib = benchTime([&] { bad[1] = runZlib(c, out); });
-    const double tLd = benchTime([&] { bad[2] = runLibdeflate(c, out); });
+    // Rounds taking turns, best of each: the machine's other load then
+    // weighs on all three alike.
+    double tOurs = 1e30, tZlib = 1e30, tLd = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        tOurs = std::min(tOurs, benchTime([&] { bad[0] = runOurs(c, out); }, 0.2));
+        tZlib = std::min(tZlib, benchTime([&] { bad[1] = runZlib(c, out); }, 0.2));
+        tLd = std::min(tLd, benchTime([&] { bad[2] = runLibdeflate(c, out); }, 0.2));
+    }
     std::printf("%s: %zu deflated entries, %.1f MB uncompressed\n", c.name.c_str(), c.entries.size(), mb);
     std::printf("  inflate+crc32  ours %8.1f MB/s   zlib %8.1f MB/s   libdeflate %8.1f MB/s\n", mb / tOurs, mb / tZlib,
                 mb / tLd);

@@ -93,9 +93,11 @@ static_assert(kDistEnough <= (1u << 15) && 24577 < (1u << 15), "offsets and base
 constexpr unsigned kMinBitsAfterRefill = 56;
 static_assert(kMaxCodeLen + kMaxLenExtraBits + kMaxCodeLen + kMaxDistExtraBits <= kMinBitsAfterRefill,
               "one refill must cover a whole length/distance pair");
-// A word refill loads 8 bytes; a match copy may write up to 7 bytes past
-// its end.
-constexpr size_t kFastInMargin = sizeof(uint64_t);
+// An iteration of the fast loop refills at most twice, 8 bytes loaded each
+// time (at most 7 taken by the first); a match copy may write up to 7 bytes
+// past its end, and an iteration writes two literals or one match.
+constexpr size_t kFastInMargin = 2 * sizeof(uint64_t);
+static_assert(kMinBitsAfterRefill - kMaxCodeLen >= kLitLenTableBits, "a second first-level lookup needs no refill");
 constexpr size_t kFastOutMargin = kMaxMatchLen + sizeof(uint64_t) - 1;
 
 struct LitLenKind {
@@ -389,7 +391,7 @@ private:
     // checked-only mode always goes byte by byte.
     bool refill()
     {
-        if (fast_ && size_t(inEnd_ - inNext_) >= kFastInMargin) {
+        if (fast_ && size_t(inEnd_ - inNext_) >= sizeof(uint64_t)) {
             refillFast();
             return true;
         }
@@ -538,7 +540,15 @@ private:
             if (e & kLitFlag) {
                 *outNext_++ = static_cast<uint8_t>(e >> 8);
                 consume(e & 0xFFu);
-                continue;
+                // At least kMinBitsAfterRefill - kMaxCodeLen bits are left,
+                // enough for the first level of the next code.
+                e = lt[bitbuf_ & litMask];
+                if (e & kLitFlag) {
+                    *outNext_++ = static_cast<uint8_t>(e >> 8);
+                    consume(e & 0xFFu);
+                    continue;
+                }
+                refillFast();  // the second of the iteration; e stays valid, a refill only adds bits above
             }
             if (e & kExcFlag) {
                 if (e & kSubFlag) {

@@ -5,7 +5,7 @@
 #define J2ME_VEXU_MANIFEST_BUFFER_SIZE 10240
 
 // The result of a class that fails the checker (MIDP "invalid JAR").
-#define J2ME_VEXU_INVALID_JAR 907
+#define J2ME_VEXU_INVALID_JAR 907  // VEXU_OTA_INVALID_JAR
 
 // Reads one JAR for the rest of the installer. Each operation opens the
 // archive, does its work and closes it again, so a reader holds nothing open

@@ -123,6 +123,11 @@ int J2ME_VEXU_JarReader::verifyJar()
     int result = 0;
     JAR_resetEntryIterator(&info);
     for (;;) {
+        // Where this entry's search starts: a lookup from here finds the entry
+        // just named even when an earlier one has the same name (directories
+        // in between cannot match a class name).
+        JAR_INFO_T here = info;
+        here.centralDirOffset = JAR_entryCursor();
         char* name = nullptr;
         const int next = JAR_nextEntryName(&info, &name);
         if (next == 2)
@@ -140,7 +145,7 @@ int J2ME_VEXU_JarReader::verifyJar()
             continue;
         }
         long size = 0;
-        void* bytes = JAR_getEntry(name, &info, &size);
+        void* bytes = JAR_getEntry(name, &here, &size);
         if (bytes == nullptr) {
             VEXU_LOG(VEXU_LOG_ERROR, "I/O error\n\n");
             std::free(name);

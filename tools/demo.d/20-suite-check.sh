@@ -30,9 +30,9 @@ demo_jad Game "$((demo_size + 1))" ""
 "$host" check-suite "$demo_suite/game.jar" "$demo_suite/game.jad" || echo "(exit $?)"
 echo "-- JAD with another name (905)"
 demo_jad Other "$demo_size" ""
-"$host" check-suite "$demo_suite/game.jar" "$demo_suite/game.jad" | head -1 || true
+"$host" check-suite "$demo_suite/game.jar" "$demo_suite/game.jad" | grep "^check:" || true
 echo "-- JAD naming a connection profile the phone lacks (906)"
 printf '[General]\nprofiles=Internet, Java Session\n' > "$VEXU_PLATFORM_ROOT/etc/napi.ini"
 demo_jad Game "$demo_size" "Qel-MIDlet-Web-Session: Office
 "
-"$host" check-suite "$demo_suite/game.jar" "$demo_suite/game.jad" | head -2 || true
+"$host" check-suite "$demo_suite/game.jar" "$demo_suite/game.jad" | grep -E "^check:|profile" || true

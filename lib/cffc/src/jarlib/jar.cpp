@@ -308,6 +308,11 @@ int JAR_nextEntryName(JAR_INFO_T* info, char** name)
     }
 }
 
+long JAR_entryCursor()
+{
+    return s_entryCursor;
+}
+
 int JAR_readBytes(void* buffer, int count, FILE* file)
 {
     if (count <= 0)

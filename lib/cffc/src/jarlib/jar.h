@@ -44,6 +44,12 @@ void JAR_resetEntryIterator(JAR_INFO_T* info);
 // name cannot be read or copied, 2 at the end of the central directory.
 int JAR_nextEntryName(JAR_INFO_T* info, char** name);
 
+// File position of the central header that JAR_nextEntryName reads next (0
+// before any walk). A copy of the archive's JAR_INFO_T whose centralDirOffset
+// is the cursor taken before a JAR_nextEntryName call makes JAR_getEntry find
+// the entry that call named, even when an earlier entry has the same name.
+long JAR_entryCursor();
+
 int JAR_readBytes(void* buffer, int count, FILE* file);
 
 // Inflates the compressedSize bytes of raw DEFLATE data that follow file's

@@ -1,0 +1,354 @@
+#include "store/J2ME_VEXU_SuiteIndex.h"
+
+#include "platform/J2ME_VEXU_Device.h"
+#include "platform/J2ME_VEXU_Log.h"
+#include "suite/J2ME_VEXU_SuiteProperties.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Field positions of an index line.
+enum IndexField {
+    FIELD_ID = 0,
+    FIELD_NAME = 1,
+    FIELD_VENDOR = 2,
+    FIELD_VERSION = 3,
+    FIELD_DIRECTORY = 4,
+    FIELD_SECURE_ID = 5,
+    INDEX_FIELD_COUNT = 6,
+};
+constexpr int INDEX_ID_DIGITS = 5;
+
+const QLatin1String INDEX_SEPARATOR("||");
+
+enum IndexRead {
+    INDEX_LINES,       // the file was read
+    INDEX_NONE,        // missing or empty: no suites
+    INDEX_UNREADABLE,  // exists but cannot be opened
+};
+
+// Reads the whole index, one character per byte, without line ends. With
+// `testExistence` a missing or empty file is INDEX_NONE without being opened;
+// without it a missing file is INDEX_UNREADABLE.
+IndexRead readIndex(const QString& path, bool testExistence, QStringList& lines)
+{
+    lines.clear();
+    if (testExistence) {
+        const QFileInfo info(path);
+        if (!info.exists() || info.size() == 0)
+            return INDEX_NONE;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return INDEX_UNREADABLE;
+    lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return INDEX_LINES;
+}
+
+// The index's byte form of a caller's text: text that cannot be bytes (a
+// character above U+00FF) is decoded text and becomes its UTF-8 bytes.
+QString indexForm(const QString& text)
+{
+    for (QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return QString::fromLatin1(text.toUtf8());
+    }
+    return text;
+}
+
+QString idField(int suiteId)
+{
+    return QStringLiteral("%1").arg(suiteId, INDEX_ID_DIGITS, 10, QLatin1Char('0'));
+}
+
+// A preloaded suite's line: its directory is the line's own SystemApps/MIDlet
+// directory (the word elsewhere, in a name or vendor, does not count).
+bool isPreloadLine(const QStringList& fields)
+{
+    return fields[FIELD_DIRECTORY].endsWith(QLatin1String("/SystemApps/MIDlet") + fields[FIELD_ID]);
+}
+
+}  // namespace
+
+QString J2ME_VEXU_GetIndexPath(const QString& javaHome)
+{
+    return javaHome + QLatin1String("/JAMInfo/index");
+}
+
+QString J2ME_VEXU_GetIndexPathOfDevice(AM_Global::Device device)
+{
+    return J2ME_VEXU_GetIndexPath(J2ME_VEXU_GetJavaHome(device));
+}
+
+QString J2ME_VEXU_GetMaxSuiteIdPath(const QString& javaHome)
+{
+    return javaHome + QLatin1String("/JAMInfo/maxsuiteid");
+}
+
+int J2ME_VEXU_GetIndexById(int suiteId, QString& indexPath)
+{
+    indexPath = QLatin1String("");
+    AM_Global::Device device = AM_Global::NoDevice;
+    const int result = J2ME_VEXU_GetDeviceById(suiteId, device);
+    if (result != 0)
+        return result;
+    indexPath = J2ME_VEXU_GetIndexPathOfDevice(device);
+    return 0;
+}
+
+bool J2ME_VEXU_SplitIndexLine(const QString& line, QStringList& fields)
+{
+    fields = line.split(INDEX_SEPARATOR);
+    bool good = fields.size() == INDEX_FIELD_COUNT && fields[FIELD_ID].size() == INDEX_ID_DIGITS;
+    for (qsizetype i = 0; good && i < INDEX_ID_DIGITS; ++i) {
+        const QChar c = fields[FIELD_ID].at(i);
+        good = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    }
+    if (!good)
+        fields.clear();
+    return good;
+}
+
+QString J2ME_VEXU_GetSuiteHome(int suiteId)
+{
+    QString home;
+    AM_Global::Device device = AM_Global::NoDevice;
+    if (J2ME_VEXU_GetDeviceById(suiteId, device) != 0)
+        return home;
+    const QString javaHome = J2ME_VEXU_GetJavaHome(device);
+    const QString indexPath = J2ME_VEXU_GetIndexPath(javaHome);
+    QStringList lines;
+    switch (readIndex(indexPath, true, lines)) {
+    case INDEX_NONE:
+        VEXU_LOG(VEXU_LOG_ERROR, " Index file %s doesn't exist or empty!\n", qPrintable(indexPath));
+        break;
+    case INDEX_UNREADABLE:
+        VEXU_LOG(VEXU_LOG_ERROR, " Can't open %s to read!\n", qPrintable(indexPath));
+        break;
+    case INDEX_LINES: {
+        const QString id = idField(suiteId);
+        QStringList fields;
+        for (const QString& line : lines) {
+            if (J2ME_VEXU_SplitIndexLine(line, fields) && fields[FIELD_ID] == id) {
+                home = fields[FIELD_DIRECTORY];
+                break;
+            }
+        }
+        break;
+    }
+    }
+    if (home.isEmpty())
+        home = javaHome + QLatin1String("/DownloadApps/MIDlet") + idField(suiteId);
+    return home;
+}
+
+int J2ME_VEXU_GetSuiteNameFromIndexByJavaID(int suiteId, QString& name)
+{
+    QString indexPath;
+    int result = J2ME_VEXU_GetIndexById(suiteId, indexPath);
+    if (result != 0 || indexPath.isEmpty()) {
+        VEXU_LOG(VEXU_LOG_ERROR, " Error while GetIndexById!\n\n");
+        return result != 0 ? result : -1;
+    }
+    QStringList lines;
+    if (readIndex(indexPath, false, lines) != INDEX_LINES) {
+        VEXU_LOG(VEXU_LOG_ERROR, " Can't open %s to read!\n", qPrintable(indexPath));
+        VEXU_LOG(VEXU_LOG_ERROR, " Error while GetIndexById!\n\n");
+        return -2;
+    }
+    const QString id = idField(suiteId);
+    QString found;
+    QStringList fields;
+    // A damaged index may hold two lines of one ID: the last one wins.
+    for (const QString& line : lines) {
+        if (J2ME_VEXU_SplitIndexLine(line, fields) && fields[FIELD_ID] == id)
+            found = fields[FIELD_NAME];
+    }
+    if (found.isEmpty()) {
+        VEXU_LOG(VEXU_LOG_ERROR, " Error while GetIndexById!\n\n");
+        return 0;
+    }
+    VEXU_LOG(VEXU_LOG_INFO, "suiteName is %s\n", found.toLatin1().constData());
+    name = QString::fromUtf8(found.toLatin1());
+    return 0;
+}
+
+int J2ME_VEXU_GetBrintossSuiteId(int suiteId, QString& javaHome, QString& secureFileId)
+{
+    javaHome = QString();
+    secureFileId = QString();
+    AM_Global::Device device = AM_Global::NoDevice;
+    const int result = J2ME_VEXU_GetDeviceById(suiteId, device);
+    if (result != 0)
+        return result;
+    const QString home = J2ME_VEXU_GetJavaHome(device);
+    if (home.isEmpty()) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Error: Java Home is empty!\n");
+        return -1;
+    }
+    const QString indexPath = J2ME_VEXU_GetIndexPath(home);
+    QStringList lines;
+    if (readIndex(indexPath, false, lines) != INDEX_LINES) {
+        VEXU_LOG(VEXU_LOG_ERROR, "<J2ME_VEXU_GetBrintossSuiteId> Can't open %s to read!\n", qPrintable(indexPath));
+        return -2;
+    }
+    const QString id = idField(suiteId);
+    QString identifier;
+    QStringList fields;
+    for (const QString& line : lines) {
+        if (J2ME_VEXU_SplitIndexLine(line, fields) && fields[FIELD_ID] == id)
+            identifier = fields[FIELD_SECURE_ID];
+    }
+    if (identifier.isEmpty()) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Error: Brintoss suite ID is empty!\n");
+        return -1;
+    }
+    javaHome = home;
+    secureFileId = identifier;
+    return 0;
+}
+
+int J2ME_VEXU_FindSuiteInIndex(const QString& indexPath, const QString& name, const QString& vendor,
+                               bool& found, int& suiteId, QString& version)
+{
+    QStringList lines;
+    const IndexRead read = readIndex(indexPath, true, lines);
+    if (read == INDEX_UNREADABLE) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", qPrintable(indexPath));
+        return -2;
+    }
+    found = false;
+    suiteId = -1;
+    version = QLatin1String("");
+    const QString wantName = indexForm(name);
+    const QString wantVendor = indexForm(vendor);
+    QStringList fields;
+    for (const QString& line : lines) {
+        if (!J2ME_VEXU_SplitIndexLine(line, fields))
+            continue;
+        if (fields[FIELD_NAME] == wantName && fields[FIELD_VENDOR] == wantVendor) {
+            found = true;
+            suiteId = fields[FIELD_ID].toInt();
+            version = fields[FIELD_VERSION];
+            break;
+        }
+    }
+    return 0;
+}
+
+int J2ME_VEXU_FindSuiteOnDevices(const QString& name, const QString& vendor, bool& found, int& suiteId,
+                                 QString& version, AM_Global::Device& device)
+{
+    found = false;
+    for (const VEXU_DEVICE_SLOT_T& slot : VEXU_DEVICE_SLOTS) {
+        device = slot.device;
+        const int result =
+            J2ME_VEXU_FindSuiteInIndex(J2ME_VEXU_GetIndexPathOfDevice(device), name, vendor, found, suiteId, version);
+        if (result != 0)
+            return result;
+        if (found)
+            return 0;
+    }
+    return 0;
+}
+
+int J2ME_VEXU_CheckExist(const J2ME_VEXU_SuiteProperties& props, bool& found, int& suiteId, QString& version,
+                         AM_Global::Device& device)
+{
+    return J2ME_VEXU_FindSuiteOnDevices(props.midletName, props.midletVendor, found, suiteId, version, device);
+}
+
+int J2ME_VEXU_GetSuiteID_Index(QString indexPath, QString name, QString vendor, int& suiteId)
+{
+    QStringList lines;
+    const IndexRead read = readIndex(indexPath, true, lines);
+    if (read == INDEX_UNREADABLE) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", qPrintable(indexPath));
+        return -2;
+    }
+    suiteId = -1;
+    const QString wantName = indexForm(name);
+    const QString wantVendor = indexForm(vendor);
+    QStringList fields;
+    for (const QString& line : lines) {
+        if (!J2ME_VEXU_SplitIndexLine(line, fields) || fields[FIELD_NAME] != wantName)
+            continue;
+        // A preloaded suite is known by its name alone.
+        if (isPreloadLine(fields) || fields[FIELD_VENDOR] == wantVendor) {
+            suiteId = fields[FIELD_ID].toInt();
+            break;
+        }
+    }
+    return 0;
+}
+
+int J2ME_VEXU_GetSuiteID(QString name, QString vendor, int& suiteId)
+{
+    suiteId = -1;
+    for (const VEXU_DEVICE_SLOT_T& slot : VEXU_DEVICE_SLOTS) {
+        const int result = J2ME_VEXU_GetSuiteID_Index(J2ME_VEXU_GetIndexPathOfDevice(slot.device), name, vendor, suiteId);
+        if (result != 0)
+            return result;
+        if (suiteId != -1)
+            break;
+    }
+    return 0;
+}
+
+extern "C" char* J2ME_VEXU_GetSuiteIDExtern(const char* vendor, const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    int suiteId = -1;
+    if (J2ME_VEXU_GetSuiteID(QString::fromLatin1(name), QString::fromLatin1(vendor ? vendor : ""), suiteId) != 0 ||
+        suiteId == -1)
+        return nullptr;
+    QString javaHome;
+    QString identifier;
+    if (J2ME_VEXU_GetBrintossSuiteId(suiteId, javaHome, identifier) != 0)
+        return nullptr;
+    const QByteArray bytes = identifier.toLatin1();
+    char* copy = static_cast<char*>(std::malloc(static_cast<size_t>(bytes.size()) + 1));
+    if (copy == nullptr)
+        return nullptr;
+    std::memcpy(copy, bytes.constData(), static_cast<size_t>(bytes.size()));
+    copy[bytes.size()] = '\0';
+    return copy;
+}
+
+extern "C" int J2ME_VEXU_GetSuiteIDByBrintossID(const QString& secureFileId)
+{
+    const QString wanted = indexForm(secureFileId);
+    VEXU_LOG(VEXU_LOG_INFO, "brintossid = [%s]\n", wanted.toLatin1().constData());
+    // An empty identifier names no suite.
+    if (wanted.isEmpty())
+        return 0;
+    for (const VEXU_DEVICE_SLOT_T& slot : VEXU_DEVICE_SLOTS) {
+        const QString indexPath = J2ME_VEXU_GetIndexPathOfDevice(slot.device);
+        QStringList lines;
+        if (readIndex(indexPath, false, lines) != INDEX_LINES) {
+            VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", qPrintable(indexPath));
+            continue;
+        }
+        VEXU_LOG(VEXU_LOG_INFO, "match = [%s]\n", (INDEX_SEPARATOR + wanted).toLatin1().constData());
+        QStringList fields;
+        for (const QString& line : lines) {
+            // The whole last field: an identifier that merely begins with the
+            // given one belongs to another suite.
+            if (J2ME_VEXU_SplitIndexLine(line, fields) && fields[FIELD_SECURE_ID] == wanted) {
+                const int id = fields[FIELD_ID].toInt();
+                if (id > 0)
+                    return id;
+                break;
+            }
+        }
+    }
+    return 0;
+}

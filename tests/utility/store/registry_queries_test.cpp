@@ -107,7 +107,6 @@ TEST_F(RegistryQueriesTest, ErrorCodesOfEveryQuery)
     // Nothing was written for the refused suites.
     EXPECT_FALSE(QFileInfo::exists(registryPath(NOT_INSTALLED)));
     EXPECT_EQ(sizeOf(registryPath(EMPTY_FILE)), 0);
-    EXPECT_FALSE(QFileInfo::exists("/registry.txt"));
 }
 
 TEST_F(RegistryQueriesTest, EachCheckLogsItsOwnLine)

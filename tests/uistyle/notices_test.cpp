@@ -26,7 +26,7 @@ protected:
 enum Kind { Message, Notice };
 
 struct CodeRow {
-    int code;
+    VEXU_INSTALL_RESULT_T code;  // a plain int: negative helper codes travel in it too
     Kind kind;
     const char* header;
     const char* text;

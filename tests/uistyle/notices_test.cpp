@@ -26,7 +26,7 @@ protected:
 enum Kind { Message, Notice };
 
 struct CodeRow {
-    int code;
+    VEXU_INSTALL_RESULT_T code;  // a plain int: negative helper codes travel in it too
     Kind kind;
     const char* header;
     const char* text;
@@ -199,6 +199,7 @@ TEST_F(NoticesTest, generalChooseDialogReturnsTheAnswerAndLogsIt)
         EXPECT_EQ(info.rightKey, "Delete");
         const QString expected = QString("[jInfo_port]J2ME_VEXU_GeneralChooseDialog: end:  result=%1").arg(answer);
         EXPECT_TRUE(stripLogPrefixes(log.lines()).contains(expected)) << log.text().toStdString();
+        EXPECT_TRUE(log.text().endsWith(QString("result=%1\n\n").arg(answer).toUtf8())) << "ends in two line feeds";
     }
 }
 
@@ -321,6 +322,8 @@ TEST_F(NoticesTest, doubleScreenModesMirrorAndEndKey)
         EXPECT_EQ(info.className, "ZMessageDlg") << "keeps its base's class name";
         EXPECT_EQ(info.leftKey, "OK");
         EXPECT_TRUE(info.rightKeyIsBack) << "an empty right text makes it the back key";
+        const ZMessageDlg plain("Header", "Text", row.type);
+        EXPECT_EQ(info.rightKey, plain.dialogInfo().rightKey) << "no right text of its own";
         delete dialog;
     }
 }

@@ -4,8 +4,11 @@
 // Install result codes: what install, update, move and preview report, and
 // what J2ME_VEXU_Error_Message turns into the user's notice. 900 to 913 are
 // the MIDP 2.0 over-the-air status codes; the rest are the installer's own.
-// Small negative values (file and index helpers) may reach the notice as well.
-enum VEXU_INSTALL_RESULT_T {
+// Small negative values (file and index helpers) may reach the notice as well,
+// so the type is a plain int and the codes are its named values.
+typedef int VEXU_INSTALL_RESULT_T;
+
+enum : int {
     VEXU_INSTALL_SUCCESS = 900,
     VEXU_INSTALL_INSUFFICIENT_MEMORY = 901,
     VEXU_INSTALL_USER_CANCELLED = 902,

@@ -7,6 +7,7 @@
 #include "PhoneTree.h"
 #include "RES_ICON_Reader.h"
 #include "RES_TEXT_Reader.h"
+#include "SETUP_SET_Manager.h"
 #include "ScriptedUser.h"
 #include "ZKeyDef.h"
 #include "ZMessageDlg.h"
@@ -193,6 +194,23 @@ TEST_F(ToolkitTest, busyFlagIsTakenOnceAndSharedThroughState)
 
     tree.setState("appbase", "busy", true);  // another program holds it
     EXPECT_FALSE(AM_Mutex::setBusy());
+}
+
+TEST_F(ToolkitTest, flagBitsComeFromThePlatformSettingsFile)
+{
+    // As the platform writes it: one section of numbered bits.
+    ASSERT_TRUE(PhoneTree::writeFile(tree.path("/etc/settings.ini"), "[flexbits]\n174=true\n175=false\n"));
+    struct Row {
+        int bit;
+        bool set;
+    };
+    for (const Row& row : {Row{174, true}, Row{175, false}, Row{176, false}}) {
+        SCOPED_TRACE(row.bit);
+        EXPECT_EQ(SETUP_Utility::getFlexBit(row.bit), row.set);
+        bool value = !row.set;
+        SETUP_Utility::getFlexBit(row.bit, value);
+        EXPECT_EQ(value, row.set) << "the reference form always writes the bit";
+    }
 }
 
 TEST_F(ToolkitTest, busyMessageIsAModalNotice)

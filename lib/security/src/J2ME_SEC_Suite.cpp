@@ -135,6 +135,8 @@ int J2ME_SEC_Suite::authenticate()
 
 int J2ME_SEC_Suite::checkSuiteAttr()
 {
+    if (jadProps == nullptr || jarProps == nullptr)
+        return J2ME_SEC_SUCCESS;
     const J2ME_VEXU_SuiteProperties& jad = *jadProps;
     const J2ME_VEXU_SuiteProperties& jar = *jarProps;
     if (differ(jad.permissions, jar.permissions) || differ(jad.permissionsOpt, jar.permissionsOpt)) {
@@ -175,6 +177,8 @@ int J2ME_SEC_Suite::checkSuiteAttr()
 
 int J2ME_SEC_Suite::initiate()
 {
+    if (jadProps == nullptr || jarProps == nullptr)
+        return -1;
     const QByteArray text = jadProps->jarRsaSha1.toUtf8();
     auto* made = new (std::nothrow) J2ME_SEC_Signature(text.constData(), static_cast<int>(text.size()),
                                                        J2ME_SEC_Base64::TEXT, J2ME_SEC_Signature::ALG_RSA_SHA1);

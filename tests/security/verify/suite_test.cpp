@@ -213,7 +213,12 @@ TEST(SuiteVerify, TableOfOutcomes)
     };
     const QByteArray none;
     const Case cases[] = {
-        {"JAR alone", [](SuiteInput& in) { in.withJad = false; }, 0, J2ME_SEC_SUCCESS, "Untrusted", none,
+        {"JAR alone, its manifest naming a signature",
+         [](SuiteInput& in) {
+             in.withJad = false;
+             in.manifestExtra = "MIDlet-Jar-RSA-SHA1: c2ln\n";
+         },
+         0, J2ME_SEC_SUCCESS, "Untrusted", none,
          untrustedPerm, untrustedDefault},
         {"JAD without signature, whatever permissions it asks",
          [](SuiteInput& in) {

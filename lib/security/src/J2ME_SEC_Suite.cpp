@@ -368,17 +368,17 @@ int J2ME_SEC_Suite::getSignerInfo(char* out)
         out[0] = '\0';
         return 0;
     }
-    struct Part {
+    struct NamePart {
         const char* label;
         int (J2ME_SEC_Certificate::*get)(J2ME_SEC_String*&, int);
     };
-    const Part parts[] = {{"C=", &J2ME_SEC_Certificate::getCountry},
+    const NamePart parts[] = {{"C=", &J2ME_SEC_Certificate::getCountry},
                           {";L=", &J2ME_SEC_Certificate::getLocality},
                           {";O=", &J2ME_SEC_Certificate::getOrganization},
                           {";OU=", &J2ME_SEC_Certificate::getOrganizationalUnit},
                           {";CN=", &J2ME_SEC_Certificate::getCommonName}};
     QByteArray text;
-    for (const Part& part : parts) {
+    for (const NamePart& part : parts) {
         J2ME_SEC_String* value = nullptr;
         (signer->*part.get)(value, 0);
         text += part.label;

@@ -1,0 +1,433 @@
+#include "J2ME_SEC_Suite.h"
+
+#include "J2ME_SEC_Base64.h"
+#include "J2ME_SEC_CertPath.h"
+#include "J2ME_SEC_Certificate.h"
+#include "J2ME_SEC_Domain.h"
+#include "J2ME_SEC_DomainManager.h"
+#include "J2ME_SEC_Permission.h"
+#include "J2ME_SEC_Signature.h"
+#include "J2ME_SEC_String.h"
+#include "platform/J2ME_VEXU_Log.h"
+#include "suite/J2ME_VEXU_SuiteProperties.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+using P = J2ME_SEC_Permission;
+
+// Descriptor text holds one byte per character.
+QByteArray bytesOf(const QString& text)
+{
+    return text.toLatin1();
+}
+
+QByteArray bytesOf(const J2ME_SEC_String* s)
+{
+    return s == nullptr || s->data == nullptr || s->length <= 0
+               ? QByteArray()
+               : QByteArray(reinterpret_cast<const char*>(s->data), s->length);
+}
+
+// Copies at most 255 bytes and a terminating 0.
+void copyText(char* out, const QByteArray& text)
+{
+    const int n = qMin(static_cast<int>(text.size()), J2ME_SEC_SUITE_TEXT_SIZE - 1);
+    std::memcpy(out, text.constData(), static_cast<size_t>(n));
+    out[n] = '\0';
+}
+
+// The value of a certificate entry "<n>-<m>: <value>": after the first
+// blank, further blanks skipped.
+QByteArray certificateValue(const QByteArray& entry)
+{
+    int at = entry.indexOf(' ');
+    if (at < 0)
+        return QByteArray();
+    while (at < entry.size() && entry[at] == ' ')
+        ++at;
+    return entry.mid(at);
+}
+
+bool hasFirstCertificate(const J2ME_VEXU_SuiteProperties* jad)
+{
+    return jad->certificateCount != 0 && !jad->certificateList.isEmpty()
+           && !certificateValue(bytesOf(jad->certificateList.first())).isEmpty();
+}
+
+// Attributes of the manifest's map that the agreement check leaves alone.
+bool notCompared(const QString& key)
+{
+    return key.startsWith(QLatin1String("MIDlet-Certificate-")) || key.startsWith(QLatin1String("MIDlet-Push-"))
+           || key.startsWith(QLatin1String("Qel-"));
+}
+
+bool differ(const QString& a, const QString& b)
+{
+    return !a.isEmpty() && !b.isEmpty() && a != b;
+}
+
+bool differ(int a, int b)
+{
+    return a != 0 && b != 0 && a != b;
+}
+
+}  // namespace
+
+J2ME_SEC_Suite::J2ME_SEC_Suite(J2ME_VEXU_SuiteProperties* jad, J2ME_VEXU_SuiteProperties* jar, const char* path)
+    : dm(nullptr), domain(nullptr), certPath(nullptr), signer(nullptr), signature(nullptr), perm(nullptr),
+      jadProps(jad), jarProps(jar), jarPath(path), selector(nullptr), _isSigned(0)
+{
+}
+
+J2ME_SEC_Suite::~J2ME_SEC_Suite()
+{
+    delete[] selector;
+    delete perm;
+    delete signature;
+    delete signer;
+    delete certPath;
+    delete domain;
+    delete dm;
+}
+
+int J2ME_SEC_Suite::verify(int skipTime)
+{
+    int res = authenticate();
+    SEC_LOG(VEXU_LOG_DBG, "verify: : authenticate end, res = %d \n", res);
+    if (res != 0)
+        return res;
+    if (_isSigned == 0) {
+        res = setUntrustedPermissions();
+        SEC_LOG(VEXU_LOG_DBG, "verify: : setUntrustedPermissions end, res = %d \n", res);
+        return res;
+    }
+    if ((res = initiate()) != 0 || (res = verifyCertificate(skipTime)) != 0 || (res = verifySignature()) != 0
+        || (res = setDomainPermissions()) != 0) {
+        SEC_LOG(VEXU_LOG_DBG, "verify: : signed suite refused, res = %d \n", res);
+        return res;
+    }
+    return J2ME_SEC_SUCCESS;
+}
+
+int J2ME_SEC_Suite::authenticate()
+{
+    if (jarProps == nullptr || jarPath == nullptr || *jarPath == '\0')
+        return -1;
+    // The signature counts only from the JAD: a manifest cannot sign itself.
+    if (jadProps == nullptr || jadProps->jarRsaSha1.isEmpty()) {
+        _isSigned = 0;
+        return J2ME_SEC_SUCCESS;
+    }
+    _isSigned = 1;
+    if (!hasFirstCertificate(jadProps)) {
+        SEC_LOG(VEXU_LOG_DBG, "authenticate : return J2ME_SEC_ERR_NOCERT; \n");
+        return J2ME_SEC_ERR_NOCERT;
+    }
+    return checkSuiteAttr();
+}
+
+int J2ME_SEC_Suite::checkSuiteAttr()
+{
+    if (jadProps == nullptr || jarProps == nullptr)
+        return J2ME_SEC_SUCCESS;
+    const J2ME_VEXU_SuiteProperties& jad = *jadProps;
+    const J2ME_VEXU_SuiteProperties& jar = *jarProps;
+    if (differ(jad.permissions, jar.permissions) || differ(jad.permissionsOpt, jar.permissionsOpt)) {
+        SEC_LOG(VEXU_LOG_DBG, "checkSuiteAttr : return J2ME_SEC_ERR_PERMISSION_NOT_IDENTICAL; \n");
+        return J2ME_SEC_ERR_PERMISSION_NOT_IDENTICAL;
+    }
+    const bool mismatch = differ(jad.microEditionProfile, jar.microEditionProfile)
+                          || differ(jad.microEditionConfiguration, jar.microEditionConfiguration)
+                          || differ(jad.midletDescription, jar.midletDescription)
+                          || differ(jad.midletIcon, jar.midletIcon) || differ(jad.midletInfoUrl, jar.midletInfoUrl)
+                          || differ(jad.dataSize, jar.dataSize) || differ(jad.installNotify, jar.installNotify)
+                          || differ(jad.deleteNotify, jar.deleteNotify)
+                          || differ(jad.deleteConfirm, jar.deleteConfirm);
+    if (mismatch) {
+        SEC_LOG(VEXU_LOG_DBG, "checkSuiteAttr : return J2ME_SEC_ERR_ATTR_MISMATCH; \n");
+        return J2ME_SEC_ERR_ATTR_MISMATCH;
+    }
+    // MIDlet-<n> as far as both sides go; a different count is not checked here.
+    for (int n = 0; n < jad.midletList.size() && n < jar.midletList.size(); ++n) {
+        const J2ME_VEXU_MidletInfo& a = jad.midletList[n];
+        const J2ME_VEXU_MidletInfo& b = jar.midletList[n];
+        if (a.name != b.name || a.icon != b.icon || a.className != b.className) {
+            SEC_LOG(VEXU_LOG_DBG, "checkSuiteAttr : MIDlet-%d differs\n", n + 1);
+            return J2ME_SEC_ERR_ATTR_MISMATCH;
+        }
+    }
+    for (auto it = jad.otherAttributes.cbegin(); it != jad.otherAttributes.cend(); ++it) {
+        if (notCompared(it.key()))
+            continue;
+        const auto other = jar.otherAttributes.constFind(it.key());
+        if (other != jar.otherAttributes.cend() && other.value() != it.value()) {
+            SEC_LOG(VEXU_LOG_DBG, "checkSuiteAttr : %s differs\n", bytesOf(it.key()).constData());
+            return J2ME_SEC_ERR_ATTR_MISMATCH;
+        }
+    }
+    return J2ME_SEC_SUCCESS;
+}
+
+int J2ME_SEC_Suite::initiate()
+{
+    if (jadProps == nullptr || jarProps == nullptr)
+        return -1;
+    const QByteArray text = jadProps->jarRsaSha1.toUtf8();
+    auto* made = new (std::nothrow) J2ME_SEC_Signature(text.constData(), static_cast<int>(text.size()),
+                                                       J2ME_SEC_Base64::TEXT, J2ME_SEC_Signature::ALG_RSA_SHA1);
+    if (made == nullptr)
+        return J2ME_SEC_ERR_SIGNATURE;
+    delete signature;
+    signature = made;
+
+    // The manifest's lists win; the JAD's stand in for a list it lacks.
+    const QString& required = !jarProps->permissions.isEmpty() ? jarProps->permissions : jadProps->permissions;
+    const QString& optional = !jarProps->permissionsOpt.isEmpty() ? jarProps->permissionsOpt
+                                                                    : jadProps->permissionsOpt;
+    const int res = genPermSelector(required, optional);
+    if (res != 0)
+        return res;
+    return buildCertPath();
+}
+
+int J2ME_SEC_Suite::buildCertPath()
+{
+    delete certPath;
+    certPath = new J2ME_SEC_CertPath(0);
+    if (jadProps == nullptr)
+        return 0;
+    for (const QString& entry : jadProps->certificateList) {
+        const QByteArray bytes = bytesOf(entry);
+        int n = 0;
+        int m = 0;
+        if (std::sscanf(bytes.constData(), "%d-%d: ", &n, &m) != 2 || n - 1 < 0 || m - 1 < 0)
+            break;
+        const QByteArray value = certificateValue(bytes);
+        J2ME_SEC_Certificate cert(value.constData(), static_cast<int>(value.size()), J2ME_SEC_Base64::TEXT, n - 1,
+                                  m - 1);
+        certPath->insert(&cert);
+    }
+    return 0;
+}
+
+int J2ME_SEC_Suite::genPermSelector(const QString& required, const QString& optional)
+{
+    char* made = new (std::nothrow) char[P::numPermission];
+    if (made == nullptr)
+        return 1;
+    std::memset(made, 0, P::numPermission);
+    delete[] selector;
+    selector = made;
+    if (parsePermissionList(required, 1) != 0) {
+        SEC_LOG(VEXU_LOG_DBG, " genPermSelector : return J2ME_SEC_ERR_UNKNOWN_PERMISSION; \n");
+        return J2ME_SEC_ERR_UNKNOWN_PERMISSION;
+    }
+    // A permission in both lists counts as optional; unknown optional names
+    // are only passed over.
+    if (parsePermissionList(optional, 2) < 0) {
+        SEC_LOG(VEXU_LOG_DBG, " genPermSelector : return J2ME_SEC_ERR_PERMISSION; \n");
+        return J2ME_SEC_ERR_PERMISSION;
+    }
+    return J2ME_SEC_SUCCESS;
+}
+
+int J2ME_SEC_Suite::parsePermissionList(const QString& list, char mark)
+{
+    if (list.isEmpty())
+        return 0;
+    if (selector == nullptr)
+        return -1;
+    QByteArray text = bytesOf(list);
+    text.replace(' ', QByteArray()).replace('\t', QByteArray());
+    int unknown = 0;
+    for (const QByteArray& item : text.split(',')) {
+        if (item.isEmpty())
+            continue;
+        int found = -1;
+        for (int i = 0; i < P::numPermission && found < 0; ++i) {
+            if (item == P::names[i])
+                found = i;
+        }
+        if (found < 0)
+            ++unknown;
+        else
+            selector[found] = mark;
+    }
+    return unknown;
+}
+
+int J2ME_SEC_Suite::verifyCertificate(int skipTime)
+{
+    if (dm == nullptr) {
+        auto* made = new (std::nothrow) J2ME_SEC_DomainManager();
+        if (made == nullptr || made->init() != 0) {
+            delete made;
+            SEC_LOG(VEXU_LOG_DBG, "verifyCertificate : return J2ME_SEC_ERR_DOMAIN; \n");
+            return J2ME_SEC_ERR_DOMAIN;
+        }
+        dm = made;
+    }
+    if (certPath == nullptr)
+        return J2ME_SEC_ERR_CERTPATH;
+    const int res = certPath->GetTrustCert(dm->domainList, domain, signer, skipTime);
+    SEC_LOG(VEXU_LOG_DBG, "verifyCertificate : GetTrustCert res = %d \n", res);
+    switch (res) {
+    case J2ME_SEC_CERTPATH_SUCCESS:
+        return J2ME_SEC_SUCCESS;
+    case J2ME_SEC_CERTPATH_ERR_EXPIRED:
+        return J2ME_SEC_ERR_CERT_EXPIRED;
+    case J2ME_SEC_CERTPATH_ERR_ROOT:
+        return J2ME_SEC_ERR_CERT_ROOT;
+    case J2ME_SEC_CERTPATH_ERR_CHAIN:
+        return J2ME_SEC_ERR_CERT_CHAIN;
+    default:
+        return J2ME_SEC_ERR_CERTPATH;
+    }
+}
+
+int J2ME_SEC_Suite::verifySignature()
+{
+    if (signature == nullptr || signer == nullptr)
+        return J2ME_SEC_ERR_SIGNATURE;
+    signature->setSigner(signer);
+    const int res = signature->verifyFile(jarPath);
+    if (res != 0) {
+        SEC_LOG(VEXU_LOG_DBG, "verifySignature : verifyFile res = %d \n", res);
+        return J2ME_SEC_ERR_SIGNATURE;
+    }
+    return J2ME_SEC_SUCCESS;
+}
+
+int J2ME_SEC_Suite::setDomainPermissions()
+{
+    if (selector == nullptr || domain == nullptr || domain->permission == nullptr)
+        return J2ME_SEC_ERR_PERMISSION;
+    auto* made = new (std::nothrow) J2ME_SEC_Permission(*domain->permission, selector);
+    if (made == nullptr)
+        return J2ME_SEC_ERR_PERMISSION;
+    delete perm;
+    perm = made;
+    if (perm->status != 0) {
+        SEC_LOG(VEXU_LOG_DBG, "setDomainPermissions : return J2ME_SEC_ERR_PERMISSION; \n");
+        return J2ME_SEC_ERR_PERMISSION;
+    }
+    return J2ME_SEC_SUCCESS;
+}
+
+int J2ME_SEC_Suite::setUntrustedPermissions()
+{
+    auto* made = new (std::nothrow) J2ME_SEC_Permission();
+    if (made == nullptr || made->record == nullptr) {
+        delete made;
+        return J2ME_SEC_ERR_PERMISSION;
+    }
+    delete perm;
+    perm = made;
+    std::memset(perm->record, P::NEVER, 3 * P::numPermission);
+
+    J2ME_SEC_DomainManager manager;
+    char table[P::numPermGroup][2];
+    if (manager.getDomainPermissions(table, J2ME_SEC_DOMAIN_UNTRUSTED) != 0) {
+        SEC_LOG(VEXU_LOG_DBG, "setUntrustedPermissions : return J2ME_SEC_ERR_DOMAIN; \n");
+        return J2ME_SEC_ERR_DOMAIN;
+    }
+    // Every grouped permission, requested or not: an unsigned suite asks the
+    // user at run time within its group's levels.
+    for (int g = 0; g < P::numPermGroup; ++g) {
+        for (const unsigned char* member = P::functionGroups[g]; *member != 0; ++member) {
+            perm->record[*member] = static_cast<unsigned char>(table[g][0]);
+            perm->dflt[*member] = static_cast<unsigned char>(table[g][1]);
+            perm->curr[*member] = static_cast<unsigned char>(table[g][1]);
+        }
+    }
+    return J2ME_SEC_SUCCESS;
+}
+
+int J2ME_SEC_Suite::verifyJAD()
+{
+    if (jadProps == nullptr)
+        return -1;
+    const int res = genPermSelector(jadProps->permissions, jadProps->permissionsOpt);
+    if (res != 0)
+        return res;
+    if (!jadProps->jarRsaSha1.isEmpty() && !hasFirstCertificate(jadProps))
+        return J2ME_SEC_ERR_NOCERT;
+    return J2ME_SEC_SUCCESS;
+}
+
+int J2ME_SEC_Suite::getSignerInfo(char* out)
+{
+    if (signer == nullptr) {
+        out[0] = '\0';
+        return 0;
+    }
+    struct NamePart {
+        const char* label;
+        int (J2ME_SEC_Certificate::*get)(J2ME_SEC_String*&, int);
+    };
+    const NamePart parts[] = {{"C=", &J2ME_SEC_Certificate::getCountry},
+                          {";L=", &J2ME_SEC_Certificate::getLocality},
+                          {";O=", &J2ME_SEC_Certificate::getOrganization},
+                          {";OU=", &J2ME_SEC_Certificate::getOrganizationalUnit},
+                          {";CN=", &J2ME_SEC_Certificate::getCommonName}};
+    QByteArray text;
+    for (const NamePart& part : parts) {
+        J2ME_SEC_String* value = nullptr;
+        (signer->*part.get)(value, 0);
+        text += part.label;
+        text += bytesOf(value);
+        delete value;
+    }
+    J2ME_SEC_String* serial = nullptr;
+    signer->getSerialNumber(serial);
+    text += ";SN=";
+    text += bytesOf(serial);
+    delete serial;
+    copyText(out, text);
+    return 0;
+}
+
+int J2ME_SEC_Suite::getDomainName(char* out)
+{
+    QByteArray name = J2ME_SEC_Domain::typeNames[J2ME_SEC_DOMAIN_UNTRUSTED];
+    if (domain != nullptr)
+        name = domain->type >= 0 && domain->type < J2ME_SEC_DOMAIN_TYPE_COUNT
+                   ? QByteArray(J2ME_SEC_Domain::typeNames[domain->type])
+                   : QByteArray();
+    copyText(out, name);
+    return name.isEmpty() ? J2ME_SEC_ERR_DOMAIN : 0;
+}
+
+int J2ME_SEC_Suite::getDomainCAName(char* out)
+{
+    copyText(out, domain != nullptr ? bytesOf(domain->name) : QByteArray());
+    return 0;
+}
+
+int J2ME_SEC_Suite::getPerm(char* out)
+{
+    if (perm == nullptr || perm->record == nullptr)
+        return J2ME_SEC_ERR_PERMISSION;
+    return perm->getPerm(out);
+}
+
+int J2ME_SEC_Suite::getDefault(char* out)
+{
+    if (perm == nullptr || perm->record == nullptr)
+        return J2ME_SEC_ERR_PERMISSION;
+    return perm->getDefault(out);
+}
+
+int J2ME_SEC_Suite::getRootKeyHash(J2ME_SEC_String*& out)
+{
+    if (domain == nullptr || domain->getKeyHash(out) != 0)
+        return J2ME_SEC_ERR_DOMAIN;
+    return 0;
+}

@@ -1,0 +1,61 @@
+#ifndef J2ME_JARLIB_JAR_H
+#define J2ME_JARLIB_JAR_H
+
+// The JAR file library: finds a ZIP archive's central directory, looks
+// entries up by name, reads stored and deflated entries whole into memory
+// with a CRC-32 check, and walks the entry names.
+//
+// Not reentrant: the entry-name cursor is process-wide (see
+// JAR_nextEntryName). Failures and the open trace go to standard output.
+
+#include <cstdio>
+
+// One open archive, filled by JAR_openFile.
+struct JAR_INFO_T {
+    FILE* file;             // open for reading; JAR_closeFile closes it
+    long baseOffset;        // file position where the archive data starts
+    long centralDirOffset;  // file position of the first central header
+};
+
+// Reads up to count bytes into buffer; returns how many arrived. The input
+// callback of JAR_inflate.
+typedef int (*JAR_READ_FUNC)(void* buffer, int count, FILE* file);
+
+// Size of the file at path in bytes, -1 when it cannot be opened.
+long JAR_fileLength(const char* path);
+
+// 1 when path holds a ZIP archive (info filled, file left open), 0 otherwise
+// (file closed).
+int JAR_openFile(const char* path, JAR_INFO_T* info);
+
+void JAR_closeFile(JAR_INFO_T* info);
+
+// The uncompressed bytes of the first entry called name, in a new malloc
+// buffer the caller frees, with their number in *size. Null and *size 0 when
+// the entry is missing, refused or damaged. "META-INF/MANIFEST.MF" is matched
+// without regard to ASCII case.
+void* JAR_getEntry(const char* name, JAR_INFO_T* info, long* size);
+
+// Puts the entry-name cursor at info's central directory.
+void JAR_resetEntryIterator(JAR_INFO_T* info);
+
+// The next entry name in central-directory order, directories skipped:
+// 0 with a new malloc'd NUL-terminated *name (the caller frees it), 1 when a
+// name cannot be read or copied, 2 at the end of the central directory.
+int JAR_nextEntryName(JAR_INFO_T* info, char** name);
+
+// File position of the central header that JAR_nextEntryName reads next (0
+// before any walk). A copy of the archive's JAR_INFO_T whose centralDirOffset
+// is the cursor taken before a JAR_nextEntryName call makes JAR_getEntry find
+// the entry that call named, even when an earlier entry has the same name.
+long JAR_entryCursor();
+
+int JAR_readBytes(void* buffer, int count, FILE* file);
+
+// Inflates the compressedSize bytes of raw DEFLATE data that follow file's
+// position into *out, a buffer of exactly size bytes, which stays the
+// caller's. 1 when the stream ends after exactly compressedSize bytes
+// having written exactly size bytes, 0 otherwise.
+int JAR_inflate(FILE* file, JAR_READ_FUNC read, long compressedSize, unsigned char** out, long size);
+
+#endif

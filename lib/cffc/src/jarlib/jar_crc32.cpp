@@ -1,0 +1,173 @@
+#include "jarlib/jar_crc32.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define JAR_CRC32_HAVE_CLMUL 1
+#include <immintrin.h>
+#endif
+
+namespace {
+
+constexpr uint32_t kPolynomial = 0xEDB88320u;  // x^32 + ... reflected
+
+// Slice-by-8: table k maps a byte to its CRC contribution k bytes further on,
+// so eight table lookups fold eight input bytes per step.
+struct SliceTables {
+    uint32_t t[8][256];
+    constexpr SliceTables() : t()
+    {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ ((c & 1u) ? kPolynomial : 0u);
+            t[0][i] = c;
+        }
+        for (uint32_t i = 0; i < 256; ++i)
+            for (int k = 1; k < 8; ++k)
+                t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFFu];
+    }
+};
+constexpr SliceTables kTables;
+
+// State functions work on the register value (already complemented); the
+// complement is applied once, in the public functions.
+uint32_t tableUpdate(uint32_t c, const unsigned char* p, size_t n)
+{
+    const auto& t = kTables.t;
+    for (; n != 0 && (reinterpret_cast<uintptr_t>(p) & 7u) != 0; --n)
+        c = (c >> 8) ^ t[0][(c ^ *p++) & 0xFFu];
+    for (; n >= 8; n -= 8, p += 8) {
+        uint32_t lo, hi;
+        std::memcpy(&lo, p, 4);  // little-endian host: the ZIP CRC is LSB first
+        std::memcpy(&hi, p + 4, 4);
+        lo ^= c;
+        c = t[7][lo & 0xFFu] ^ t[6][(lo >> 8) & 0xFFu] ^ t[5][(lo >> 16) & 0xFFu] ^ t[4][lo >> 24]
+            ^ t[3][hi & 0xFFu] ^ t[2][(hi >> 8) & 0xFFu] ^ t[1][(hi >> 16) & 0xFFu] ^ t[0][hi >> 24];
+    }
+    for (; n != 0; --n)
+        c = (c >> 8) ^ t[0][(c ^ *p++) & 0xFFu];
+    return c;
+}
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the slice-by-8 loads assume a little-endian host");
+
+#ifdef JAR_CRC32_HAVE_CLMUL
+// Carry-less multiplication folding: four 128-bit lanes are folded forward
+// 512 bits at a time, then into one lane, then reduced to 32 bits (Barrett).
+// The constants are x^k mod P for the fold distances, bit-reflected:
+//   k1 = x^(4*128+32), k2 = x^(4*128-32)   fold by 512 bits
+//   k3 = x^(128+32),   k4 = x^(128-32)     fold by 128 bits
+//   k5 = x^64                              128 -> 64 bits
+//   P' = P with x^32, mu = floor(x^64 / P) Barrett reduction
+__attribute__((target("pclmul,sse2"))) inline __m128i clmulFold(__m128i x, __m128i k, __m128i next)
+{
+    const __m128i lo = _mm_clmulepi64_si128(x, k, 0x00);
+    const __m128i hi = _mm_clmulepi64_si128(x, k, 0x11);
+    return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
+}
+
+// Needs n >= 64 and n a multiple of 16; the caller handles the rest.
+__attribute__((target("pclmul,sse2"))) uint32_t clmulUpdate(uint32_t c, const unsigned char* p, size_t n)
+{
+    alignas(16) static const uint64_t k1k2[2] = {0x0154442bd4ull, 0x01c6e41596ull};
+    alignas(16) static const uint64_t k3k4[2] = {0x01751997d0ull, 0x00ccaa009eull};
+    alignas(16) static const uint64_t k5k0[2] = {0x0163cd6124ull, 0};
+    alignas(16) static const uint64_t poly[2] = {0x01db710641ull, 0x01f7011641ull};
+
+    __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x00));
+    __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x10));
+    __m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x20));
+    __m128i x4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x30));
+    x1 = _mm_xor_si128(x1, _mm_cvtsi32_si128(static_cast<int>(c)));
+    __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(k1k2));
+    p += 64;
+    n -= 64;
+
+    while (n >= 64) {
+        x1 = clmulFold(x1, k, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x00)));
+        x2 = clmulFold(x2, k, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x10)));
+        x3 = clmulFold(x3, k, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x20)));
+        x4 = clmulFold(x4, k, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x30)));
+        p += 64;
+        n -= 64;
+    }
+    k = _mm_load_si128(reinterpret_cast<const __m128i*>(k3k4));
+    x1 = clmulFold(x1, k, x2);
+    x1 = clmulFold(x1, k, x3);
+    x1 = clmulFold(x1, k, x4);
+    while (n >= 16) {
+        x1 = clmulFold(x1, k, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        p += 16;
+        n -= 16;
+    }
+
+    // 128 -> 64 bits.
+    const __m128i mask32 = _mm_setr_epi32(-1, 0, -1, 0);
+    __m128i x = _mm_xor_si128(_mm_clmulepi64_si128(x1, k, 0x10), _mm_srli_si128(x1, 8));
+    k = _mm_load_si128(reinterpret_cast<const __m128i*>(k5k0));
+    x = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, mask32), k, 0x00), _mm_srli_si128(x, 4));
+
+    // Barrett reduction to 32 bits.
+    k = _mm_load_si128(reinterpret_cast<const __m128i*>(poly));
+    __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x, mask32), k, 0x10);
+    t = _mm_clmulepi64_si128(_mm_and_si128(t, mask32), k, 0x00);
+    x = _mm_xor_si128(x, t);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(x, 4)));
+}
+
+// Below this the set-up and reduction cost more than the table saves.
+constexpr size_t kClmulMinLength = 128;
+
+uint32_t clmulOrTable(uint32_t c, const unsigned char* p, size_t n)
+{
+    if (n >= kClmulMinLength) {
+        const size_t bulk = n & ~size_t(15);
+        c = clmulUpdate(c, p, bulk);
+        p += bulk;
+        n -= bulk;
+    }
+    return tableUpdate(c, p, n);
+}
+#endif
+
+using UpdateFn = uint32_t (*)(uint32_t, const unsigned char*, size_t);
+
+// Chosen once, at the first call.
+UpdateFn chooseUpdate()
+{
+#ifdef JAR_CRC32_HAVE_CLMUL
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2"))
+        return clmulOrTable;
+#endif
+    return tableUpdate;
+}
+
+}  // namespace
+
+uint32_t JAR_crc32(uint32_t crc, const void* data, size_t length)
+{
+    static const UpdateFn update = chooseUpdate();
+    if (length == 0)
+        return crc;
+    return ~update(~crc, static_cast<const unsigned char*>(data), length);
+}
+
+uint32_t JAR_crc32Table(uint32_t crc, const void* data, size_t length)
+{
+    if (length == 0)
+        return crc;
+    return ~tableUpdate(~crc, static_cast<const unsigned char*>(data), length);
+}
+
+uint32_t JAR_crc32Bitwise(uint32_t crc, const void* data, size_t length)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    uint32_t c = ~crc;
+    for (size_t i = 0; i < length; ++i) {
+        c ^= p[i];
+        for (int bit = 0; bit < 8; ++bit)
+            c = (c >> 1) ^ ((c & 1u) ? kPolynomial : 0u);
+    }
+    return ~c;
+}

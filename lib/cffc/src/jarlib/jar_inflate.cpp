@@ -1,0 +1,657 @@
+#include "jarlib/jar_inflate.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+// A table-driven DEFLATE decoder: a 64-bit bit buffer refilled a word at a
+// time, two-level Huffman tables whose first level decodes two literals at
+// once where both codes fit, and matches copied eight bytes at a time. A
+// fast loop runs while the input and output margins make its unchecked
+// loads and stores safe; a fully checked loop finishes each block.
+
+namespace {
+
+// ---- Format limits (RFC 1951) ----
+constexpr unsigned kMaxCodeLen = 15;
+constexpr unsigned kNumLitLenSyms = 288;  // 286 and 287 may be given lengths but never decode
+constexpr unsigned kNumDistSyms = 32;     // likewise distance symbols 30 and 31
+constexpr unsigned kNumPrecodeSyms = 19;
+constexpr unsigned kMaxPrecodeLen = 7;
+constexpr unsigned kEndOfBlock = 256;
+constexpr unsigned kFirstLengthSym = 257;
+constexpr unsigned kMaxLitLenSym = 285;
+constexpr unsigned kMaxDistSym = 29;
+constexpr unsigned kMaxMatchLen = 258;
+constexpr unsigned kMaxLenExtraBits = 5;
+constexpr unsigned kMaxDistExtraBits = 13;
+
+// The input budget is the compressed size plus this; a finished stream must
+// leave exactly this much of it unused.
+constexpr size_t kBudgetSlack = 4;
+
+constexpr uint16_t kLenBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr uint8_t kLenExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                   2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint16_t kDistBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,    65,    97,    129,
+                                    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+                                    6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr uint8_t kPrecodeOrder[kNumPrecodeSyms] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+// ---- Decoding tables ----
+//
+// Each table is a first level indexed by the next kTableBits input bits and
+// subtables for the codes longer than that, indexed by the bits after them.
+// Worst case size: the first level plus one subtable per code longer than
+// kTableBits (every subtable holds at least one code), each of at most
+// 2^(kMaxCodeLen - kTableBits) entries.
+constexpr unsigned kLitLenTableBits = 11;
+constexpr unsigned kLitLenEnough = (1u << kLitLenTableBits) + kNumLitLenSyms * (1u << (kMaxCodeLen - kLitLenTableBits));
+constexpr unsigned kDistTableBits = 8;
+constexpr unsigned kDistEnough = (1u << kDistTableBits) + kNumDistSyms * (1u << (kMaxCodeLen - kDistTableBits));
+constexpr unsigned kPrecodeTableBits = kMaxPrecodeLen;  // one level
+constexpr unsigned kPrecodeEnough = 1u << kPrecodeTableBits;
+
+// Literal/length entry:
+//
+//   bit 31  30  29 | 28 ..... 16 | 15 ..... 8 | 7 ...... 0
+//       L   X   S  |   payload   |   middle   |  code length
+//
+//   L          one or two literals: middle = first byte, [23:16] = second,
+//              bit 24 set when there are two; the code length covers both.
+//              Literal runs dominate class files, and two per lookup halves
+//              the lookups.
+//   not L, X   a length symbol: payload = base length, middle = number of
+//              extra bits, which follow the code (length of the code alone).
+//   X S        a subtable link (first level only): payload = offset of the
+//              subtable, middle = its index bits. The subtable's entries
+//              carry the full code length, so nothing is consumed before it.
+//   X, not S   code length != 0: end of block; 0: no code (a hole of an
+//              incomplete code, or symbol 286/287, which never decode).
+constexpr uint32_t kLitFlag = 1u << 31;
+constexpr uint32_t kExcFlag = 1u << 30;
+constexpr uint32_t kSubFlag = 1u << 29;
+constexpr uint32_t kTwoFlag = 1u << 24;
+constexpr unsigned kLitLenOffsetBits = 13;  // payload width of a link
+static_assert(kLitLenEnough <= (1u << kLitLenOffsetBits), "a subtable offset must fit the link's payload");
+static_assert(kMaxMatchLen < (1u << 9), "a base length must fit below the two-literal flag");
+
+// Distance entry:
+//
+//   bit 31 | 30 ..... 16 | 15 ..... 8 | 7 ...... 0
+//       X  |   payload   |   middle   |  code length
+//
+//   not X  a distance: payload = base, middle = number of extra bits.
+//   X      middle != 0: subtable link, payload = offset, middle = index bits;
+//          middle == 0: no code (a hole, or symbol 30/31).
+constexpr uint32_t kDistExcFlag = 1u << 31;
+static_assert(kDistEnough <= (1u << 15) && 24577 < (1u << 15), "offsets and bases must fit the payload");
+
+// Precode entry: symbol << 8 | code length; 0 is no code.
+
+// The fast loop decodes one literal/length code, its extra bits, one
+// distance code and its extra bits from one refill.
+constexpr unsigned kMinBitsAfterRefill = 56;
+static_assert(kMaxCodeLen + kMaxLenExtraBits + kMaxCodeLen + kMaxDistExtraBits <= kMinBitsAfterRefill,
+              "one refill must cover a whole length/distance pair");
+// A word refill loads 8 bytes; a match copy may write up to 7 bytes past
+// its end, and a literal entry always stores two bytes.
+constexpr size_t kFastInMargin = sizeof(uint64_t);
+constexpr size_t kFastOutMargin = kMaxMatchLen + sizeof(uint64_t) - 1;
+static_assert(kFastOutMargin >= 2, "a literal entry stores two bytes");
+
+struct LitLenKind {
+    static constexpr unsigned kTableBits = kLitLenTableBits;
+    static constexpr unsigned kEnough = kLitLenEnough;
+    static constexpr uint32_t kNoCode = kExcFlag;
+    static uint32_t entry(unsigned sym, unsigned len)
+    {
+        if (sym < kEndOfBlock)
+            return kLitFlag | (sym << 8) | len;
+        if (sym == kEndOfBlock)
+            return kExcFlag | len;
+        if (sym <= kMaxLitLenSym)
+            return (uint32_t(kLenBase[sym - kFirstLengthSym]) << 16) | (uint32_t(kLenExtra[sym - kFirstLengthSym]) << 8) | len;
+        return kNoCode;
+    }
+    static uint32_t link(unsigned offset, unsigned bits) { return kExcFlag | kSubFlag | (offset << 16) | (bits << 8); }
+    static unsigned linkOffset(uint32_t e) { return (e >> 16) & ((1u << kLitLenOffsetBits) - 1); }
+};
+
+struct DistKind {
+    static constexpr unsigned kTableBits = kDistTableBits;
+    static constexpr unsigned kEnough = kDistEnough;
+    static constexpr uint32_t kNoCode = kDistExcFlag;
+    static uint32_t entry(unsigned sym, unsigned len)
+    {
+        if (sym <= kMaxDistSym)
+            return (uint32_t(kDistBase[sym]) << 16) | (uint32_t(kDistExtra[sym]) << 8) | len;
+        return kNoCode;
+    }
+    static uint32_t link(unsigned offset, unsigned bits) { return kDistExcFlag | (offset << 16) | (bits << 8); }
+    static unsigned linkOffset(uint32_t e) { return (e >> 16) & 0x7FFFu; }
+};
+
+struct PrecodeKind {
+    static constexpr unsigned kTableBits = kPrecodeTableBits;
+    static constexpr unsigned kEnough = kPrecodeEnough;
+    static constexpr uint32_t kNoCode = 0;
+    static uint32_t entry(unsigned sym, unsigned len) { return (sym << 8) | len; }
+    static uint32_t link(unsigned, unsigned) { return kNoCode; }  // no code is longer than the table
+    static unsigned linkOffset(uint32_t) { return 0; }
+};
+
+unsigned reverseBits(unsigned code, unsigned len)
+{
+    unsigned r = 0;
+    for (unsigned i = 0; i < len; ++i, code >>= 1)
+        r = (r << 1) | (code & 1u);
+    return r;
+}
+
+// Builds the decoding table of the canonical code given by `lens` (one per
+// symbol, 0 for an unused one). Refuses a set with no code at all and one
+// that over-subscribes the code space; an incomplete set leaves holes that
+// fail when they are decoded.
+template <class Kind>
+bool JAR_buildHuffmanTable(const uint8_t* lens, unsigned num, uint32_t* table)
+{
+    constexpr unsigned tb = Kind::kTableBits;
+    unsigned count[kMaxCodeLen + 1] = {};
+    for (unsigned i = 0; i < num; ++i)
+        ++count[lens[i]];
+    count[0] = 0;
+
+    int left = 1;  // codes still free at the current length
+    unsigned maxLen = 0;
+    for (unsigned len = 1; len <= kMaxCodeLen; ++len) {
+        left = (left << 1) - static_cast<int>(count[len]);
+        if (left < 0)
+            return false;
+        if (count[len] != 0)
+            maxLen = len;
+    }
+    if (maxLen == 0)
+        return false;
+
+    // First canonical code of each length.
+    unsigned next[kMaxCodeLen + 2] = {};
+    for (unsigned len = 1, code = 0; len <= kMaxCodeLen; ++len) {
+        code = (code + count[len - 1]) << 1;
+        next[len] = code;
+    }
+    // Symbols in canonical order (by length, then symbol).
+    unsigned start[kMaxCodeLen + 2] = {};
+    for (unsigned len = 1; len <= kMaxCodeLen; ++len)
+        start[len + 1] = start[len] + count[len];
+    uint16_t sorted[kNumLitLenSyms];
+    uint16_t codes[kNumLitLenSyms];
+    for (unsigned i = 0; i < num; ++i)
+        if (lens[i] != 0)
+            sorted[start[lens[i]]++] = static_cast<uint16_t>(i);
+
+    for (unsigned i = 0; i < (1u << tb); ++i)
+        table[i] = Kind::kNoCode;
+
+    unsigned total = 0;
+    for (unsigned len = 1; len <= kMaxCodeLen; ++len)
+        total += count[len];
+    for (unsigned k = 0; k < total; ++k) {
+        const unsigned sym = sorted[k];
+        const unsigned len = lens[sym];
+        const unsigned code = next[len]++;
+        codes[k] = static_cast<uint16_t>(code);
+        if (len > tb)
+            continue;
+        const uint32_t e = Kind::entry(sym, len);
+        for (unsigned i = reverseBits(code, len); i < (1u << tb); i += 1u << len)
+            table[i] = e;
+    }
+
+    if (maxLen > tb) {
+        // Index bits of each subtable: the longest code under its prefix.
+        uint8_t subBits[1u << tb] = {};
+        for (unsigned k = 0; k < total; ++k) {
+            const unsigned len = lens[sorted[k]];
+            if (len <= tb)
+                continue;
+            const unsigned prefix = reverseBits(codes[k] >> (len - tb), tb);
+            if (len - tb > subBits[prefix])
+                subBits[prefix] = static_cast<uint8_t>(len - tb);
+        }
+        unsigned subNext = 1u << tb;
+        for (unsigned k = 0; k < total; ++k) {
+            const unsigned sym = sorted[k];
+            const unsigned len = lens[sym];
+            if (len <= tb)
+                continue;
+            const unsigned prefix = reverseBits(codes[k] >> (len - tb), tb);
+            const unsigned bits = subBits[prefix];
+            if (table[prefix] == Kind::kNoCode) {
+                if (subNext + (1u << bits) > Kind::kEnough)  // cannot happen, by the bound above
+                    return false;
+                table[prefix] = Kind::link(subNext, bits);
+                for (unsigned i = 0; i < (1u << bits); ++i)
+                    table[subNext + i] = Kind::kNoCode;
+                subNext += 1u << bits;
+            }
+            const unsigned offset = Kind::linkOffset(table[prefix]);
+            const unsigned rest = len - tb;
+            const uint32_t e = Kind::entry(sym, len);
+            for (unsigned i = reverseBits(codes[k] & ((1u << rest) - 1), rest); i < (1u << bits); i += 1u << rest)
+                table[offset + i] = e;
+        }
+    }
+    return true;
+}
+
+// Merges pairs of literal codes that fit the first level together into one
+// entry. Walks down, so the entry for the second code (at a lower index) is
+// still a single one when it is read.
+void pairLiterals(uint32_t* table)
+{
+    constexpr unsigned tb = kLitLenTableBits;
+    for (unsigned i = (1u << tb); i-- > 0;) {
+        const uint32_t e = table[i];
+        if (!(e & kLitFlag))
+            continue;
+        const unsigned len1 = e & 0xFFu;
+        if (len1 >= tb)
+            continue;
+        const uint32_t e2 = table[i >> len1];
+        if ((e2 & kLitFlag) && !(e2 & kTwoFlag) && (e2 & 0xFFu) <= tb - len1)
+            table[i] = kLitFlag | kTwoFlag | (((e2 >> 8) & 0xFFu) << 16) | (e & 0xFF00u) | (len1 + (e2 & 0xFFu));
+    }
+}
+
+struct Tables {
+    uint32_t litLen[kLitLenEnough];
+    uint32_t dist[kDistEnough];
+    uint32_t precode[kPrecodeEnough];
+};
+
+struct FixedTables {
+    uint32_t litLen[kLitLenEnough];
+    uint32_t dist[kDistEnough];
+    FixedTables()
+    {
+        uint8_t lens[kNumLitLenSyms];
+        unsigned i = 0;
+        for (; i < 144; ++i) lens[i] = 8;
+        for (; i < 256; ++i) lens[i] = 9;
+        for (; i < 280; ++i) lens[i] = 7;
+        for (; i < kNumLitLenSyms; ++i) lens[i] = 8;
+        JAR_buildHuffmanTable<LitLenKind>(lens, kNumLitLenSyms, litLen);
+        pairLiterals(litLen);
+        uint8_t dlens[kNumDistSyms];
+        for (i = 0; i < kNumDistSyms; ++i) dlens[i] = 5;
+        JAR_buildHuffmanTable<DistKind>(dlens, kNumDistSyms, dist);
+    }
+};
+
+const FixedTables& fixedTables()
+{
+    static const FixedTables* tables = new FixedTables;  // built once, kept for the process
+    return *tables;
+}
+
+inline uint64_t load64(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;  // little-endian host, as the CRC code asserts
+}
+
+inline void store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
+
+class Inflater {
+public:
+    Inflater(const uint8_t* in, size_t available, size_t compressedSize, uint8_t* out, size_t size, bool fast)
+        : inBegin_(in), inNext_(in), inEnd_(in + available), overrun_(0),
+          overrunLimit_(compressedSize - available + kBudgetSlack + sizeof(uint64_t)),
+          bitbuf_(0), bitsLeft_(0), compressedSize_(compressedSize),
+          outBegin_(out), outNext_(out), outEnd_(out + size), fast_(fast)
+    {
+    }
+
+    int run()
+    {
+        for (;;) {
+            if (!refillSlow())
+                return 0;
+            const unsigned final = bits(1);
+            const unsigned type = bits(2);
+            bool ok = false;
+            if (type == 0) {
+                ok = storedBlock();
+            } else if (type == 1) {
+                const FixedTables& f = fixedTables();
+                ok = JAR_inflateBlock(f.litLen, f.dist);
+            } else if (type == 2) {
+                ok = dynamicBlock();
+            }
+            if (!ok || consumed() > compressedSize_ + kBudgetSlack)
+                return 0;
+            if (final)
+                break;
+        }
+        return consumed() == compressedSize_ && outNext_ == outEnd_ ? 1 : 0;
+    }
+
+private:
+    // ---- Input ----
+    // [inBegin_, inEnd_) are the bytes that exist; *inNext_ is the next one
+    // not yet in the bit buffer. Past inEnd_ the stream reads 0xFF; those
+    // bytes are counted in overrun_, and a refill that would take more than
+    // overrunLimit_ of them fails, the stream then being past its budget.
+    const uint8_t* inBegin_;
+    const uint8_t* inNext_;
+    const uint8_t* inEnd_;
+    size_t overrun_;
+    size_t overrunLimit_;
+    // ---- Bit buffer ----
+    // Bits 0 .. bitsLeft_-1 of bitbuf_ are the next input bits, least
+    // significant first; bitsLeft_ <= 63. The bits above may hold the low
+    // bits of the byte at inNext_ (a word refill loads more than it counts),
+    // never anything else, so OR-ing that byte in again changes nothing.
+    uint64_t bitbuf_;
+    unsigned bitsLeft_;
+    size_t compressedSize_;
+    // ---- Output ----
+    uint8_t* outBegin_;
+    uint8_t* outNext_;
+    uint8_t* outEnd_;
+    bool fast_;
+
+    // Input bytes used so far; a partly used byte counts whole.
+    size_t consumed() const { return size_t(inNext_ - inBegin_) + overrun_ - bitsLeft_ / 8; }
+
+    // Needs kFastInMargin bytes of input left.
+    void refillFast()
+    {
+        bitbuf_ |= load64(inNext_) << bitsLeft_;
+        const unsigned bytes = (63 - bitsLeft_) >> 3;
+        inNext_ += bytes;
+        bitsLeft_ += bytes * 8;
+    }
+
+    bool refillSlow()
+    {
+        while (bitsLeft_ < kMinBitsAfterRefill) {
+            uint64_t byte;
+            if (inNext_ != inEnd_) {
+                byte = *inNext_++;
+            } else {
+                if (++overrun_ > overrunLimit_)
+                    return false;
+                byte = 0xFF;
+            }
+            bitbuf_ |= byte << bitsLeft_;
+            bitsLeft_ += 8;
+        }
+        return true;
+    }
+
+    void consume(unsigned n)
+    {
+        bitbuf_ >>= n;
+        bitsLeft_ -= n;
+    }
+
+    // n <= bitsLeft_, guaranteed by a refill before it.
+    unsigned bits(unsigned n)
+    {
+        const unsigned v = static_cast<unsigned>(bitbuf_ & ((uint64_t(1) << n) - 1));
+        consume(n);
+        return v;
+    }
+
+    bool storedBlock()
+    {
+        consume(bitsLeft_ & 7u);  // to the byte boundary
+        if (!refillSlow())
+            return false;
+        const unsigned len = bits(16);
+        const unsigned nlen = bits(16);
+        if ((len ^ nlen) != 0xFFFFu)
+            return false;
+        // Hand back the whole bytes still in the bit buffer; the last ones
+        // fetched are the 0xFF bytes past the end, if any.
+        const size_t back = bitsLeft_ / 8;
+        const size_t fromOverrun = back < overrun_ ? back : overrun_;
+        overrun_ -= fromOverrun;
+        inNext_ -= back - fromOverrun;
+        bitbuf_ = 0;
+        bitsLeft_ = 0;
+
+        const size_t used = consumed();
+        if (used > compressedSize_ + kBudgetSlack || len > compressedSize_ + kBudgetSlack - used)
+            return false;
+        if (len > size_t(outEnd_ - outNext_))
+            return false;
+        const size_t real = len < size_t(inEnd_ - inNext_) ? len : size_t(inEnd_ - inNext_);
+        if (real != 0)
+            std::memcpy(outNext_, inNext_, real);
+        if (len > real)
+            std::memset(outNext_ + real, 0xFF, len - real);
+        inNext_ += real;
+        overrun_ += len - real;
+        outNext_ += len;
+        return true;
+    }
+
+    bool dynamicBlock()
+    {
+        if (!tables_)
+            tables_.reset(new Tables);  // uninitialised: every entry read is written first
+        Tables& t = *tables_;
+        if (!refillSlow())
+            return false;
+        const unsigned numLitLen = bits(5) + kFirstLengthSym;
+        const unsigned numDist = bits(5) + 1;
+        const unsigned numPrecode = bits(4) + 4;
+        uint8_t precodeLens[kNumPrecodeSyms] = {};
+        for (unsigned i = 0; i < numPrecode; ++i) {
+            if (!refillSlow())
+                return false;
+            precodeLens[kPrecodeOrder[i]] = static_cast<uint8_t>(bits(3));
+        }
+        if (!JAR_buildHuffmanTable<PrecodeKind>(precodeLens, kNumPrecodeSyms, t.precode))
+            return false;
+
+        uint8_t lens[kNumLitLenSyms + kNumDistSyms];
+        const unsigned total = numLitLen + numDist;
+        for (unsigned i = 0; i < total;) {
+            if (!refillSlow())
+                return false;
+            const uint32_t e = t.precode[bitbuf_ & (kPrecodeEnough - 1)];
+            if (e == 0)
+                return false;
+            consume(e & 0xFFu);
+            const unsigned sym = e >> 8;
+            if (sym < 16) {
+                lens[i++] = static_cast<uint8_t>(sym);
+                continue;
+            }
+            unsigned repeat;
+            uint8_t value = 0;
+            if (sym == 16) {
+                if (i == 0)
+                    return false;  // nothing to repeat
+                value = lens[i - 1];
+                repeat = 3 + bits(2);
+            } else if (sym == 17) {
+                repeat = 3 + bits(3);
+            } else {
+                repeat = 11 + bits(7);
+            }
+            if (repeat > total - i)
+                return false;
+            std::memset(lens + i, value, repeat);
+            i += repeat;
+        }
+        if (!JAR_buildHuffmanTable<LitLenKind>(lens, numLitLen, t.litLen))
+            return false;
+        pairLiterals(t.litLen);
+        if (!JAR_buildHuffmanTable<DistKind>(lens + numLitLen, numDist, t.dist))
+            return false;
+        return JAR_inflateBlock(t.litLen, t.dist);
+    }
+
+    static void copyMatchFast(uint8_t* dst, size_t dist, size_t len)
+    {
+        const uint8_t* src = dst - dist;
+        uint8_t* const end = dst + len;
+        if (dist >= sizeof(uint64_t)) {
+            do {
+                store64(dst, load64(src));
+                dst += 8;
+                src += 8;
+            } while (dst < end);
+        } else if (dist == 1) {
+            const uint64_t v = 0x0101010101010101ull * *src;
+            do {
+                store64(dst, v);
+                dst += 8;
+            } while (dst < end);
+        } else {
+            do
+                *dst++ = *src++;
+            while (dst < end);
+        }
+    }
+
+    // Decodes the Huffman-coded data of one block up to its end-of-block code.
+    bool JAR_inflateBlock(const uint32_t* lt, const uint32_t* dt)
+    {
+        constexpr uint64_t litMask = (1u << kLitLenTableBits) - 1;
+        constexpr uint64_t distMask = (1u << kDistTableBits) - 1;
+
+        while (fast_ && size_t(inEnd_ - inNext_) >= kFastInMargin && size_t(outEnd_ - outNext_) >= kFastOutMargin) {
+            refillFast();
+            uint32_t e = lt[bitbuf_ & litMask];
+            if (e & kLitFlag) {
+                outNext_[0] = static_cast<uint8_t>(e >> 8);
+                outNext_[1] = static_cast<uint8_t>(e >> 16);
+                outNext_ += 1 + ((e >> 24) & 1u);
+                consume(e & 0xFFu);
+                continue;
+            }
+            if (e & kExcFlag) {
+                if (e & kSubFlag) {
+                    e = lt[((e >> 16) & ((1u << kLitLenOffsetBits) - 1))
+                           + ((bitbuf_ >> kLitLenTableBits) & ((uint64_t(1) << ((e >> 8) & 0xFFu)) - 1))];
+                    if (e & kLitFlag) {
+                        *outNext_++ = static_cast<uint8_t>(e >> 8);
+                        consume(e & 0xFFu);
+                        continue;
+                    }
+                }
+                if (e & kExcFlag) {
+                    if ((e & 0xFFu) == 0)
+                        return false;  // no such code
+                    consume(e & 0xFFu);
+                    return true;  // end of block
+                }
+            }
+            unsigned cl = e & 0xFFu;
+            unsigned extra = (e >> 8) & 0xFFu;
+            const size_t len = ((e >> 16) & 0x1FFu) + ((bitbuf_ >> cl) & ((uint64_t(1) << extra) - 1));
+            consume(cl + extra);
+            uint32_t d = dt[bitbuf_ & distMask];
+            if (d & kDistExcFlag) {
+                const unsigned subBits = (d >> 8) & 0xFFu;
+                if (subBits == 0)
+                    return false;
+                d = dt[((d >> 16) & 0x7FFFu) + ((bitbuf_ >> kDistTableBits) & ((uint64_t(1) << subBits) - 1))];
+                if (d & kDistExcFlag)
+                    return false;
+            }
+            cl = d & 0xFFu;
+            extra = (d >> 8) & 0xFFu;
+            const size_t dist = ((d >> 16) & 0x7FFFu) + ((bitbuf_ >> cl) & ((uint64_t(1) << extra) - 1));
+            consume(cl + extra);
+            if (dist > size_t(outNext_ - outBegin_))
+                return false;
+            copyMatchFast(outNext_, dist, len);
+            outNext_ += len;
+        }
+
+        // The checked loop: every byte of input through refillSlow, every
+        // store against the end of the output.
+        for (;;) {
+            if (!refillSlow())
+                return false;
+            uint32_t e = lt[bitbuf_ & litMask];
+            if ((e & (kExcFlag | kSubFlag)) == (kExcFlag | kSubFlag))
+                e = lt[((e >> 16) & ((1u << kLitLenOffsetBits) - 1))
+                       + ((bitbuf_ >> kLitLenTableBits) & ((uint64_t(1) << ((e >> 8) & 0xFFu)) - 1))];
+            if (e & kLitFlag) {
+                if (outNext_ == outEnd_)
+                    return false;
+                *outNext_++ = static_cast<uint8_t>(e >> 8);
+                if (e & kTwoFlag) {
+                    if (outNext_ == outEnd_)
+                        return false;
+                    *outNext_++ = static_cast<uint8_t>(e >> 16);
+                }
+                consume(e & 0xFFu);
+                continue;
+            }
+            if (e & kExcFlag) {
+                if ((e & 0xFFu) == 0)
+                    return false;
+                consume(e & 0xFFu);
+                return true;
+            }
+            unsigned cl = e & 0xFFu;
+            unsigned extra = (e >> 8) & 0xFFu;
+            const size_t len = ((e >> 16) & 0x1FFu) + ((bitbuf_ >> cl) & ((uint64_t(1) << extra) - 1));
+            consume(cl + extra);
+            uint32_t d = dt[bitbuf_ & distMask];
+            if (d & kDistExcFlag) {
+                const unsigned subBits = (d >> 8) & 0xFFu;
+                if (subBits == 0)
+                    return false;
+                d = dt[((d >> 16) & 0x7FFFu) + ((bitbuf_ >> kDistTableBits) & ((uint64_t(1) << subBits) - 1))];
+                if (d & kDistExcFlag)
+                    return false;
+            }
+            cl = d & 0xFFu;
+            extra = (d >> 8) & 0xFFu;
+            const size_t dist = ((d >> 16) & 0x7FFFu) + ((bitbuf_ >> cl) & ((uint64_t(1) << extra) - 1));
+            consume(cl + extra);
+            if (dist > size_t(outNext_ - outBegin_) || len > size_t(outEnd_ - outNext_))
+                return false;
+            const uint8_t* src = outNext_ - dist;
+            for (size_t i = 0; i < len; ++i)
+                outNext_[i] = src[i];
+            outNext_ += len;
+        }
+    }
+
+    std::unique_ptr<Tables> tables_;
+};
+
+}  // namespace
+
+int JAR_inflateBuffer(const unsigned char* in, size_t available, size_t compressedSize, unsigned char* out, size_t size,
+                      bool fastLoop)
+{
+    static unsigned char none;
+    if (available > compressedSize)
+        available = compressedSize;
+    if (in == nullptr)
+        available = 0;
+    if (out == nullptr) {
+        if (size != 0)
+            return 0;
+        out = &none;  // nothing is ever stored with size 0
+    }
+    if (in == nullptr)
+        in = &none;
+    Inflater inflater(in, available, compressedSize, out, size, fastLoop);
+    return inflater.run();
+}

@@ -1,0 +1,461 @@
+#include "store/J2ME_VEXU_RegistryQueries.h"
+
+#include "platform/J2ME_VEXU_Log.h"
+#include "store/J2ME_VEXU_Registry.h"
+#include "store/J2ME_VEXU_SuiteIndex.h"
+#include "suite/J2ME_VEXU_JarReader.h"
+#include "suite/J2ME_VEXU_SuiteProperties.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <climits>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int NO_SUITE = -4;
+constexpr int NO_RECORD = 999;
+// Room the installer adds to a JAD's space attributes.
+constexpr int SPACE_MARGIN = 20480;
+
+// How a query makes sure the suite has a registry file before reading it.
+enum RegistryCheck {
+    CHECK_EXISTS,          // the file exists
+    CHECK_EXISTS_TRUSTED,  // the same, with the trust query's own log line
+    CHECK_SIZE,            // the suite has a home and a non-empty file
+};
+
+QString registryPathOf(const QString& home)
+{
+    return home + QLatin1String("/registry.txt");
+}
+
+// 0 when the check passes, else -4 with the check's log line. An empty home
+// (an ID that no device owns) always fails: "/registry.txt" is no suite's.
+int checkRegistry(int suiteId, RegistryCheck check, const char* logTag = nullptr)
+{
+    const QString home = J2ME_VEXU_GetSuiteHome(suiteId);
+    const QFileInfo info(registryPathOf(home));
+    switch (check) {
+    case CHECK_EXISTS:
+        if (home.isEmpty() || !info.exists()) {
+            VEXU_LOG(VEXU_LOG_ERROR, "Invalid suite id: %d !\n", suiteId);
+            return NO_SUITE;
+        }
+        return 0;
+    case CHECK_EXISTS_TRUSTED:
+        if (home.isEmpty() || !info.exists()) {
+            VEXU_LOG(VEXU_LOG_ERROR, " Invalid suite id: %d!\n\n", suiteId);
+            return NO_SUITE;
+        }
+        return 0;
+    case CHECK_SIZE:
+        if (home.isEmpty())
+            return NO_SUITE;
+        if (!info.exists() || info.size() <= 0) {
+            VEXU_LOG(VEXU_LOG_ERROR, "%s Invalid suite id: %d !\n", logTag != nullptr ? logTag : "", suiteId);
+            return NO_SUITE;
+        }
+        return 0;
+    }
+    return NO_SUITE;
+}
+
+// The registry pattern: check, allocate, parse. 0 with `registry` set (the
+// caller deletes it), else the code to return and no record.
+int openRegistry(int suiteId, RegistryCheck check, int noRecordCode, J2ME_VEXU_Registry*& registry,
+                 const char* logTag = nullptr)
+{
+    registry = nullptr;
+    const int checked = checkRegistry(suiteId, check, logTag);
+    if (checked != 0)
+        return checked;
+    J2ME_VEXU_Registry* record = new (std::nothrow) J2ME_VEXU_Registry(suiteId);
+    if (record == nullptr) {
+        if (check != CHECK_EXISTS)
+            VEXU_LOG(VEXU_LOG_ERROR, "%s Error while new a registry!\n\n", logTag != nullptr ? logTag : "");
+        return noRecordCode;
+    }
+    const int parsed = record->parseRegistry();
+    if (parsed != 0) {
+        delete record;
+        return parsed;
+    }
+    registry = record;
+    return 0;
+}
+
+// Text kept in the registry's byte form, decoded: the writers put UTF-8 there.
+QString fromUtf8Bytes(const QString& bytes)
+{
+    return QString::fromUtf8(bytes.toLatin1());
+}
+
+qint64 fileSize(const QString& bytesPath)
+{
+    if (bytesPath.isEmpty())
+        return 0;
+    const QFileInfo info(fromUtf8Bytes(bytesPath));
+    return info.isFile() ? info.size() : 0;
+}
+
+int clampToInt(qint64 value)
+{
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+using MidletField = QString J2ME_VEXU_MidletInfo::*;
+
+int appendMidletFields(int suiteId, QList<QString>& out, MidletField field, const char* failLog,
+                       const char* countLog)
+{
+    QString jarPath, jadPath, permPath, suiteIcon;
+    int count = 0;
+    J2ME_VEXU_OwningList<J2ME_VEXU_MidletInfo> midlets;
+    const int result = J2ME_VEXU_GetRegistry_New(suiteId, jarPath, jadPath, permPath, suiteIcon, count, midlets);
+    if (result != 0 || count <= 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "%s\n", failLog);
+        return result != 0 ? 0 : count;
+    }
+    for (const J2ME_VEXU_MidletInfo* info : midlets)
+        out.append(info->*field);
+    VEXU_LOG(VEXU_LOG_ERROR, "%s%d\n", countLog, count);
+    return count;
+}
+
+}  // namespace
+
+int J2ME_VEXU_GetConnectionProfileFromReg(int suiteId, QString& profile)
+{
+    J2ME_VEXU_Registry* registry = nullptr;
+    const int result = openRegistry(suiteId, CHECK_EXISTS, -1, registry);
+    if (result != 0)
+        return result;
+    profile = registry->connectionProfile;
+    delete registry;
+    return 0;
+}
+
+int J2ME_VEXU_GetJadConnectionProfileFromReg(int suiteId, QString& profile)
+{
+    J2ME_VEXU_Registry* registry = nullptr;
+    const int result = openRegistry(suiteId, CHECK_EXISTS, -1, registry);
+    if (result != 0)
+        return result;
+    profile = registry->webSession;
+    delete registry;
+    return 0;
+}
+
+int J2ME_VEXU_GetPreferConnectionProfileFromReg(int suiteId, QString& profile)
+{
+    J2ME_VEXU_Registry* registry = nullptr;
+    const int result = openRegistry(suiteId, CHECK_EXISTS, -1, registry);
+    if (result != 0)
+        return result;
+    profile = registry->preferConnectionProfile;
+    delete registry;
+    return 0;
+}
+
+int J2ME_VEXU_SetPreferConnectionProfileFromReg(int suiteId, QString& profile)
+{
+    J2ME_VEXU_Registry* registry = nullptr;
+    int result = openRegistry(suiteId, CHECK_EXISTS, -1, registry);
+    if (result != 0)
+        return result;
+    result = registry->setPreferConnectionProfile(profile);
+    if (result == 0 && registry->updateRegistry() != 1)
+        result = -2;
+    delete registry;
+    return result;
+}
+
+int J2ME_VEXU_GetDeleteNotifyUrl(int suiteId, QString& url)
+{
+    J2ME_VEXU_Registry* registry = nullptr;
+    const int result = openRegistry(suiteId, CHECK_EXISTS, -1, registry);
+    if (result != 0)
+        return result;
+    url = registry->deleteNotify;
+    delete registry;
+    return 0;
+}
+
+int J2ME_VEXU_GetSecurityInfo(int suiteId, int& trusted, QString& signer, QString& jarUrl)
+{
+    J2ME_VEXU_Registry* registry = nullptr;
+    const int result = openRegistry(suiteId, CHECK_EXISTS, -1, registry);
+    if (result != 0)
+        return result;
+    // An untrusted suite has no signer, whatever the file says.
+    if (registry->isTrusted == QLatin1String("1")) {
+        trusted = 1;
+        signer = registry->signerName;
+    } else {
+        trusted = 0;
+        signer = QLatin1String("");
+    }
+    jarUrl = registry->jarUrl.isEmpty() ? QLatin1String("") : registry->jarUrl;
+    delete registry;
+    return 0;
+}
+
+int J2ME_VEXU_IsTrusted(int suiteId, bool& trusted)
+{
+    J2ME_VEXU_Registry* registry = nullptr;
+    const int result = openRegistry(suiteId, CHECK_EXISTS_TRUSTED, NO_RECORD, registry);
+    if (result != 0)
+        return result;
+    trusted = registry->isTrusted == QLatin1String("1");
+    delete registry;
+    return 0;
+}
+
+int J2ME_VEXU_GetDeleteConfirm(int suiteId, QString& text)
+{
+    J2ME_VEXU_Registry* registry = nullptr;
+    const int result = openRegistry(suiteId, CHECK_SIZE, NO_RECORD, registry);
+    if (result != 0)
+        return result;
+    text = registry->deleteConfirm;
+    delete registry;
+    return 0;
+}
+
+int J2ME_VEXU_GetMIDletDataSize(int suiteId, int& dataSize)
+{
+    J2ME_VEXU_Registry* registry = nullptr;
+    const int result = openRegistry(suiteId, CHECK_SIZE, NO_RECORD, registry, "<J2ME_VEXU_GetMIDletDataSize>");
+    if (result != 0)
+        return result;
+    dataSize = registry->dataSize;
+    delete registry;
+    return 0;
+}
+
+int J2ME_VEXU_GetSimpleRegistry(int suiteId, QString& jarPath, QString& jadPath, int& heapSize)
+{
+    J2ME_VEXU_Registry* registry = nullptr;
+    int result = openRegistry(suiteId, CHECK_SIZE, NO_RECORD, registry);
+    if (result != 0)
+        return result;
+    jadPath = registry->jadPath;
+    jarPath = registry->jarPath;
+    if (jarPath.isEmpty()) {
+        VEXU_LOG(VEXU_LOG_ERROR, " Jar path is empty!\n");
+        result = -1;
+    } else {
+        heapSize = registry->heapSize;
+    }
+    delete registry;
+    return result;
+}
+
+int J2ME_VEXU_GetRegistry_New(int suiteId, QString& jarPath, QString& jadPath, QString& permPath,
+                              QString& suiteIcon, int& numMidlets,
+                              J2ME_VEXU_OwningList<J2ME_VEXU_MidletInfo>& midlets)
+{
+    J2ME_VEXU_Registry* registry = nullptr;
+    const int opened = openRegistry(suiteId, CHECK_SIZE, NO_RECORD, registry);
+    if (opened != 0)
+        return opened;
+    int result = -1;
+    jarPath = registry->jarPath;
+    if (jarPath.isEmpty()) {
+        VEXU_LOG(VEXU_LOG_ERROR, " Jar path is empty!\n");
+    } else if (permPath = registry->permPath, permPath.isEmpty()) {
+        VEXU_LOG(VEXU_LOG_ERROR, " Perm path is empty!\n");
+    } else if (numMidlets = registry->numMidlets, numMidlets <= 0) {
+        VEXU_LOG(VEXU_LOG_DBG, " MIDlet number is 0!\n");
+    } else {
+        // The caller's list becomes the records' only owner.
+        registry->midlets.setAutoDelete(false);
+        midlets.clear();
+        for (J2ME_VEXU_MidletInfo* info : registry->midlets)
+            midlets.append(info);
+        registry->midlets.clear();
+        jadPath = registry->jadPath;
+        suiteIcon = registry->suiteIcon;
+        result = 0;
+    }
+    delete registry;
+    return result;
+}
+
+bool getRealFile(int suiteId, QString& jadPath, QString& jarPath)
+{
+    J2ME_VEXU_Registry* registry = new (std::nothrow) J2ME_VEXU_Registry(suiteId);
+    if (registry == nullptr)
+        return false;
+    if (registry->parseRegistry() != 0) {
+        delete registry;
+        return false;
+    }
+    jadPath = registry->jadPath;
+    jarPath = registry->jarPath;
+    delete registry;
+    return true;
+}
+
+int J2ME_VEXU_GetMIDlets(int suiteId, QList<QString>& names)
+{
+    return appendMidletFields(suiteId, names, &J2ME_VEXU_MidletInfo::name, "J2ME_VEXU_GetMIDlets: fail !",
+                              "J2ME_VEXU_GetMIDlets: get midlet num = ");
+}
+
+int J2ME_VEXU_GetMIDletClass(int suiteId, QList<QString>& classes)
+{
+    return appendMidletFields(suiteId, classes, &J2ME_VEXU_MidletInfo::className,
+                              "J2ME_VEXU_GetMIDletClass: fail !",
+                              "J2ME_VEXU_GetMIDletClass: get midlet/class num = ");
+}
+
+int J2ME_VEXU_GetSuiteNameFromFiles(const QString& jarPath, const QString& jadPath, QString& name)
+{
+    QString jadName;
+    QString jarName;
+    if (!jadPath.isEmpty()) {
+        J2ME_VEXU_SuiteProperties jad;
+        jad.parse(jadPath);
+        jadName = jad.midletName;
+    }
+    if (!jarPath.isEmpty()) {
+        // One byte more than the reader fills, so that the text always ends.
+        char* buffer = new (std::nothrow) char[J2ME_VEXU_MANIFEST_BUFFER_SIZE + 1];
+        if (buffer != nullptr) {
+            std::memset(buffer, 0, J2ME_VEXU_MANIFEST_BUFFER_SIZE + 1);
+            const QByteArray path = jarPath.toUtf8();
+            J2ME_VEXU_JarReader reader(path.constData());
+            if (reader.getManifest(buffer) == 0) {
+                QString text = QString::fromLatin1(buffer);
+                J2ME_VEXU_SuiteProperties manifest;
+                manifest.parseManifest(text);
+                jarName = manifest.midletName;
+            }
+            delete[] buffer;
+        }
+    }
+    if (!jadName.isEmpty() && !jarName.isEmpty()) {
+        if (jadName != jarName)
+            return -1;
+        name = jadName;
+        return 0;
+    }
+    if (!jadName.isEmpty()) {
+        name = jadName;
+        return 0;
+    }
+    if (!jarName.isEmpty()) {
+        name = jarName;
+        return 0;
+    }
+    return -1;
+}
+
+int J2ME_VEXU_GetSuiteNameBySuiteID(int suiteId, QString& name)
+{
+    QString jarPath, jadPath, permPath, suiteIcon;
+    int count = 0;
+    J2ME_VEXU_OwningList<J2ME_VEXU_MidletInfo> midlets;
+    if (J2ME_VEXU_GetRegistry_New(suiteId, jarPath, jadPath, permPath, suiteIcon, count, midlets) != 0)
+        return -1;
+    // The registry holds the paths' UTF-8 bytes.
+    return J2ME_VEXU_GetSuiteNameFromFiles(fromUtf8Bytes(jarPath), fromUtf8Bytes(jadPath), name);
+}
+
+int J2ME_VEXU_GetInstalledSuiteInformation(int suiteId, int& size, QString& jadPath, QString& jarPath,
+                                           QString& name)
+{
+    VEXU_LOG(VEXU_LOG_ERROR, "J2ME_VEXU_GetInstalledSuiteInformation: javaid=%d\n", suiteId);
+    if (J2ME_VEXU_GetSuiteNameBySuiteID(suiteId, name) != 0 || name.isEmpty())
+        return -1;
+    size = 0;
+    QString permPath, suiteIcon;
+    int count = 0;
+    J2ME_VEXU_OwningList<J2ME_VEXU_MidletInfo> midlets;
+    if (J2ME_VEXU_GetRegistry_New(suiteId, jarPath, jadPath, permPath, suiteIcon, count, midlets) != 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "J2ME_VEXU_GetInstalledSuiteInformation: return -1, get registry fail !\n");
+        return -1;
+    }
+    size = clampToInt(fileSize(jarPath) + fileSize(jadPath));
+    VEXU_LOG(VEXU_LOG_INFO,
+             "J2ME_VEXU_GetInstalledSuiteInformation: return: javaid=%d, size=%d,jad=%s,jar=%s,name=%s\n",
+             suiteId, size, jadPath.toLatin1().constData(), jarPath.toLatin1().constData(),
+             name.toLatin1().constData());
+    return 0;
+}
+
+int J2ME_VEXU_GetNeedSpaceInformation(int descriptorExists, const QString& jadPath, int& programSpace,
+                                      int& dataSpace)
+{
+    if (descriptorExists != 1 || jadPath.isEmpty())
+        return -1;
+    J2ME_VEXU_SuiteProperties* jad = new (std::nothrow) J2ME_VEXU_SuiteProperties();
+    if (jad == nullptr)
+        return -1;
+    jad->parse(jadPath);
+    programSpace = jad->programSpace;
+    dataSpace = jad->dataSpace;
+    delete jad;
+    // Each attribute may be as large as an int; their sum may not be.
+    return clampToInt(static_cast<qint64>(programSpace) + dataSpace + SPACE_MARGIN);
+}
+
+int J2ME_VEXU_GetJavaProperties(int suiteId, QString& description, QString& vendor, QString& version,
+                                QString& domain, QString& signer, QString& jarPath)
+{
+    description = vendor = version = domain = signer = jarPath = QLatin1String("");
+
+    QString indexPath;
+    const int indexed = J2ME_VEXU_GetIndexById(suiteId, indexPath);
+    if (indexed != 0 || indexPath.isEmpty()) {
+        VEXU_LOG(VEXU_LOG_ERROR, " Error while GetIndexById!\n\n");
+        return indexed;
+    }
+    QFile index(indexPath);
+    if (!index.open(QIODevice::ReadOnly)) {
+        VEXU_LOG(VEXU_LOG_ERROR, " Can't open %s to read!\n", QFile::encodeName(indexPath).constData());
+        return -2;
+    }
+    const QStringList lines = QString::fromLatin1(index.readAll()).split(QLatin1Char('\n'));
+    index.close();
+    const QString prefix = QStringLiteral("%1||").arg(suiteId, 5, 10, QLatin1Char('0'));
+    for (const QString& line : lines) {
+        QStringList fields;
+        // The later of two lines for one ID counts.
+        if (line.startsWith(prefix) && J2ME_VEXU_SplitIndexLine(line, fields)) {
+            vendor = QString::fromUtf8(fields.at(2).toLatin1());
+            version = fields.at(3);
+        }
+    }
+
+    if (J2ME_VEXU_GetSuiteHome(suiteId).isEmpty())
+        return NO_SUITE;
+    if (checkRegistry(suiteId, CHECK_SIZE) != 0)
+        return NO_SUITE;
+    J2ME_VEXU_Registry* registry = new (std::nothrow) J2ME_VEXU_Registry(suiteId);
+    if (registry == nullptr) {
+        VEXU_LOG(VEXU_LOG_ERROR, " Error while new a registry!\n\n");
+        return NO_RECORD;
+    }
+    const int parsed = registry->parseRegistry();
+    if (parsed != 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, " Error while parsing registry!\n\n");
+        delete registry;
+        return parsed;
+    }
+    description = fromUtf8Bytes(registry->description);
+    domain = fromUtf8Bytes(registry->domain);
+    signer = fromUtf8Bytes(registry->signerName);
+    jarPath = fromUtf8Bytes(registry->jarPath);
+    delete registry;
+    return 0;
+}

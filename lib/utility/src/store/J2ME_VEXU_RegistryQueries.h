@@ -1,0 +1,72 @@
+#ifndef J2ME_VEXU_REGISTRY_QUERIES_H
+#define J2ME_VEXU_REGISTRY_QUERIES_H
+
+#include "J2ME_VEXU_Export.h"
+#include "platform/J2ME_VEXU_OwningList.h"
+#include "suite/J2ME_VEXU_MidletInfo.h"
+
+#include <QList>
+#include <QString>
+
+// Questions about one installed suite, answered from its registry.txt (and
+// for some its index line, installed JAD and JAR manifest). Nothing is kept
+// between calls. Results: 0 success; -4 no such suite (no registry file, or an
+// ID that no device owns); -2 and -1 from the registry parse (cannot open;
+// no valid "Num-MIDlets"); 999 or -1 when no record can be allocated, as noted.
+// Out-parameters are assigned only on success unless noted.
+
+// The connection profile in use, the one the descriptor asked for, and the
+// preferred one (UTF-8 decoded). Allocation failure -1.
+VEXU_EXPORT int J2ME_VEXU_GetConnectionProfileFromReg(int suiteId, QString& profile);
+VEXU_EXPORT int J2ME_VEXU_GetJadConnectionProfileFromReg(int suiteId, QString& profile);
+VEXU_EXPORT int J2ME_VEXU_GetPreferConnectionProfileFromReg(int suiteId, QString& profile);
+// Stores a new preferred profile. -13 for a profile holding CR, LF or NUL
+// (nothing written); -2 when the rewrite fails; 0 also when it was stored already.
+VEXU_EXPORT int J2ME_VEXU_SetPreferConnectionProfileFromReg(int suiteId, QString& profile);
+
+int J2ME_VEXU_GetDeleteNotifyUrl(int suiteId, QString& url);
+// trusted 1 with the signer for a suite whose Is-Trusted is exactly "1",
+// else 0 and an empty signer; jarUrl empty (not null) when there is none.
+int J2ME_VEXU_GetSecurityInfo(int suiteId, int& trusted, QString& signer, QString& jarUrl);
+int J2ME_VEXU_IsTrusted(int suiteId, bool& trusted);
+int J2ME_VEXU_GetDeleteConfirm(int suiteId, QString& text);
+int J2ME_VEXU_GetMIDletDataSize(int suiteId, int& dataSize);
+// -1 when the JAR path is empty (jadPath is assigned before that test).
+VEXU_EXPORT int J2ME_VEXU_GetSimpleRegistry(int suiteId, QString& jarPath, QString& jadPath, int& heapSize);
+
+// Paths, icon, MIDlet count and the MIDlet records. The records are handed
+// over: `midlets` is cleared, then receives them and is their only owner (it
+// must own them: leave its auto-delete on). -1 when the JAR path, the
+// permission-file path or the MIDlet count is empty; the out-parameters
+// assigned before the failing test keep their values.
+VEXU_EXPORT int J2ME_VEXU_GetRegistry_New(int suiteId, QString& jarPath, QString& jadPath, QString& permPath,
+                                          QString& suiteIcon, int& numMidlets,
+                                          J2ME_VEXU_OwningList<J2ME_VEXU_MidletInfo>& midlets);
+
+// The installed JAD and JAR paths; false when the registry cannot be read.
+bool getRealFile(int suiteId, QString& jadPath, QString& jarPath);
+
+// Append each MIDlet's name (class name) to the list, which keeps what it
+// held; the MIDlet count, 0 after a failure (the list untouched then).
+int J2ME_VEXU_GetMIDlets(int suiteId, QList<QString>& names);
+int J2ME_VEXU_GetMIDletClass(int suiteId, QList<QString>& classes);
+
+// The MIDlet-Name that the installed JAD and JAR manifest agree on; 0 or -1.
+VEXU_EXPORT int J2ME_VEXU_GetSuiteNameBySuiteID(int suiteId, QString& name);
+// The same for given files: both names must be equal when both are present;
+// one present name alone counts. 0 or -1. Names in the descriptor's byte form.
+int J2ME_VEXU_GetSuiteNameFromFiles(const QString& jarPath, const QString& jadPath, QString& name);
+// Name, paths and the size in bytes of the installed JAR and JAD together; 0 or -1.
+int J2ME_VEXU_GetInstalledSuiteInformation(int suiteId, int& size, QString& jadPath, QString& jarPath,
+                                           QString& name);
+// Bytes that installing the suite of a JAD needs by its space attributes:
+// program plus data space plus 20480 (kept within int); -1 when it cannot
+// tell. `descriptorExists` must be 1 (the caller found the JAD file).
+VEXU_EXPORT int J2ME_VEXU_GetNeedSpaceInformation(int descriptorExists, const QString& jadPath, int& programSpace,
+                                                  int& dataSpace);
+// What the property and permission screens show: the vendor and version from
+// the index, the rest from the registry, decoded from UTF-8 (version as read).
+VEXU_EXPORT int J2ME_VEXU_GetJavaProperties(int suiteId, QString& description, QString& vendor, QString& version,
+                                            QString& domain, QString& signer, QString& jarPath);
+
+#endif

@@ -1,0 +1,203 @@
+#include "suite/J2ME_VEXU_JarReader.h"
+
+#include "platform/J2ME_VEXU_Log.h"
+
+#include "cffc/CFFC_Verify.h"
+#include "jarlib/jar.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char* const kManifestName = "META-INF/MANIFEST.MF";
+const size_t kMessageSize = 1024;
+const size_t kClassSuffixLength = 6;  // ".class"
+
+bool isClassFile(const char* name)
+{
+    const size_t n = std::strlen(name);
+    return n > kClassSuffixLength && std::strcmp(name + n - kClassSuffixLength, ".class") == 0;
+}
+
+}  // namespace
+
+J2ME_VEXU_JarReader::J2ME_VEXU_JarReader(const char* path)
+    : jarFilePath(nullptr)
+{
+    init(path);
+}
+
+J2ME_VEXU_JarReader::~J2ME_VEXU_JarReader()
+{
+    std::free(jarFilePath);
+}
+
+void J2ME_VEXU_JarReader::init(const char* path)
+{
+    std::free(jarFilePath);
+    jarFilePath = path != nullptr ? strdup(path) : nullptr;
+}
+
+int J2ME_VEXU_JarReader::writeEntryToFile(const char* entryName, const char* filePath)
+{
+    VEXU_LOG(VEXU_LOG_DBG, "Entering function %s\n", "writeEntryToFile");
+    if (jarFilePath == nullptr) {
+        VEXU_LOG(VEXU_LOG_ERROR, "%s: jarFilePath is Error\n", entryName);
+        return -2;
+    }
+    VEXU_LOG(VEXU_LOG_INFO, "%s\n", jarFilePath);
+    JAR_INFO_T info;
+    if (!JAR_openFile(jarFilePath, &info)) {
+        VEXU_LOG(VEXU_LOG_ERROR, "%s not found or not a JAR file\n\n", jarFilePath);
+        return -2;
+    }
+    long size = 0;
+    void* bytes = JAR_getEntry(entryName, &info, &size);
+    if (bytes == nullptr) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Entry %s doesn't exist or can't read!\n\n", entryName);
+        JAR_closeFile(&info);
+        return 0;
+    }
+    int result = 0;
+    FILE* out = std::fopen(filePath, "wb");
+    if (out == nullptr) {
+        result = -2;
+    } else {
+        // A short write or a failed close (a full disk shows at the close)
+        // must not pass for a written file; the partial file goes too.
+        const size_t want = static_cast<size_t>(size);
+        const bool written = std::fwrite(bytes, 1, want, out) == want;
+        const bool closed = std::fclose(out) == 0;
+        if (!written || !closed) {
+            VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", filePath);
+            std::remove(filePath);
+            result = -2;
+        }
+    }
+    std::free(bytes);
+    JAR_closeFile(&info);
+    return result;
+}
+
+int J2ME_VEXU_JarReader::getManifest(char* buffer)
+{
+    VEXU_LOG(VEXU_LOG_DBG, "Entering function %s\n", "getManifest");
+    if (jarFilePath == nullptr) {
+        VEXU_LOG(VEXU_LOG_ERROR, "jarFilePath is Error\n");
+        return -2;
+    }
+    VEXU_LOG(VEXU_LOG_INFO, "will call JAR_openFile%s\n", jarFilePath);
+    JAR_INFO_T info;
+    if (!JAR_openFile(jarFilePath, &info)) {
+        VEXU_LOG(VEXU_LOG_ERROR, "%s not found or not a JAR file\n\n", jarFilePath);
+        return -2;
+    }
+    long size = 0;
+    void* bytes = JAR_getEntry(kManifestName, &info, &size);
+    if (bytes != nullptr && size >= 1 && size <= J2ME_VEXU_MANIFEST_BUFFER_SIZE)
+        std::memcpy(buffer, bytes, static_cast<size_t>(size));
+    else
+        VEXU_LOG(VEXU_LOG_ERROR, "Error while extracting Manifest from %s!\n\n", jarFilePath);
+    std::free(bytes);
+    JAR_closeFile(&info);
+    VEXU_LOG(VEXU_LOG_DBG, "Exiting function %s\n", "getManifest");
+    return 0;
+}
+
+int J2ME_VEXU_JarReader::verifyJar()
+{
+    VEXU_LOG(VEXU_LOG_DBG, "Entering function %s\n", "verifyJar");
+    VEXU_LOG(VEXU_LOG_DBG, "\nChecking classes of %s:\n\n\n", jarFilePath != nullptr ? jarFilePath : "");
+    if (jarFilePath == nullptr) {
+        VEXU_LOG(VEXU_LOG_ERROR, "jarFilePath is Error\n");
+        return -2;
+    }
+    JAR_INFO_T info;
+    if (!JAR_openFile(jarFilePath, &info)) {
+        VEXU_LOG(VEXU_LOG_ERROR, "%s not found or not a JAR file\n\n", jarFilePath);
+        return -2;
+    }
+    int result = 0;
+    JAR_resetEntryIterator(&info);
+    for (;;) {
+        // Where this entry's search starts: a lookup from here finds the entry
+        // just named even when an earlier one has the same name (directories
+        // in between cannot match a class name).
+        JAR_INFO_T here = info;
+        here.centralDirOffset = JAR_entryCursor();
+        char* name = nullptr;
+        const int next = JAR_nextEntryName(&info, &name);
+        if (next == 2)
+            break;
+        if (next != 0) {
+            // A name that cannot be read hides the classes after it: the JAR
+            // has not been checked whole.
+            VEXU_LOG(VEXU_LOG_ERROR, "I/O error\n\n");
+            std::free(name);
+            result = -1;
+            break;
+        }
+        if (!isClassFile(name)) {
+            std::free(name);
+            continue;
+        }
+        long size = 0;
+        void* bytes = JAR_getEntry(name, &here, &size);
+        if (bytes == nullptr) {
+            VEXU_LOG(VEXU_LOG_ERROR, "I/O error\n\n");
+            std::free(name);
+            result = -1;
+            break;
+        }
+        name[std::strlen(name) - kClassSuffixLength] = '\0';
+        char* message = static_cast<char*>(std::malloc(kMessageSize));
+        if (message == nullptr) {
+            VEXU_LOG(VEXU_LOG_ERROR, "Can't allocate memory!\n\n");
+            std::free(bytes);
+            std::free(name);
+            result = 901;
+            break;
+        }
+        message[0] = '\0';
+        const int check = CFFC_verifyClass(name, static_cast<const unsigned char*>(bytes), static_cast<int>(size),
+                                           message, static_cast<int>(kMessageSize));
+        if (check == 0) {
+            VEXU_LOG(VEXU_LOG_ERROR, "OK    : \n");
+            VEXU_LOG(VEXU_LOG_ERROR, "%s\n\n", name);
+        } else {
+            VEXU_LOG(VEXU_LOG_ERROR, "ERROR : \n");
+            VEXU_LOG(VEXU_LOG_ERROR, "%s\n\n", name);
+            VEXU_LOG(VEXU_LOG_ERROR, "      %s\n\n", message);
+            result = J2ME_VEXU_INVALID_JAR;
+        }
+        std::free(message);
+        std::free(bytes);
+        std::free(name);
+        if (result != 0)
+            break;
+    }
+    JAR_closeFile(&info);
+    return result;
+}
+
+long J2ME_VEXU_JarReader::getJarFileLength()
+{
+    if (jarFilePath == nullptr) {
+        VEXU_LOG(VEXU_LOG_ERROR, "jarFilePath is Error\n");
+        return 0;
+    }
+    return JAR_fileLength(jarFilePath);
+}
+
+const char* J2ME_VEXU_JarReader::getJarFilePath()
+{
+    if (jarFilePath == nullptr) {
+        VEXU_LOG(VEXU_LOG_ERROR, "jarFilePath is Error\n");
+        return nullptr;
+    }
+    VEXU_LOG(VEXU_LOG_INFO, "jarFilePath is %s\n", jarFilePath);
+    return jarFilePath;
+}

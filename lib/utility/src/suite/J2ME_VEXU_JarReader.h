@@ -1,0 +1,50 @@
+#ifndef J2ME_VEXU_JARREADER_H
+#define J2ME_VEXU_JARREADER_H
+
+// Size of the buffer that getManifest fills: the largest manifest it copies.
+#define J2ME_VEXU_MANIFEST_BUFFER_SIZE 10240
+
+// The result of a class that fails the checker (MIDP "invalid JAR").
+#define J2ME_VEXU_INVALID_JAR 907  // VEXU_OTA_INVALID_JAR
+
+// Reads one JAR for the rest of the installer. Each operation opens the
+// archive, does its work and closes it again, so a reader holds nothing open
+// between calls. Only one operation may run at a time in the process: the
+// JAR library's entry cursor and inflater buffer are process-wide.
+class J2ME_VEXU_JarReader {
+public:
+    // `path` is kept as given (callers pass UTF-8); null means no path.
+    explicit J2ME_VEXU_JarReader(const char* path);
+    ~J2ME_VEXU_JarReader();
+    J2ME_VEXU_JarReader(const J2ME_VEXU_JarReader&) = delete;
+    J2ME_VEXU_JarReader& operator=(const J2ME_VEXU_JarReader&) = delete;
+
+    void init(const char* path);
+
+    // Writes the uncompressed bytes of `entryName` to `filePath`. 0, also when
+    // the JAR lacks the entry (no file is made then); -2 without a path, for a
+    // file that is no JAR, or when the output cannot be written whole.
+    int writeEntryToFile(const char* entryName, const char* filePath);
+
+    // Copies META-INF/MANIFEST.MF into `buffer` (J2ME_VEXU_MANIFEST_BUFFER_SIZE
+    // bytes, zero-filled by the caller) when it has 1 to that many bytes; no
+    // terminator is added. 0, also for a missing or unusable manifest (the
+    // buffer is left as it was); -2 without a path or for a file that is no JAR.
+    int getManifest(char* buffer);
+
+    // Runs every class file of the JAR through the class-file checker, in
+    // central-directory order. 0 all pass; 907 at the first failing class;
+    // 901 out of memory; -1 a class or entry name cannot be read; -2 no path
+    // or no JAR.
+    int verifyJar();
+
+    // The file's length in bytes; -1 when it cannot be opened, 0 without a path.
+    long getJarFileLength();
+
+    const char* getJarFilePath();
+
+private:
+    char* jarFilePath;
+};
+
+#endif

@@ -7,7 +7,11 @@ top=$(pwd)
 . tools/deps.sh
 build=${VEXU_BUILD_DIR:-build-demo}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXU_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target vexu vexu-host
+echo "== building the library and vexu-host in $build"
+if ! cmake --build "$build" -j "$(nproc)" --target vexu vexu-host > "$build/demo-build.log" 2>&1; then
+  cat "$build/demo-build.log"
+  exit 1
+fi
 sandbox=$(mktemp -d /tmp/vexu-phone-XXXXXX)
 . tools/sandbox-env.sh "$sandbox"
 host="$top/$build/tools/vexu-host"

@@ -5,8 +5,9 @@
 #include <memory>
 
 // A table-driven DEFLATE decoder: a 64-bit bit buffer refilled a word at a
-// time, two-level Huffman tables whose first level decodes two literals at
-// once where both codes fit, and matches copied eight bytes at a time. A
+// time, two-level Huffman tables, and matches copied eight bytes at a time.
+// (First-level entries holding two literals were tried: on JAR-sized
+// entries building them cost more than they saved.) A
 // fast loop runs while the input and output margins make its unchecked
 // loads and stores safe; a fully checked loop finishes each block.
 
@@ -47,7 +48,7 @@ constexpr uint8_t kPrecodeOrder[kNumPrecodeSyms] = {16, 17, 18, 0, 8, 7, 9, 6, 1
 // Worst case size: the first level plus one subtable per code longer than
 // kTableBits (every subtable holds at least one code), each of at most
 // 2^(kMaxCodeLen - kTableBits) entries.
-constexpr unsigned kLitLenTableBits = 11;
+constexpr unsigned kLitLenTableBits = 10;
 constexpr unsigned kLitLenEnough = (1u << kLitLenTableBits) + kNumLitLenSyms * (1u << (kMaxCodeLen - kLitLenTableBits));
 constexpr unsigned kDistTableBits = 8;
 constexpr unsigned kDistEnough = (1u << kDistTableBits) + kNumDistSyms * (1u << (kMaxCodeLen - kDistTableBits));
@@ -59,24 +60,20 @@ constexpr unsigned kPrecodeEnough = 1u << kPrecodeTableBits;
 //   bit 31  30  29 | 28 ..... 16 | 15 ..... 8 | 7 ...... 0
 //       L   X   S  |   payload   |   middle   |  code length
 //
-//   L          one or two literals: middle = first byte, [23:16] = second,
-//              bit 24 set when there are two; the code length covers both.
-//              Literal runs dominate class files, and two per lookup halves
-//              the lookups.
+//   L          a literal: middle = the byte.
 //   not L, X   a length symbol: payload = base length, middle = number of
 //              extra bits, which follow the code (length of the code alone).
-//   X S        a subtable link (first level only): payload = offset of the
-//              subtable, middle = its index bits. The subtable's entries
+//   X S        a subtable link (first level only): [23:8] offset of the
+//              subtable, [28:24] its index bits. The subtable's entries
 //              carry the full code length, so nothing is consumed before it.
 //   X, not S   code length != 0: end of block; 0: no code (a hole of an
 //              incomplete code, or symbol 286/287, which never decode).
 constexpr uint32_t kLitFlag = 1u << 31;
 constexpr uint32_t kExcFlag = 1u << 30;
 constexpr uint32_t kSubFlag = 1u << 29;
-constexpr uint32_t kTwoFlag = 1u << 24;
-constexpr unsigned kLitLenOffsetBits = 13;  // payload width of a link
+constexpr unsigned kLitLenOffsetBits = 16;  // offset width of a link
 static_assert(kLitLenEnough <= (1u << kLitLenOffsetBits), "a subtable offset must fit the link's payload");
-static_assert(kMaxMatchLen < (1u << 9), "a base length must fit below the two-literal flag");
+static_assert(kMaxMatchLen < (1u << 13), "a base length must fit below the flags");
 
 // Distance entry:
 //
@@ -96,11 +93,12 @@ static_assert(kDistEnough <= (1u << 15) && 24577 < (1u << 15), "offsets and base
 constexpr unsigned kMinBitsAfterRefill = 56;
 static_assert(kMaxCodeLen + kMaxLenExtraBits + kMaxCodeLen + kMaxDistExtraBits <= kMinBitsAfterRefill,
               "one refill must cover a whole length/distance pair");
-// A word refill loads 8 bytes; a match copy may write up to 7 bytes past
-// its end, and a literal entry always stores two bytes.
-constexpr size_t kFastInMargin = sizeof(uint64_t);
+// An iteration of the fast loop refills at most twice, 8 bytes loaded each
+// time (at most 7 taken by the first); a match copy may write up to 7 bytes
+// past its end, and an iteration writes two literals or one match.
+constexpr size_t kFastInMargin = 2 * sizeof(uint64_t);
+static_assert(kMinBitsAfterRefill - kMaxCodeLen >= kLitLenTableBits, "a second first-level lookup needs no refill");
 constexpr size_t kFastOutMargin = kMaxMatchLen + sizeof(uint64_t) - 1;
-static_assert(kFastOutMargin >= 2, "a literal entry stores two bytes");
 
 struct LitLenKind {
     static constexpr unsigned kTableBits = kLitLenTableBits;
@@ -116,8 +114,8 @@ struct LitLenKind {
             return (uint32_t(kLenBase[sym - kFirstLengthSym]) << 16) | (uint32_t(kLenExtra[sym - kFirstLengthSym]) << 8) | len;
         return kNoCode;
     }
-    static uint32_t link(unsigned offset, unsigned bits) { return kExcFlag | kSubFlag | (offset << 16) | (bits << 8); }
-    static unsigned linkOffset(uint32_t e) { return (e >> 16) & ((1u << kLitLenOffsetBits) - 1); }
+    static uint32_t link(unsigned offset, unsigned bits) { return kExcFlag | kSubFlag | (offset << 8) | (bits << 24); }
+    static unsigned linkOffset(uint32_t e) { return (e >> 8) & ((1u << kLitLenOffsetBits) - 1); }
 };
 
 struct DistKind {
@@ -143,12 +141,23 @@ struct PrecodeKind {
     static unsigned linkOffset(uint32_t) { return 0; }
 };
 
-unsigned reverseBits(unsigned code, unsigned len)
+struct ByteReversal {
+    uint8_t r[256];
+    constexpr ByteReversal() : r()
+    {
+        for (unsigned i = 0; i < 256; ++i)
+            for (unsigned b = 0; b < 8; ++b)
+                if (i & (1u << b))
+                    r[i] |= uint8_t(0x80u >> b);
+    }
+};
+constexpr ByteReversal kByteReversal;
+
+// The low len bits of code in reverse order (len <= 16).
+inline unsigned reverseBits(unsigned code, unsigned len)
 {
-    unsigned r = 0;
-    for (unsigned i = 0; i < len; ++i, code >>= 1)
-        r = (r << 1) | (code & 1u);
-    return r;
+    const unsigned r16 = (unsigned(kByteReversal.r[code & 0xFFu]) << 8) | kByteReversal.r[(code >> 8) & 0xFFu];
+    return r16 >> (16 - len);
 }
 
 // Builds the decoding table of the canonical code given by `lens` (one per
@@ -192,8 +201,11 @@ bool JAR_buildHuffmanTable(const uint8_t* lens, unsigned num, uint32_t* table)
         if (lens[i] != 0)
             sorted[start[lens[i]]++] = static_cast<uint16_t>(i);
 
-    for (unsigned i = 0; i < (1u << tb); ++i)
-        table[i] = Kind::kNoCode;
+    // A complete code fills every first-level entry; only an incomplete one
+    // leaves holes that must read as "no code".
+    if (left != 0)
+        for (unsigned i = 0; i < (1u << tb); ++i)
+            table[i] = Kind::kNoCode;
 
     unsigned total = 0;
     for (unsigned len = 1; len <= kMaxCodeLen; ++len)
@@ -228,8 +240,9 @@ bool JAR_buildHuffmanTable(const uint8_t* lens, unsigned num, uint32_t* table)
             if (len <= tb)
                 continue;
             const unsigned prefix = reverseBits(codes[k] >> (len - tb), tb);
-            const unsigned bits = subBits[prefix];
-            if (table[prefix] == Kind::kNoCode) {
+            const unsigned bits = subBits[prefix] & 0x7Fu;
+            if (!(subBits[prefix] & 0x80u)) {  // first code under this prefix: make the link
+                subBits[prefix] |= 0x80u;
                 if (subNext + (1u << bits) > Kind::kEnough)  // cannot happen, by the bound above
                     return false;
                 table[prefix] = Kind::link(subNext, bits);
@@ -245,25 +258,6 @@ bool JAR_buildHuffmanTable(const uint8_t* lens, unsigned num, uint32_t* table)
         }
     }
     return true;
-}
-
-// Merges pairs of literal codes that fit the first level together into one
-// entry. Walks down, so the entry for the second code (at a lower index) is
-// still a single one when it is read.
-void pairLiterals(uint32_t* table)
-{
-    constexpr unsigned tb = kLitLenTableBits;
-    for (unsigned i = (1u << tb); i-- > 0;) {
-        const uint32_t e = table[i];
-        if (!(e & kLitFlag))
-            continue;
-        const unsigned len1 = e & 0xFFu;
-        if (len1 >= tb)
-            continue;
-        const uint32_t e2 = table[i >> len1];
-        if ((e2 & kLitFlag) && !(e2 & kTwoFlag) && (e2 & 0xFFu) <= tb - len1)
-            table[i] = kLitFlag | kTwoFlag | (((e2 >> 8) & 0xFFu) << 16) | (e & 0xFF00u) | (len1 + (e2 & 0xFFu));
-    }
 }
 
 struct Tables {
@@ -284,7 +278,6 @@ struct FixedTables {
         for (; i < 280; ++i) lens[i] = 7;
         for (; i < kNumLitLenSyms; ++i) lens[i] = 8;
         JAR_buildHuffmanTable<LitLenKind>(lens, kNumLitLenSyms, litLen);
-        pairLiterals(litLen);
         uint8_t dlens[kNumDistSyms];
         for (i = 0; i < kNumDistSyms; ++i) dlens[i] = 5;
         JAR_buildHuffmanTable<DistKind>(dlens, kNumDistSyms, dist);
@@ -319,7 +312,7 @@ public:
     int run()
     {
         for (;;) {
-            if (!refillSlow())
+            if (!refill())
                 return 0;
             const unsigned final = bits(1);
             const unsigned type = bits(2);
@@ -394,6 +387,17 @@ private:
         return true;
     }
 
+    // The word refill where the input allows it, else byte by byte; the
+    // checked-only mode always goes byte by byte.
+    bool refill()
+    {
+        if (fast_ && size_t(inEnd_ - inNext_) >= sizeof(uint64_t)) {
+            refillFast();
+            return true;
+        }
+        return refillSlow();
+    }
+
     void consume(unsigned n)
     {
         bitbuf_ >>= n;
@@ -444,17 +448,19 @@ private:
 
     bool dynamicBlock()
     {
-        if (!tables_)
-            tables_.reset(new Tables);  // uninitialised: every entry read is written first
-        Tables& t = *tables_;
-        if (!refillSlow())
+        // Kept per thread between calls: entries are small and many.
+        static thread_local std::unique_ptr<Tables> tables;
+        if (!tables)
+            tables.reset(new Tables);  // uninitialised: every entry read is written first
+        Tables& t = *tables;
+        if (!refill())
             return false;
         const unsigned numLitLen = bits(5) + kFirstLengthSym;
         const unsigned numDist = bits(5) + 1;
         const unsigned numPrecode = bits(4) + 4;
         uint8_t precodeLens[kNumPrecodeSyms] = {};
         for (unsigned i = 0; i < numPrecode; ++i) {
-            if (!refillSlow())
+            if (!refill())
                 return false;
             precodeLens[kPrecodeOrder[i]] = static_cast<uint8_t>(bits(3));
         }
@@ -464,7 +470,7 @@ private:
         uint8_t lens[kNumLitLenSyms + kNumDistSyms];
         const unsigned total = numLitLen + numDist;
         for (unsigned i = 0; i < total;) {
-            if (!refillSlow())
+            if (!refill())
                 return false;
             const uint32_t e = t.precode[bitbuf_ & (kPrecodeEnough - 1)];
             if (e == 0)
@@ -494,7 +500,6 @@ private:
         }
         if (!JAR_buildHuffmanTable<LitLenKind>(lens, numLitLen, t.litLen))
             return false;
-        pairLiterals(t.litLen);
         if (!JAR_buildHuffmanTable<DistKind>(lens + numLitLen, numDist, t.dist))
             return false;
         return JAR_inflateBlock(t.litLen, t.dist);
@@ -533,16 +538,21 @@ private:
             refillFast();
             uint32_t e = lt[bitbuf_ & litMask];
             if (e & kLitFlag) {
-                outNext_[0] = static_cast<uint8_t>(e >> 8);
-                outNext_[1] = static_cast<uint8_t>(e >> 16);
-                outNext_ += 1 + ((e >> 24) & 1u);
+                *outNext_++ = static_cast<uint8_t>(e >> 8);
                 consume(e & 0xFFu);
-                continue;
+                // At least kMinBitsAfterRefill - kMaxCodeLen bits are left,
+                // enough for the first level of the next code.
+                e = lt[bitbuf_ & litMask];
+                if (e & kLitFlag) {
+                    *outNext_++ = static_cast<uint8_t>(e >> 8);
+                    consume(e & 0xFFu);
+                    continue;
+                }
+                refillFast();  // the second of the iteration; e stays valid, a refill only adds bits above
             }
             if (e & kExcFlag) {
                 if (e & kSubFlag) {
-                    e = lt[((e >> 16) & ((1u << kLitLenOffsetBits) - 1))
-                           + ((bitbuf_ >> kLitLenTableBits) & ((uint64_t(1) << ((e >> 8) & 0xFFu)) - 1))];
+                    e = lt[LitLenKind::linkOffset(e) + ((bitbuf_ >> kLitLenTableBits) & ((uint64_t(1) << ((e >> 24) & 0x1Fu)) - 1))];
                     if (e & kLitFlag) {
                         *outNext_++ = static_cast<uint8_t>(e >> 8);
                         consume(e & 0xFFu);
@@ -579,24 +589,17 @@ private:
             outNext_ += len;
         }
 
-        // The checked loop: every byte of input through refillSlow, every
-        // store against the end of the output.
+        // The checked loop: every store against the end of the output.
         for (;;) {
-            if (!refillSlow())
+            if (!refill())
                 return false;
             uint32_t e = lt[bitbuf_ & litMask];
             if ((e & (kExcFlag | kSubFlag)) == (kExcFlag | kSubFlag))
-                e = lt[((e >> 16) & ((1u << kLitLenOffsetBits) - 1))
-                       + ((bitbuf_ >> kLitLenTableBits) & ((uint64_t(1) << ((e >> 8) & 0xFFu)) - 1))];
+                e = lt[LitLenKind::linkOffset(e) + ((bitbuf_ >> kLitLenTableBits) & ((uint64_t(1) << ((e >> 24) & 0x1Fu)) - 1))];
             if (e & kLitFlag) {
                 if (outNext_ == outEnd_)
                     return false;
                 *outNext_++ = static_cast<uint8_t>(e >> 8);
-                if (e & kTwoFlag) {
-                    if (outNext_ == outEnd_)
-                        return false;
-                    *outNext_++ = static_cast<uint8_t>(e >> 16);
-                }
                 consume(e & 0xFFu);
                 continue;
             }
@@ -631,8 +634,6 @@ private:
             outNext_ += len;
         }
     }
-
-    std::unique_ptr<Tables> tables_;
 };
 
 }  // namespace

@@ -43,11 +43,10 @@ IdFileRead readFirstLine(const QString& path, int length, QString& text)
     return ID_FILE_READ;
 }
 
-}  // namespace
-
-int J2ME_VEXU_GetMaxSuiteId(AM_Global::Device device)
+// The number in the first five characters of an ID file: -1 when the file is
+// missing or empty, -2 when it cannot be read or holds no number.
+int readSuiteIdFile(const QString& path, int& id)
 {
-    const QString path = J2ME_VEXU_GetMaxSuiteIdPath(J2ME_VEXU_GetJavaHome(device));
     QString text;
     switch (readFirstLine(path, SUITE_ID_DIGITS, text)) {
     case ID_FILE_NONE:
@@ -62,9 +61,19 @@ int J2ME_VEXU_GetMaxSuiteId(AM_Global::Device device)
         break;
     }
     bool ok = false;
-    const int id = text.trimmed().toInt(&ok);
-    if (!ok)
-        return -2;
+    id = text.trimmed().toInt(&ok);
+    return ok ? 0 : -2;
+}
+
+}  // namespace
+
+int J2ME_VEXU_GetMaxSuiteId(AM_Global::Device device)
+{
+    const QString path = J2ME_VEXU_GetMaxSuiteIdPath(J2ME_VEXU_GetJavaHome(device));
+    int id = 0;
+    const int read = readSuiteIdFile(path, id);
+    if (read != 0)
+        return read;
     const int slot = J2ME_VEXU_GetDeviceIndex(device);
     if (slot < 0)
         return -2;
@@ -112,22 +121,11 @@ int J2ME_VEXU_GetUpdatingIds(int& oldSuiteId, int& newSuiteId)
 int J2ME_VEXU_GetRunningId()
 {
     const QString path = VexuPlatform::path(QStringLiteral("/tmp/.javarunningid"));
-    QString text;
-    switch (readFirstLine(path, SUITE_ID_DIGITS, text)) {
-    case ID_FILE_NONE:
-        return -1;
-    case ID_FILE_UNOPENABLE:
-        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", qPrintable(path));
-        return -2;
-    case ID_FILE_UNREADABLE:
-        VEXU_LOG(VEXU_LOG_ERROR, "Read file %s error!\n", qPrintable(path));
-        return -2;
-    case ID_FILE_READ:
-        break;
-    }
-    bool ok = false;
-    const int id = text.trimmed().toInt(&ok);
-    if (!ok || id < 0 || id > LARGEST_SUITE_ID)
+    int id = 0;
+    const int read = readSuiteIdFile(path, id);
+    if (read != 0)
+        return read;
+    if (id < 0 || id > LARGEST_SUITE_ID)
         return -2;
     return id;
 }

@@ -124,25 +124,39 @@ int J2ME_VEXU_SuiteProperties::parse(const QString& path)
     return isJad ? parseJad(text) : parseManifest(text);
 }
 
-int J2ME_VEXU_SuiteProperties::parseJad(QString& text)
+namespace {
+
+// Stores each logical line, then builds the lists; the unknown attributes are
+// listed in the log under the descriptor's kind.
+int parseLogicalLines(J2ME_VEXU_SuiteProperties& properties, QStringList& lines, bool isJad)
 {
-    QStringList lines = physicalLines(text);
     for (QString& line : lines) {
-        if (line.isEmpty())
-            continue;
-        const int result = parseAttribute(line, true);
+        const int result = properties.parseAttribute(line, isJad);
         if (result != 0)
             return result;
     }
-    const int listResult = buildLists();
+    const int listResult = properties.buildLists();
     if (listResult == VEXU_OTA_INSUFFICIENT_MEMORY)
         return VEXU_OTA_INSUFFICIENT_MEMORY;
     if (listResult != 0)
         return VEXU_OTA_INVALID_DESCRIPTOR;
-    VEXU_LOG(VEXU_LOG_ERROR, "\nUnknown Attributes in Jad:\n");
-    for (auto it = otherAttributes.cbegin(); it != otherAttributes.cend(); ++it)
+    if (isJad)
+        VEXU_LOG(VEXU_LOG_ERROR, "\nUnknown Attributes in Jad:\n");
+    else
+        VEXU_LOG(VEXU_LOG_ERROR, "\nUnknown Attributes in Manifest:\n");
+    const QMap<QString, QString>& others = properties.otherAttributes;
+    for (auto it = others.cbegin(); it != others.cend(); ++it)
         VEXU_LOG(VEXU_LOG_DBG, "%s: %s\n", bytes(it.key()).constData(), bytes(it.value()).constData());
     return 0;
+}
+
+}  // namespace
+
+int J2ME_VEXU_SuiteProperties::parseJad(QString& text)
+{
+    QStringList lines = physicalLines(text);
+    lines.removeAll(QString());
+    return parseLogicalLines(*this, lines, true);
 }
 
 int J2ME_VEXU_SuiteProperties::parseManifest(QString& text)
@@ -174,21 +188,10 @@ int J2ME_VEXU_SuiteProperties::parseManifest(QString& text)
     if (!current.isEmpty())
         logical << current;
 
-    for (QString& line : logical) {
-        const int result = parseAttribute(line, false);
-        if (result != 0)
-            return result;
-    }
-    const int listResult = buildLists();
-    if (listResult == VEXU_OTA_INSUFFICIENT_MEMORY)
-        return VEXU_OTA_INSUFFICIENT_MEMORY;
-    if (listResult != 0)
-        return VEXU_OTA_INVALID_DESCRIPTOR;
-    VEXU_LOG(VEXU_LOG_ERROR, "\nUnknown Attributes in Manifest:\n");
-    for (auto it = otherAttributes.cbegin(); it != otherAttributes.cend(); ++it)
-        VEXU_LOG(VEXU_LOG_DBG, "%s: %s\n", bytes(it.key()).constData(), bytes(it.value()).constData());
-    VEXU_LOG(VEXU_LOG_DBG, "\n\n");
-    return 0;
+    const int result = parseLogicalLines(*this, logical, false);
+    if (result == 0)
+        VEXU_LOG(VEXU_LOG_DBG, "\n\n");
+    return result;
 }
 
 int J2ME_VEXU_SuiteProperties::parseAttribute(QString& line, bool isJad)

@@ -1,0 +1,59 @@
+#ifndef VEXU_BENCH_H
+#define VEXU_BENCH_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One entry of a JAR held in memory: its compressed bytes and what the
+// central directory says about them.
+struct BenchEntry {
+    std::string name;
+    unsigned method;  // 0 stored, 8 deflated
+    const unsigned char* data;
+    size_t compressedSize;
+    size_t size;
+    uint32_t crc;
+};
+
+struct BenchJar {
+    std::string path;
+    std::vector<unsigned char> bytes;
+    std::vector<BenchEntry> entries;
+};
+
+// The real JARs of the machine (under /usr/share/java, or the directories in
+// $VEXU_BENCH_JAR_DIRS separated by ':'), each read once and shared by the
+// sections.
+const std::vector<BenchJar>& benchRealJars();
+
+// Seconds of a monotonic clock.
+double benchNow();
+
+// Runs fn over and over for at least `minSeconds`; returns seconds per run.
+template <class Fn>
+double benchTime(Fn&& fn, double minSeconds = 0.5)
+{
+    fn();  // warm up
+    int runs = 0;
+    const double start = benchNow();
+    double elapsed = 0;
+    do {
+        fn();
+        ++runs;
+        elapsed = benchNow() - start;
+    } while (elapsed < minSeconds);
+    return elapsed / runs;
+}
+
+// A section of the benchmark: prints its own lines; may set the program's
+// last line (the JAR section sets "ratio_vs_zlib=... ratio_vs_libdeflate=...").
+struct BenchContext {
+    std::string finalLine;
+};
+using BenchFn = void (*)(BenchContext&);
+bool benchRegister(const char* name, BenchFn fn);
+
+#define VEXU_BENCH_SECTION(name, fn) static const bool vexuBenchRegistered_##fn = benchRegister(name, fn)
+
+#endif

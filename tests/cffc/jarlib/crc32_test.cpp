@@ -1,0 +1,50 @@
+#include "JarFixtures.h"
+
+#include "jarlib/jar_crc32.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+namespace {
+
+TEST(Crc32, CheckValueOfTheStandardString)
+{
+    const char s[] = "123456789";
+    EXPECT_EQ(JAR_crc32(0, s, 9), 0xCBF43926u);
+    EXPECT_EQ(JAR_crc32Table(0, s, 9), 0xCBF43926u);
+    EXPECT_EQ(JAR_crc32Bitwise(0, s, 9), 0xCBF43926u);
+    EXPECT_EQ(JAR_crc32(0, s, 0), 0u);
+}
+
+// Every length and start alignment around the 16-byte folding steps and the
+// lane set-up of the carry-less path, against the bit-by-bit oracle.
+TEST(Crc32, FastPathsAgreeWithBitwiseAtEveryLengthAndAlignment)
+{
+    const QByteArray data = randomBytes(4096 + 64, 7);
+    for (size_t start = 0; start < 16; ++start) {
+        for (size_t len : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(15), size_t(63), size_t(64), size_t(127),
+                           size_t(128), size_t(129), size_t(143), size_t(191), size_t(200), size_t(255), size_t(256),
+                           size_t(1000), size_t(4095), size_t(4096)}) {
+            SCOPED_TRACE(testing::Message() << "start " << start << " length " << len);
+            const char* p = data.constData() + start;
+            const uint32_t want = JAR_crc32Bitwise(0, p, len);
+            EXPECT_EQ(JAR_crc32(0, p, len), want);
+            EXPECT_EQ(JAR_crc32Table(0, p, len), want);
+            EXPECT_EQ(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(p), uInt(len))), want);
+        }
+    }
+}
+
+TEST(Crc32, PiecesGiveTheSameResultAsTheWhole)
+{
+    const QByteArray data = randomBytes(100000, 9);
+    const uint32_t whole = JAR_crc32(0, data.constData(), size_t(data.size()));
+    uint32_t c = 0;
+    for (qsizetype pos = 0, step = 1; pos < data.size(); pos += step, step = step * 3 + 1)
+        c = JAR_crc32(c, data.constData() + pos, size_t(qMin(step, data.size() - pos)));
+    EXPECT_EQ(c, whole);
+    EXPECT_EQ(whole, JAR_crc32Bitwise(0, data.constData(), size_t(data.size())));
+}
+
+}  // namespace

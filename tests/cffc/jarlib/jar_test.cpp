@@ -1,0 +1,319 @@
+#include "JarFixtures.h"
+#include "OutputCapture.h"
+#include "PhoneTree.h"
+
+#include "jarlib/jar.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <cstdlib>
+
+namespace {
+
+// Opens `bytes` written to a file of the test's tree.
+class JarFile {
+public:
+    explicit JarFile(const QByteArray& bytes, const char* name = "/t/a.jar") : path_(tree_.path(name).toLocal8Bit())
+    {
+        PhoneTree::writeFile(tree_.path(name), bytes);
+    }
+    ~JarFile() { close(); }
+    int open()
+    {
+        StdoutCapture out;
+        const int r = JAR_openFile(path_.constData(), &info_);
+        output_ = out.text();
+        return r;
+    }
+    void close()
+    {
+        if (info_.file)
+            JAR_closeFile(&info_);
+    }
+    // The entry's bytes, or "<null>" when refused; checks size agrees.
+    QByteArray entry(const char* name)
+    {
+        long size = -1;
+        void* p = JAR_getEntry(name, &info_, &size);
+        if (p == nullptr) {
+            EXPECT_EQ(size, 0);
+            return "<null>";
+        }
+        QByteArray out(static_cast<const char*>(p), qsizetype(size));
+        std::free(p);
+        return out;
+    }
+    QStringList names()
+    {
+        QStringList out;
+        JAR_resetEntryIterator(&info_);
+        char* n = nullptr;
+        int r;
+        while ((r = JAR_nextEntryName(&info_, &n)) == 0) {
+            out << QString::fromLatin1(n);
+            std::free(n);
+        }
+        EXPECT_EQ(r, 2);
+        return out;
+    }
+    const QByteArray& path() const { return path_; }
+    const QByteArray& output() const { return output_; }
+    JAR_INFO_T info_ = {};
+
+private:
+    PhoneTree tree_;
+    QByteArray path_;
+    QByteArray output_;
+};
+
+QList<ZipEntry> sampleEntries()
+{
+    QList<ZipEntry> e;
+    e.append({"META-INF/", {}, 0});
+    e.append({"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\nMIDlet-Name: Game\n", 8});
+    e.append({"a/B.class", sampleText(5000, 3), 8, 9});
+    e.append({"stored.bin", randomBytes(300, 4), 0});
+    e.append({"empty.txt", {}, 8});
+    e.append({"empty-stored.txt", {}, 0});
+    return e;
+}
+
+TEST(JarFile, OpensAndReadsStoredAndDeflatedEntriesWithTheTraceLine)
+{
+    JarFile jar(buildZip(sampleEntries()));
+    ASSERT_EQ(jar.open(), 1);
+    const QRegularExpression trace("^\\nFile jar\\.cpp, Line \\d+, JAR_openFile\\(" + QRegularExpression::escape(QString::fromLocal8Bit(jar.path())) + "\\)\\n$");
+    EXPECT_TRUE(trace.match(QString::fromLatin1(jar.output())).hasMatch()) << jar.output().constData();
+    EXPECT_EQ(jar.info_.baseOffset, 0);
+
+    for (const ZipEntry& e : sampleEntries()) {
+        if (e.name.endsWith('/'))
+            continue;
+        SCOPED_TRACE(e.name.constData());
+        EXPECT_EQ(jar.entry(e.name.constData()), e.data);
+    }
+    EXPECT_EQ(jar.entry("missing.class"), "<null>");
+    EXPECT_EQ(jar.names(), QStringList({"META-INF/MANIFEST.MF", "a/B.class", "stored.bin", "empty.txt", "empty-stored.txt"}));
+}
+
+// An empty entry comes back as a buffer of no bytes, not as "missing".
+TEST(JarFile, EmptyEntryIsNotMistakenForAMissingOne)
+{
+    JarFile jar(buildZip(sampleEntries()));
+    ASSERT_EQ(jar.open(), 1);
+    long size = -1;
+    void* p = JAR_getEntry("empty.txt", &jar.info_, &size);
+    EXPECT_NE(p, nullptr);
+    EXPECT_EQ(size, 0);
+    std::free(p);
+}
+
+TEST(JarFile, NamesSkipDirectoriesAndEndWith2)
+{
+    QList<ZipEntry> e;
+    e.append({"META-INF/", {}, 0});
+    e.append({"META-INF/MANIFEST.MF", "x", 0});
+    e.append({"a/B.class", "y", 0});
+    JarFile jar(buildZip(e));
+    ASSERT_EQ(jar.open(), 1);
+    EXPECT_EQ(jar.names(), QStringList({"META-INF/MANIFEST.MF", "a/B.class"}));
+    char* n = reinterpret_cast<char*>(1);
+    EXPECT_EQ(JAR_nextEntryName(&jar.info_, &n), 2) << "the cursor stays at the end until reset";
+    EXPECT_EQ(n, nullptr);
+    EXPECT_EQ(jar.names().size(), 2) << "reset starts over";
+}
+
+TEST(JarFile, LookupMatchesOnlyTheManifestWithoutCase)
+{
+    const struct {
+        const char* stored;
+        const char* wanted;
+        bool found;
+    } rows[] = {
+        {"meta-inf/Manifest.mf", "META-INF/MANIFEST.MF", true},
+        {"META-INF/MANIFEST.MF", "META-INF/manifest.mf", true},
+        {"a/b.class", "a/B.class", false},
+        {"a/B.class", "a/B.class", true},
+        {"META-INF/MANIFEST.MFX", "META-INF/manifest.mfx", true},  // the first 20 characters decide
+        {"META-INF/MANIFEST.M", "meta-inf/manifest.m", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.stored << " asked as " << row.wanted);
+        JarFile jar(buildZip({{row.stored, "data", 8}}));
+        ASSERT_EQ(jar.open(), 1);
+        EXPECT_EQ(jar.entry(row.wanted), row.found ? QByteArray("data") : QByteArray("<null>"));
+    }
+}
+
+TEST(JarFile, FirstOfTwoEntriesWithTheSameNameWins)
+{
+    JarFile jar(buildZip({{"x", "first", 0}, {"x", "second", 8}}));
+    ASSERT_EQ(jar.open(), 1);
+    EXPECT_EQ(jar.entry("x"), "first");
+}
+
+TEST(JarFile, NamesOfAnyLengthAreReadWhole)
+{
+    const QByteArray longName = "dir/" + QByteArray(600, 'n') + ".class";
+    const QByteArray veryLong = QByteArray(5000, 'v');
+    JarFile jar(buildZip({{longName, "long", 8}, {veryLong, "very", 0}, {"after", "z", 0}}));
+    ASSERT_EQ(jar.open(), 1);
+    EXPECT_EQ(jar.entry(longName.constData()), "long");
+    EXPECT_EQ(jar.entry(veryLong.constData()), "very");
+    EXPECT_EQ(jar.entry("after"), "z");
+    EXPECT_EQ(jar.names(), QStringList({QString::fromLatin1(longName), QString::fromLatin1(veryLong), "after"}));
+}
+
+TEST(JarFile, DamagedOrUnsupportedEntriesAreRefused)
+{
+    const QByteArray text = sampleText(4000, 8);
+    const QByteArray z = zlibDeflate(text, 6);
+    ZipEntry encrypted{"e", "abc", 0};
+    encrypted.flags = 1;
+    ZipEntry sizesDiffer{"s", "abc", 0};
+    sizesDiffer.sizeOverride = 2;
+    ZipEntry method12{"m", "abc", 12};
+    method12.compressed = "abc";
+    ZipEntry badCrc{"c", text, 8};
+    badCrc.crcXor = 0x00010000;
+    ZipEntry badStoredCrc{"sc", "abc", 0};
+    badStoredCrc.crcXor = 1;
+    ZipEntry cut{"cut", text, 8};
+    cut.compressed = z.left(z.size() / 2);
+    cut.compressedOverride = z.size();  // claims more than the file holds
+    ZipEntry tooBig{"big", text, 8};
+    tooBig.sizeOverride = 1032 * int64_t(z.size()) + 259;
+    ZipEntry oneMore{"more", text, 8};
+    oneMore.sizeOverride = text.size() + 1;
+    ZipEntry oneLess{"less", text, 8};
+    oneLess.sizeOverride = text.size() - 1;
+    ZipEntry truncatedStream{"trunc", text, 8};
+    truncatedStream.compressed = z.left(z.size() - 3);
+
+    const QList<ZipEntry> entries = {encrypted, sizesDiffer, method12, badCrc, badStoredCrc, oneMore, oneLess,
+                                     truncatedStream, tooBig, cut, {"good", "still read", 8}};
+    JarFile jar(buildZip(entries));
+    ASSERT_EQ(jar.open(), 1);
+    for (const ZipEntry& e : entries) {
+        SCOPED_TRACE(e.name.constData());
+        EXPECT_EQ(jar.entry(e.name.constData()), e.name == "good" ? QByteArray("still read") : QByteArray("<null>"));
+    }
+}
+
+// A compressed size beyond the end of the file is refused before anything
+// is allocated for it.
+TEST(JarFile, CompressedSizePastTheEndOfTheFileIsRefused)
+{
+    const QByteArray text = sampleText(4000, 8);
+    ZipEntry e{"x", text, 8};
+    e.compressedOverride = 0x7FFFFFFF;
+    ZipEntry s{"s", "abc", 0};
+    s.compressedOverride = 0x7FFFFFF0;
+    s.sizeOverride = 0x7FFFFFF0;
+    JarFile jar(buildZip({e, s}));
+    ASSERT_EQ(jar.open(), 1);
+    EXPECT_EQ(jar.entry("x"), "<null>");
+    EXPECT_EQ(jar.entry("s"), "<null>");
+}
+
+// The size bound does not refuse what deflate really produces at its best.
+TEST(JarFile, HighlyCompressedEntryIsRead)
+{
+    const QByteArray zeros(4 << 20, '\0');
+    JarFile jar(buildZip({{"zeros", zeros, 8, 9}}));
+    ASSERT_EQ(jar.open(), 1);
+    EXPECT_TRUE(jar.entry("zeros") == zeros);
+}
+
+TEST(JarFile, ArchiveAfterOtherDataOpensWithItsBaseOffset)
+{
+    JarFile jar(buildZip(sampleEntries(), QByteArray(100, 'j')));
+    ASSERT_EQ(jar.open(), 1);
+    EXPECT_EQ(jar.info_.baseOffset, 100);
+    EXPECT_EQ(jar.entry("a/B.class"), sampleText(5000, 3));
+    EXPECT_EQ(jar.entry("stored.bin"), randomBytes(300, 4));
+}
+
+TEST(JarFile, LargestCommentWithAFalseEndRecordInside)
+{
+    QByteArray comment(65535, 'c');
+    // "PK", 5, 6 with a comment length that does not reach the file's end.
+    const QByteArray fake = QByteArray("PK\x05\x06", 4) + QByteArray(16, '\0') + QByteArray("\x05\x00", 2);
+    comment.replace(30000, fake.size(), fake);
+    comment.replace(65535 - 40, fake.size(), fake);
+    JarFile jar(buildZip(sampleEntries(), {}, comment));
+    ASSERT_EQ(jar.open(), 1);
+    EXPECT_EQ(jar.entry("stored.bin"), randomBytes(300, 4));
+
+    // One byte more of comment than the search reaches: not found, no message.
+    QByteArray zip = buildZip(sampleEntries(), {}, comment);
+    zip += 'x';
+    JarFile tooFar(zip);
+    EXPECT_EQ(tooFar.open(), 0);
+    EXPECT_FALSE(tooFar.output().contains("ailure")) << tooFar.output().constData();
+}
+
+QByteArray withEndField(QByteArray zip, int offsetFromEnd, uint32_t value)
+{
+    const qsizetype at = zip.size() - 22 + offsetFromEnd;
+    for (int i = 0; i < 4; ++i)
+        zip[at + i] = char((value >> (8 * i)) & 0xFF);
+    return zip;
+}
+
+TEST(JarFile, OpenFailures)
+{
+    const QByteArray good = buildZip(sampleEntries());
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* message;  // nullptr: nothing after the trace line
+    } rows[] = {
+        {"shorter than an end record", "PK\x05\x06", "failure return at Line "},
+        {"no end record", QByteArray(3000, 'P'), nullptr},
+        {"no local header at the start", QByteArray("XK\x03\x04") + good.mid(4), "Failure return at Line "},
+        {"central directory size before the file's start", withEndField(good, 12, 0x7FFFFFFF), "Failure return at Line "},
+        {"central directory offset before the file's start", withEndField(good, 16, 0x7FFFFFFF), "Failure return at Line "},
+        {"archive start computed at the central directory", withEndField(good, 16, 0), "Failure return at Line "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        JarFile jar(row.bytes);
+        EXPECT_EQ(jar.open(), 0);
+        EXPECT_EQ(jar.info_.file, nullptr);
+        const QByteArray out = jar.output();
+        ASSERT_TRUE(out.startsWith("\nFile jar.cpp, Line ")) << out.constData();
+        const QByteArray after = out.mid(out.indexOf(")\n") + 2);
+        if (row.message) {
+            EXPECT_TRUE(after.startsWith(row.message)) << after.constData();
+            EXPECT_TRUE(after.endsWith("\n"));
+        } else {
+            EXPECT_EQ(after, "");
+        }
+    }
+}
+
+TEST(JarFile, MissingFile)
+{
+    PhoneTree tree;
+    const QByteArray path = tree.path("/none.jar").toLocal8Bit();
+    JAR_INFO_T info = {};
+    StdoutCapture out;
+    EXPECT_EQ(JAR_openFile(path.constData(), &info), 0);
+    EXPECT_EQ(JAR_fileLength(path.constData()), -1);
+    const QByteArray text = out.text();
+    EXPECT_TRUE(text.contains(")\nError fopen() file " + path + "\n")) << text.constData();
+    EXPECT_TRUE(text.endsWith("!! JAR_fileLength(" + path + ") == -1\n")) << text.constData();
+}
+
+TEST(JarFile, FileLengthPrintsTheSize)
+{
+    JarFile jar(QByteArray(1234, 'x'));
+    StdoutCapture out;
+    EXPECT_EQ(JAR_fileLength(jar.path().constData()), 1234);
+    EXPECT_EQ(out.text(), "!! JAR_fileLength(" + jar.path() + ") == 1234\n");
+}
+
+}  // namespace

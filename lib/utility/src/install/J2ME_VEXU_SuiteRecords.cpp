@@ -1,0 +1,222 @@
+#include "install/J2ME_VEXU_SuiteRecords.h"
+
+#include "J2ME_SEC_Permission.h"
+#include "J2ME_SEC_SecureFile.h"
+#include "platform/J2ME_VEXU_Files.h"
+#include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Utf16.h"
+#include "store/J2ME_VEXU_RegistryQueries.h"
+#include "store/J2ME_VEXU_SuiteIndex.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+using P = J2ME_SEC_Permission;
+
+QByteArray nativePath(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+bool writeAll(FILE* f, const QByteArray& bytes)
+{
+    return std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), f) ==
+           static_cast<size_t>(bytes.size());
+}
+
+// The key text of the suite's .ss and .rh from its index line; 0 or -2.
+int keyOfSuite(int suiteId, QByteArray& key)
+{
+    QString javaHome, secureFileId;
+    if (J2ME_VEXU_GetBrintossSuiteId(suiteId, javaHome, secureFileId) != 0)
+        return -2;
+    return J2ME_VEXU_GetSecureFileKey(secureFileId, key);
+}
+
+}  // namespace
+
+J2ME_VEXU_SuiteRecords::J2ME_VEXU_SuiteRecords()
+    : permissions(new unsigned char[P::numPermission]())
+{
+}
+
+J2ME_VEXU_SuiteRecords::~J2ME_VEXU_SuiteRecords()
+{
+    delete[] permissions;
+}
+
+int J2ME_VEXU_SuiteRecords::finish(FILE* f, const QString& path) const
+{
+    bool ok = std::fflush(f) == 0;
+    if (ok && path.startsWith(javaHome + QLatin1String("/SystemApps")) &&
+        J2ME_VEXU_SyncFile(::fileno(f)) != 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Preload Sync file %s error\n\n", nativePath(path).constData());
+        std::fclose(f);
+        return -2;
+    }
+    // A record the storage refused is no record, whatever was buffered.
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok)
+        VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", nativePath(path).constData());
+    return ok ? 0 : -2;
+}
+
+int J2ME_VEXU_SuiteRecords::writeIiFile()
+{
+    const QByteArray path = nativePath(iiPath);
+    VEXU_LOG(VEXU_LOG_DBG, "Writing file %s ...\n", path.constData());
+    FILE* f = std::fopen(path.constData(), "wb");
+    if (f == nullptr) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", path.constData());
+        return -2;
+    }
+    for (const QString* s : {&jarUrl, &jadUrl, &domainCaName, &domainName}) {
+        if (J2ME_VEXU_WriteUtf16String(*s, f) != 0) {
+            std::fclose(f);
+            return -2;
+        }
+    }
+    const char trusted = isTrusted != 0 ? 1 : 0;
+    if (std::fwrite(&trusted, 1, 1, f) != 1) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Error while writting trusted info!\n");
+        std::fclose(f);
+        return -2;
+    }
+    return finish(f, iiPath);
+}
+
+int J2ME_VEXU_SuiteRecords::writeSsFile()
+{
+    const QByteArray path = nativePath(ssPath);
+    VEXU_LOG(VEXU_LOG_DBG, "Writing file %s ...\n", path.constData());
+    FILE* f = std::fopen(path.constData(), "wb");
+    if (f == nullptr) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", path.constData());
+        return -2;
+    }
+    QByteArray key;
+    if (keyOfSuite(suiteId, key) != 0) {
+        std::fclose(f);
+        return -2;
+    }
+    QByteArray plain(J2ME_VEXU_SS_RECORD_SIZE, '\0');
+    plain[0] = static_cast<char>(pushLevel);
+    qToLittleEndian<qint32>(P::numPermission, plain.data() + J2ME_VEXU_SS_COUNT_OFFSET);
+    std::memcpy(plain.data() + J2ME_VEXU_SS_LEVELS_OFFSET, permissions, P::numPermission);
+    qToLittleEndian<quint32>(ssReserved, plain.data() + J2ME_VEXU_SS_LEVELS_OFFSET + P::numPermission);
+    QByteArray enciphered;
+    if (J2ME_VEXU_EncryptBuffer(key, plain, enciphered) < 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Encrypt %s Fail!\n", path.constData());
+        std::fclose(f);
+        return -2;
+    }
+    if (!writeAll(f, enciphered)) {
+        std::fclose(f);
+        return -2;
+    }
+    return finish(f, ssPath);
+}
+
+int J2ME_VEXU_SuiteRecords::writeRhFile()
+{
+    const QByteArray path = nativePath(rhPath);
+    VEXU_LOG(VEXU_LOG_DBG, "Writing file %s ...\n", path.constData());
+    if (rootKeyHash.size() != J2ME_VEXU_RH_RECORD_SIZE)
+        return -1;
+    FILE* f = std::fopen(path.constData(), "wb");
+    if (f == nullptr)
+        return -2;
+    QByteArray key, enciphered;
+    if (keyOfSuite(suiteId, key) != 0 || J2ME_VEXU_EncryptBuffer(key, rootKeyHash, enciphered) < 0 ||
+        !writeAll(f, enciphered)) {
+        std::fclose(f);
+        return -2;
+    }
+    return finish(f, rhPath);
+}
+
+int J2ME_VEXU_SuiteRecords::readSsFile(int id)
+{
+    VEXU_LOG(VEXU_LOG_DBG, "<J2ME_VEXU_Manager::readSsFile(%d)> invoked...\n\n\n", id);
+    if (id < 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Invalid suiteid! suiteid=[%d]\n\n\n", id);
+        return -4;
+    }
+    QString home, secureFileId;
+    if (J2ME_VEXU_GetBrintossSuiteId(id, home, secureFileId) != 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "J2ME_VEXU_GetBrintossSuiteId() ERROR: suiteid=[%d]\n\n\n", id);
+        return -2;
+    }
+    VEXU_LOG(VEXU_LOG_DBG, "<J2ME_VEXU_Manager::readSsFile()>: brintossMidpHome=[%s], brintossSuiteId=[%s]\n\n\n",
+             nativePath(home).constData(), secureFileId.toLatin1().constData());
+    const QByteArray path = J2ME_VEXU_GetSecureFilePath(home, secureFileId, ".ss");
+    VEXU_LOG(VEXU_LOG_DBG, "Reading file %s ...\n", path.constData());
+
+    QFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", path.constData());
+        return -2;
+    }
+    const QByteArray data = file.readAll();
+    const bool read = file.error() == QFileDevice::NoError;
+    file.close();
+    QByteArray key, plain;
+    if (!read || J2ME_VEXU_GetSecureFileKey(secureFileId, key) != 0)
+        return -2;
+    if (J2ME_VEXU_DecryptBuffer(key, data, plain) < 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Decrypt %s Fail!\n", path.constData());
+        return -2;
+    }
+    int count = 0;
+    if (!J2ME_VEXU_GetSsCount(plain, count)) {
+        VEXU_LOG(VEXU_LOG_ERROR, "File %s is damaged!\n", path.constData());
+        return -2;
+    }
+    if (count == P::numPermission)
+        std::memcpy(permissions, plain.constData() + J2ME_VEXU_SS_LEVELS_OFFSET, P::numPermission);
+    return 0;
+}
+
+int J2ME_VEXU_SuiteRecords::keepUserGrantPermissionWhenUpdate(int oldId)
+{
+    VEXU_LOG(VEXU_LOG_DBG, "enter keepUserGrantPermissionWhenUpdate()\n");
+    if (!isUpdate) {
+        VEXU_LOG(VEXU_LOG_DBG, "Not update, return directly\n");
+        return 0;
+    }
+    QString description, vendor, version, oldDomain, signer, jarPath;
+    if (J2ME_VEXU_GetJavaProperties(oldId, description, vendor, version, oldDomain, signer, jarPath) != 0) {
+        VEXU_LOG(VEXU_LOG_CRITICAL, "Can not read MIDlet domainName\n");
+        return -2;
+    }
+    if (oldDomain != domainName) {
+        VEXU_LOG(VEXU_LOG_CRITICAL, "domain Name not equal, return \n");
+        return 0;
+    }
+    unsigned char* fresh = new (std::nothrow) unsigned char[P::numPermission];
+    if (fresh == nullptr) {
+        VEXU_LOG(VEXU_LOG_CRITICAL, "allocate memory failed\n");
+        return -1;
+    }
+    std::memcpy(fresh, permissions, P::numPermission);
+    if (readSsFile(oldId) != 0) {
+        delete[] fresh;
+        SEC_LOG(VEXU_LOG_CRITICAL, "Can not read permission config file \n");
+        return -2;
+    }
+    for (int i = 0; i < P::numPermission; ++i) {
+        // What the domain fixed comes from the new version; what the new
+        // version does not request is not granted by an old choice.
+        if (permissions[i] == P::NEVER || permissions[i] == P::ALLOW || fresh[i] == P::NEVER)
+            permissions[i] = fresh[i];
+    }
+    delete[] fresh;
+    pushLevel = permissions[10];
+    VEXU_LOG(VEXU_LOG_DBG, " leave keepUserGrantPermissionWhenUpdate\n");
+    return 0;
+}

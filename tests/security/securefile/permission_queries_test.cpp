@@ -1,0 +1,488 @@
+#include "InstalledSuite.h"
+#include "suite_policy.h"
+
+#include "J2ME_SEC_Permission.h"
+#include "J2ME_SEC_PermissionQueries.h"
+#include "store/J2ME_VEXU_SuiteIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <cstring>
+
+namespace {
+
+using P = J2ME_SEC_Permission;
+constexpr char N = 0x00, A = 0x01, BG = 0x02, B = 0x04, S = 0x08, O = 0x10, DS = 0x20, D = 0x40;
+constexpr char UD = static_cast<char>(0x80);
+
+const QList<int> kNetAccess = {2, 4, 7, 8, 3, 6, 5, 43, 46};
+
+QByteArray levelsWith(std::initializer_list<std::pair<int, char>> set, char fill = N)
+{
+    QByteArray levels = InstalledSuite::levels(fill);
+    for (const auto& [index, level] : set)
+        levels[index] = level;
+    return levels;
+}
+
+QByteArray members(int group)
+{
+    QByteArray list;
+    for (const unsigned char* m = P::functionGroups[group]; *m != 0; ++m)
+        list.append(static_cast<char>(*m));
+    return list;
+}
+
+// Installed suites in a phone with a device policy that lists only the
+// Untrusted domain (the group tables are then the built-in ones).
+class PermissionQueriesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(phone.writeDevice(PolicyPhone::domainRecord("Untrusted", 4))); }
+
+    InstalledSuite install(const char* domain, int id = 512)
+    {
+        InstalledSuite suite;
+        suite.id = id;
+        suite.domain = domain;
+        suite.trusted = std::strcmp(domain, "Untrusted") != 0;
+        EXPECT_TRUE(suite.install());
+        return suite;
+    }
+    // A suite whose .ss holds `levels`, with a push byte and a reserved word
+    // that every rewrite must keep.
+    InstalledSuite installWith(const char* domain, const QByteArray& levels)
+    {
+        InstalledSuite suite = install(domain);
+        EXPECT_TRUE(suite.writeRecord(".ss", InstalledSuite::ssRecord(levels, 53, 0x55, "\x01\x02\x03\x04")));
+        return suite;
+    }
+    static QByteArray storedLevels(const InstalledSuite& suite)
+    {
+        const QByteArray plain = suite.readRecord(".ss");
+        EXPECT_EQ(plain.size(), 62);
+        EXPECT_EQ(plain.left(5).toHex(), QByteArray("5535000000")) << "push byte and count kept";
+        EXPECT_EQ(plain.right(4).toHex(), QByteArray("01020304")) << "reserved word kept";
+        return plain.mid(5, 53);
+    }
+    static QByteArray permissionArray(int suiteId)
+    {
+        QByteArray levels(53, '\x77');
+        EXPECT_EQ(J2ME_VEXU_GetPermissionArray(suiteId, levels.data()), 0);
+        return levels;
+    }
+
+    PolicyPhone phone;
+};
+
+TEST(IsPermissionAllowed, AcceptsRefusalsGrantedLevelsAndTheMessagingExceptions)
+{
+    struct Case {
+        int permission;
+        char level;
+        char mask;
+        int allowed;
+    };
+    const Case cases[] = {
+        {2, N, N, 1},     {2, D, N, 1},      {2, UD, N, 1},     // a refusal always fits
+        {2, S, O | S, 1}, {2, B, O | S, 0},  {2, A, A, 1},      {2, A, O | S | B, 0},
+        {2, BG, B, 1},    {2, BG, O | S, 0}, {2, DS, S, 1},     {2, DS, O | B, 0},
+        {11, BG, O, 1},   {12, BG, S, 1},    {14, BG, O, 1},    {15, BG, S, 1},
+        {18, BG, O, 1},   {20, BG, O, 1},    {13, BG, O, 0},    {19, BG, S, 0},
+        {11, BG, A, 0},   {11, DS, O, 0},
+        // No such permission: nothing fits.
+        {-1, N, A, 0},    {53, N, A, 0},     {53, A, A, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "permission " << c.permission << " level " << int(uchar(c.level))
+                                        << " mask " << int(uchar(c.mask)));
+        EXPECT_EQ(J2ME_VEXU_IsPermissionAllowed(c.permission, static_cast<unsigned char>(c.level),
+                                                static_cast<unsigned char>(c.mask)),
+                  c.allowed);
+    }
+}
+
+TEST_F(PermissionQueriesTest, StoredLevelsTheDomainRejectsReadAsItsDefaults)
+{
+    const InstalledSuite suite = installWith("Untrusted", levelsWith({
+        {2, BG},   // Net Access allows one-shot and session: its default
+        {11, BG},  // a messaging connector may be granted where one-shot is allowed
+        {13, BG},  // sending is not: the Messaging default
+        {33, S},   // Read User Data is not allowed at all
+        {16, DS},  // session refusal where session is allowed
+        {9, B},
+        {47, A},
+        {0, S},    // the system's own permission belongs to no domain
+        {3, UD}, {4, D}, {34, UD},
+    }));
+    QByteArray expected = levelsWith({{2, S}, {11, BG}, {13, O}, {16, DS}, {9, B}, {47, O}, {3, UD}, {4, D},
+                                      {34, UD}});
+    EXPECT_EQ(permissionArray(suite.id).toHex(), expected.toHex());
+    EXPECT_EQ(J2ME_VEXU_GetPermission(suite.id, 11), BG);
+    EXPECT_EQ(J2ME_VEXU_GetPermission(suite.id, 2), S);
+}
+
+TEST_F(PermissionQueriesTest, RefusalsReadUnchangedInEveryDomain)
+{
+    for (const char* domain : {"Untrusted", "Trusted Third Party", "Manufacturer", "Operator"}) {
+        SCOPED_TRACE(domain);
+        QFile::remove(J2ME_VEXU_GetIndexPath(InstalledSuite().javaHome()));
+        const QByteArray stored = levelsWith({{2, UD}, {10, D}, {24, UD}, {33, D}, {47, N}});
+        const InstalledSuite suite = installWith(domain, stored);
+        const QByteArray levels = permissionArray(suite.id);
+        for (int i : {2, 10, 24, 33, 47})
+            EXPECT_EQ(levels[i], stored[i]) << i;
+    }
+}
+
+TEST_F(PermissionQueriesTest, ADamagedPermissionFileGrantsNothing)
+{
+    const InstalledSuite suite = install("Operator");
+    const QByteArray allowed = InstalledSuite::levels(A);
+    QByteArray changed;
+    ASSERT_TRUE(suite.writeRecord(".ss", InstalledSuite::ssRecord(allowed)));
+    changed = PhoneTree::readFile(suite.recordPath(".ss"));
+    changed[20] = static_cast<char>(changed[20] ^ 4);
+    struct Case {
+        const char* name;
+        QByteArray file;  // empty: written through the cipher from `plain`
+        QByteArray plain;
+    };
+    const Case cases[] = {
+        {"empty file", "", QByteArray()},
+        {"one changed byte", changed, QByteArray()},
+        {"count 52", QByteArray(), InstalledSuite::ssRecord(allowed, 52)},
+        {"shorter than the record", QByteArray(), InstalledSuite::ssRecord(allowed).left(30)},
+        {"a single checksum byte", "x", QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.plain.isNull())
+            ASSERT_TRUE(PhoneTree::writeFile(suite.recordPath(".ss"), c.file));
+        else
+            ASSERT_TRUE(suite.writeRecord(".ss", c.plain));
+        EXPECT_EQ(permissionArray(suite.id), InstalledSuite::levels(N));
+    }
+    {
+        SCOPED_TRACE("no group tables: the device policy is gone");
+        ASSERT_TRUE(suite.writeRecord(".ss", InstalledSuite::ssRecord(allowed)));
+        // Operator allows everything but DRM and the system's own permissions.
+        EXPECT_EQ(permissionArray(suite.id), levelsWith({{0, N}, {1, N}, {52, N}}, A));
+        QFile::remove(phone.deviceFile());
+        J2ME_SEC_DomainManager::clearGroupTables();
+        EXPECT_EQ(permissionArray(suite.id), InstalledSuite::levels(N));
+    }
+}
+
+TEST_F(PermissionQueriesTest, UnreadableSuitesAndBadArguments)
+{
+    const InstalledSuite suite = install("Untrusted");
+    char levels[53];
+    EXPECT_EQ(J2ME_VEXU_GetPermissionArray(suite.id, levels), -2) << "no .ss file";
+    EXPECT_EQ(J2ME_VEXU_GetPermissionArray(suite.id, nullptr), -2);
+    QString home, id;
+    const int noLine = J2ME_VEXU_GetBrintossSuiteId(513, home, id);
+    ASSERT_NE(noLine, 0);
+    EXPECT_EQ(J2ME_VEXU_GetPermissionArray(513, levels), noLine);
+    EXPECT_EQ(J2ME_VEXU_GetPermissionArray(100, levels), -4) << "an ID of no device";
+
+    ASSERT_TRUE(suite.writeRecord(".ss", InstalledSuite::ssRecord(InstalledSuite::levels(S))));
+    EXPECT_EQ(J2ME_VEXU_GetPermission(suite.id, 2), S);
+    for (int bad : {-1, 53, 1000})
+        EXPECT_EQ(J2ME_VEXU_GetPermission(suite.id, bad), UD) << bad;
+    EXPECT_EQ(J2ME_VEXU_GetPermission(513, 2), UD);
+}
+
+TEST_F(PermissionQueriesTest, GroupSettingsAndPolicies)
+{
+    const InstalledSuite suite = installWith("Untrusted", levelsWith({{47, UD}, {2, O}, {9, B}, {13, BG}}));
+    char settings[13][2];
+    ASSERT_EQ(J2ME_VEXU_GetPermsettings(suite.id, settings), 0);
+    // Masks of the Untrusted domain; current levels from each group's first
+    // permission, the default where it is NEVER or not accepted.
+    const char expected[13][2] = {{O, UD}, {O | S, O}, {O, O}, {O | S, S}, {S | B, B}, {O | S, O}, {N, N},
+                                  {O, O},  {O, O},     {N, N}, {N, N},     {N, N},     {N, N}};
+    EXPECT_EQ(QByteArray(&settings[0][0], 26).toHex(), QByteArray(&expected[0][0], 26).toHex());
+
+    char policies[13];
+    ASSERT_EQ(J2ME_VEXU_GetPermPolicies(suite.id, policies), 0);
+    const char codes[13] = {3, 1, 1, 0, 0, 1, 3, 1, 1, 3, 3, 3, 3};
+    EXPECT_EQ(QByteArray(policies, 13).toHex(), QByteArray(codes, 13).toHex());
+    int policy = -1;
+    ASSERT_EQ(J2ME_VEXU_GetPermPolicy(suite.id, 4, policy), 0);
+    EXPECT_EQ(policy, 0);
+    for (int bad : {-1, 13}) {
+        policy = 9;
+        EXPECT_EQ(J2ME_VEXU_GetPermPolicy(suite.id, bad, policy), -1);
+        EXPECT_EQ(policy, 9);
+    }
+
+    // The masks of another domain for the same stored levels.
+    ASSERT_EQ(J2ME_VEXU_GetPermsettings(suite.id, "Operator (custom)", settings), 0);
+    EXPECT_EQ(settings[1][0], A);
+    EXPECT_EQ(settings[1][1], A) << "the suite's one-shot is not an Operator level";
+    EXPECT_EQ(J2ME_VEXU_GetPermsettings(suite.id, "Unknown", settings), -4);
+    EXPECT_EQ(J2ME_VEXU_GetPermsettings(513, "Untrusted", settings), -2);
+}
+
+TEST_F(PermissionQueriesTest, ALevelWithoutAPolicyCodeStopsThePolicies)
+{
+    // Both bits of one-shot-or-session stored: accepted by the mask, but no code.
+    const InstalledSuite suite = installWith("Untrusted", levelsWith({{2, O | S}}));
+    char policies[13];
+    std::memset(policies, 9, sizeof policies);
+    EXPECT_EQ(J2ME_VEXU_GetPermPolicies(suite.id, policies), -1);
+    EXPECT_EQ(policies[0], 1) << "the group before it";
+    EXPECT_EQ(policies[1], 9);
+    int policy = 7;
+    EXPECT_EQ(J2ME_VEXU_GetPermPolicy(suite.id, 1, policy), -1);
+    EXPECT_EQ(J2ME_VEXU_GetPermPolicy(suite.id, 0, policy), 0);
+    EXPECT_EQ(policy, 1);
+}
+
+TEST_F(PermissionQueriesTest, UnknownOwnDomainGivesNoSettings)
+{
+    const InstalledSuite suite = installWith("Unknown", InstalledSuite::levels(S));
+    char settings[13][2];
+    char policies[13];
+    int policy = 0;
+    EXPECT_EQ(J2ME_VEXU_GetPermsettings(suite.id, settings), -1);
+    EXPECT_EQ(J2ME_VEXU_GetPermPolicies(suite.id, policies), -1);
+    EXPECT_EQ(J2ME_VEXU_GetPermPolicy(suite.id, 1, policy), -1);
+    EXPECT_EQ(permissionArray(suite.id), InstalledSuite::levels(N)) << "no domain to check the levels against";
+}
+
+TEST_F(PermissionQueriesTest, SetPolicyWritesItsLevelIntoTheWholeGroup)
+{
+    struct Case {
+        const char* domain;
+        int group;
+        int policy;
+        char level;
+    };
+    const Case cases[] = {
+        {"Untrusted", 1, 0, S},  // no blanket in the domain: session
+        {"Trusted Third Party", 1, 0, B},
+        {"Untrusted", 7, 1, O},
+        {"Untrusted", 3, 2, BG},  // written without a domain check
+        {"Untrusted", 0, 3, UD},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.domain << " group " << c.group << " policy " << c.policy);
+        QFile::remove(J2ME_VEXU_GetIndexPath(InstalledSuite().javaHome()));
+        const QByteArray before = levelsWith({}, D);
+        const InstalledSuite suite = installWith(c.domain, before);
+        ASSERT_EQ(J2ME_VEXU_SetPermPolicy(suite.id, c.group, c.policy), 0);
+        QByteArray expected = before;
+        for (char m : members(c.group))
+            expected[m] = c.level;
+        EXPECT_EQ(storedLevels(suite).toHex(), expected.toHex());
+        EXPECT_EQ(PhoneTree::readFile(suite.recordPath(".ss")).size(), 63);
+    }
+    ASSERT_EQ(members(1).size(), kNetAccess.size());
+
+    QFile::remove(J2ME_VEXU_GetIndexPath(InstalledSuite().javaHome()));
+    const InstalledSuite suite = installWith("Untrusted", InstalledSuite::levels(O));
+    for (int g = 0; g < 13; ++g) {
+        ASSERT_EQ(J2ME_VEXU_SetPermPolicy(suite.id, g, 3), 0);
+        int policy = -1;
+        ASSERT_EQ(J2ME_VEXU_GetPermPolicy(suite.id, g, policy), 0);
+        EXPECT_EQ(policy, 3) << g;
+    }
+}
+
+TEST_F(PermissionQueriesTest, RefusedChangesLeaveTheFileByteIdentical)
+{
+    const InstalledSuite suite = install("Untrusted");
+    const QByteArray whole = InstalledSuite::ssRecord(InstalledSuite::levels(O));
+    struct Case {
+        const char* name;
+        QByteArray plain;  // null: the file as the damage below leaves it
+        QByteArray file;
+        int group;
+        int policy;
+    };
+    ASSERT_TRUE(suite.writeRecord(".ss", whole));
+    QByteArray changed = PhoneTree::readFile(suite.recordPath(".ss"));
+    changed[62] = static_cast<char>(changed[62] ^ 1);
+    const Case cases[] = {
+        {"policy 4 cannot be set", whole, {}, 1, 4},
+        {"policy 5", whole, {}, 1, 5},
+        {"policy -1", whole, {}, 1, -1},
+        {"group 13", whole, {}, 13, 1},
+        {"group -1", whole, {}, -1, 1},
+        {"changed checksum", {}, changed, 1, 1},
+        {"count 52", InstalledSuite::ssRecord(InstalledSuite::levels(O), 52), {}, 1, 1},
+        {"short record", whole.left(40), {}, 1, 1},
+        {"empty file", {}, "", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.plain.isNull())
+            ASSERT_TRUE(PhoneTree::writeFile(suite.recordPath(".ss"), c.file));
+        else
+            ASSERT_TRUE(suite.writeRecord(".ss", c.plain));
+        const QByteArray before = PhoneTree::readFile(suite.recordPath(".ss"));
+        EXPECT_EQ(J2ME_VEXU_SetPermPolicy(suite.id, c.group, c.policy), -1);
+        EXPECT_EQ(PhoneTree::readFile(suite.recordPath(".ss")).toHex(), before.toHex());
+
+        const char settings[13][2] = {};
+        if (c.group == 1 && c.policy == 1) {
+            EXPECT_EQ(J2ME_VEXU_SetPermsettings(suite.id, settings), -2);
+            EXPECT_EQ(J2ME_VEXU_SetPermission(suite.id, 2, S), -2);
+        }
+        EXPECT_EQ(J2ME_VEXU_SetPermission(suite.id, 53, S), -2);
+        EXPECT_EQ(J2ME_VEXU_SetPermission(suite.id, -1, S), -2);
+        EXPECT_EQ(J2ME_VEXU_SetPermsettings(suite.id, nullptr), -2);
+        EXPECT_EQ(PhoneTree::readFile(suite.recordPath(".ss")).toHex(), before.toHex());
+    }
+    QFile::remove(suite.recordPath(".ss"));
+    EXPECT_EQ(J2ME_VEXU_SetPermPolicy(suite.id, 1, 1), -1);
+    EXPECT_EQ(J2ME_VEXU_SetPermission(suite.id, 2, S), -2);
+    EXPECT_FALSE(QFile::exists(suite.recordPath(".ss"))) << "never created";
+    QString home, id;
+    const int noLine = J2ME_VEXU_GetBrintossSuiteId(513, home, id);
+    EXPECT_EQ(J2ME_VEXU_SetPermPolicy(513, 1, 1), -1);
+    EXPECT_EQ(J2ME_VEXU_SetPermission(513, 2, S), noLine);
+    const char settings[13][2] = {};
+    EXPECT_EQ(J2ME_VEXU_SetPermsettings(513, settings), noLine);
+}
+
+TEST_F(PermissionQueriesTest, SaveOfThePermissionScreenWritesEveryGroup)
+{
+    const InstalledSuite suite = installWith("Untrusted", levelsWith({{0, S}, {1, O}}, D));
+    char settings[13][2];
+    for (int g = 0; g < 13; ++g) {
+        settings[g][0] = A;
+        settings[g][1] = static_cast<char>(g + 0x60);
+    }
+    ASSERT_EQ(J2ME_VEXU_SetPermsettings(suite.id, settings), 0);
+    QByteArray expected = levelsWith({{0, S}, {1, O}}, D);
+    for (int g = 0; g < 13; ++g) {
+        for (char m : members(g))
+            expected[m] = static_cast<char>(g + 0x60);
+    }
+    EXPECT_EQ(storedLevels(suite).toHex(), expected.toHex());
+}
+
+TEST_F(PermissionQueriesTest, SetPermissionStoresOnlyWhatTheDomainAccepts)
+{
+    struct Case {
+        const char* name;
+        const char* domain;
+        char stored;
+        char level;
+        char result;
+    };
+    const Case cases[] = {
+        {"auto invocation allows blanket", "Trusted Third Party", S, BG, BG},
+        {"untrusted keeps an accepted level", "Untrusted", O, BG, O},
+        {"untrusted resets a rejected level", "Untrusted", B, BG, S},
+        {"an accepted level is stored", "Untrusted", O, S, S},
+        {"a refusal is always stored", "Untrusted", O, UD, UD},
+        {"no domain: nothing patched", "Unknown", B, BG, B},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(J2ME_VEXU_GetIndexPath(InstalledSuite().javaHome()));
+        const InstalledSuite suite = installWith(c.domain, levelsWith({{10, c.stored}, {25, c.stored}}));
+        ASSERT_EQ(J2ME_VEXU_SetPermission(suite.id, 10, static_cast<unsigned char>(c.level)), 0);
+        EXPECT_EQ(storedLevels(suite).toHex(), levelsWith({{10, c.result}, {25, c.stored}}).toHex());
+    }
+}
+
+TEST_F(PermissionQueriesTest, ChoiceWarnings)
+{
+    struct Case {
+        const char* name;
+        QList<int> neverAskFirsts;  // first permissions of groups stored at never-ask
+        int group;
+        int policy;
+        int warning;
+        bool conflict;
+    };
+    const Case cases[] = {
+        {"net access while read data is never-ask", {33}, 1, 2, 1, false},
+        {"messaging while read data is never-ask", {33}, 2, 2, 1, false},
+        {"local connectivity while recording is never-ask", {16}, 4, 2, 1, false},
+        {"read data while net access is never-ask", {2}, 6, 2, 1, false},
+        {"recording while nothing is never-ask", {}, 5, 2, 0, false},
+        {"net access, ask every time", {33}, 1, 1, 0, false},
+        {"write data never-ask", {33, 2}, 7, 2, 0, false},
+        {"not allowed always warns", {}, 7, 3, 4, false},
+        {"net access while auto invocation is never-ask", {10}, 1, 2, 0, true},
+        {"auto invocation while net access is never-ask", {2}, 3, 2, 0, true},
+        {"auto invocation alone", {}, 3, 2, 0, false},
+        {"net access not never-ask", {10}, 1, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(J2ME_VEXU_GetIndexPath(InstalledSuite().javaHome()));
+        QByteArray levels = InstalledSuite::levels(N);
+        for (int p : c.neverAskFirsts)
+            levels[p] = BG;
+        const InstalledSuite suite = installWith("Trusted Third Party", levels);
+        int warning = 9;
+        bool conflict = true;
+        ASSERT_EQ(J2ME_VEXU_CheckPermsettings(suite.id, c.group, c.policy, warning), 0);
+        EXPECT_EQ(warning, c.warning);
+        ASSERT_EQ(J2ME_VEXU_CheckPermisionForNeverAsk(suite.id, c.group, c.policy, conflict), 0);
+        EXPECT_EQ(conflict, c.conflict);
+    }
+    int warning = 9;
+    bool conflict = true;
+    for (int bad : {-1, 13}) {
+        EXPECT_EQ(J2ME_VEXU_CheckPermsettings(512, bad, 3, warning), -2);
+        EXPECT_EQ(warning, 0);
+        EXPECT_EQ(J2ME_VEXU_CheckPermisionForNeverAsk(512, bad, 2, conflict), -2);
+        EXPECT_FALSE(conflict);
+    }
+    warning = 9;
+    conflict = true;
+    EXPECT_EQ(J2ME_VEXU_CheckPermsettings(513, 1, 3, warning), -2);
+    EXPECT_EQ(warning, 0);
+    EXPECT_EQ(J2ME_VEXU_CheckPermisionForNeverAsk(513, 1, 2, conflict), -2);
+    EXPECT_FALSE(conflict);
+}
+
+TEST_F(PermissionQueriesTest, DomainPermissionsByNameAndByNumber)
+{
+    const InstalledSuite suite = install("Untrusted");
+    char pairs[53][2];
+    auto pair = [&](int i) { return QByteArray(pairs[i], 2).toHex(); };
+    auto hex = [](char a, char b) { return QByteArray(1, a).append(b).toHex(); };
+
+    ASSERT_EQ(J2ME_VEXU_GetDomainPermissionsByIntID2(suite.id, "Trusted Third Party", pairs), 0);
+    EXPECT_EQ(pair(2), hex(O | S | B, S));
+    EXPECT_EQ(pair(47), hex(O, O));
+    EXPECT_EQ(pair(24), hex(N, N));
+    EXPECT_EQ(pair(0), hex(N, N));
+    EXPECT_EQ(pair(1), hex(N, N));
+    ASSERT_EQ(J2ME_VEXU_GetDomainPermissionsByIntID2(suite.id, "Operator (custom)", pairs), 0);
+    EXPECT_EQ(pair(2), hex(A, A));
+    EXPECT_EQ(pair(52), hex(N, N));
+    ASSERT_EQ(J2ME_VEXU_GetDomainPermissionsByIntID2(0, "Manufacturer and a name longer than twenty-nine", pairs), 0);
+    EXPECT_EQ(pair(52), hex(A, A)) << "no suite is needed with a name";
+    EXPECT_EQ(J2ME_VEXU_GetDomainPermissionsByIntID2(suite.id, "Unknown", pairs), -1);
+    EXPECT_EQ(J2ME_VEXU_GetDomainPermissionsByIntID2(suite.id, "", pairs), -1);
+    EXPECT_EQ(J2ME_VEXU_GetDomainPermissionsByIntID2(suite.id, "Trusted Third Party", nullptr), -1);
+
+    // The suite's own domain, by number and by identifier.
+    ASSERT_EQ(J2ME_VEXU_GetDomainPermissionsByIntID2(suite.id, nullptr, pairs), 0);
+    EXPECT_EQ(pair(2), hex(O | S, S));
+    EXPECT_EQ(pair(33), hex(N, N));
+    char byId[53][2];
+    std::memset(byId, 0x77, sizeof byId);
+    ASSERT_EQ(J2ME_VEXU_GetDomainPermissionsByStrID(suite.secureFileId().constData(), byId), 0);
+    EXPECT_EQ(QByteArray(&byId[0][0], 106), QByteArray(&pairs[0][0], 106));
+    EXPECT_EQ(J2ME_VEXU_GetDomainPermissionsByIntID(suite.id, byId), 0);
+
+    EXPECT_EQ(J2ME_VEXU_GetDomainPermissionsByIntID2(513, nullptr, pairs), -4);
+    EXPECT_EQ(J2ME_VEXU_GetDomainPermissionsByStrID("DownloadApps/MIDlet00513/Files/Game", pairs), -1);
+    EXPECT_EQ(J2ME_VEXU_GetDomainPermissionsByStrID(nullptr, pairs), -1);
+    EXPECT_EQ(J2ME_VEXU_GetDomainPermissionsByStrID(suite.secureFileId().constData(), nullptr), -1);
+    EXPECT_EQ(J2ME_VEXU_GetDomainPermissionsByStrID(nullptr, nullptr), -4);
+}
+
+}  // namespace

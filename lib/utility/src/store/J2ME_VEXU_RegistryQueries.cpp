@@ -75,8 +75,10 @@ int openRegistry(int suiteId, RegistryCheck check, int noRecordCode, J2ME_VEXU_R
         return checked;
     J2ME_VEXU_Registry* record = new (std::nothrow) J2ME_VEXU_Registry(suiteId);
     if (record == nullptr) {
-        if (check != CHECK_EXISTS)
-            VEXU_LOG(VEXU_LOG_ERROR, "%s Error while new a registry!\n\n", logTag != nullptr ? logTag : "");
+        if (logTag != nullptr)
+            VEXU_LOG(VEXU_LOG_ERROR, "%s Error while new a registry!\n", logTag);
+        else if (check != CHECK_EXISTS)
+            VEXU_LOG(VEXU_LOG_ERROR, " Error while new a registry!\n\n");
         return noRecordCode;
     }
     const int parsed = record->parseRegistry();

@@ -18,7 +18,7 @@ export J2ME_SECURITY_DIR="$sandbox_root/kavlocal/download/java"
 export J2ME_POLICY_DIR="$sandbox_root/usr/SYSjava"
 export MIDP_SYSDIR="$sandbox_root/kavlocal/download/java/sys"
 export KAV_LOCAL_APP_WRITE_PATH="$sandbox_root/kavlocal/download/"
-mkdir -p "$sandbox_root/etc" "$sandbox_root/tmp" "$sandbox_root/usr/SYSjava" \
+mkdir -p "$sandbox_root/etc" "$sandbox_root/tmp" "$sandbox_root/usr/SYSjava" "$J2ME_SECURITY_DIR" \
          "$sandbox_root/diska/.system" "$sandbox_root/mmc/mmca1/.system" "$sandbox_root/mmc/megasim1/.system"
 if [ ! -e "$sandbox_root/usr/SYSjava/fastjar" ] && command -v fastjar >/dev/null 2>&1; then
   ln -s "$(command -v fastjar)" "$sandbox_root/usr/SYSjava/fastjar"

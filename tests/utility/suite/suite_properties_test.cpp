@@ -95,6 +95,7 @@ TEST(SuiteProperties, LineRulesAndEndings)
          [](const Props& p) { EXPECT_EQ(p.otherAttributes.value(QString::fromLatin1("X_Key\xE9")), "v"); }},
         {"JAD value with a control character", JAD, "MIDlet-Name: a\x01" "b\n", 906, valueError("MIDlet-Name: a\x01" "b"),
          {}},
+        {"DEL is a control character too", JAD, "MIDlet-Name: a\x7F\n", 906, valueError("MIDlet-Name: a\x7F"), {}},
         {"JAD value keeps an inner tab", JAD, "MIDlet-Name: a\tb\n", 0, "",
          [](const Props& p) { EXPECT_EQ(p.midletName, "a\tb"); }},
         {"manifest key must start with a letter or digit", MANIFEST, "-Key: v\n", 907, keyError("-Key: v"), {}},

@@ -99,6 +99,13 @@ const SuiteCase kCases[] = {
      false, GoodClasses, 907, {}},
     {"jad name with ||", {}, true, {{"MIDlet-Name", "Game||00001"}}, 0, {}, false, GoodClasses, 906, {}},
     {"jad vendor with ||", {}, true, {{"MIDlet-Vendor", "||"}}, 0, {}, false, GoodClasses, 906, {}},
+    {"manifest version ending in |", {{"MIDlet-Version", "1.0|"}}, false, {}, 0, {}, false, GoodClasses, 907, {}},
+    {"manifest name beginning with |", {{"MIDlet-Name", "|Game"}}, false, {}, 0, {}, false, GoodClasses, 907, {}},
+    {"jad vendor ending in |", {{"MIDlet-Vendor", "Maker|"}}, true, {{"MIDlet-Vendor", "Maker|"}}, 0, {}, false,
+     GoodClasses, 907, {}},
+    {"jad version beginning with |", {}, true, {{"MIDlet-Version", "|1.0"}}, 0, {}, false, GoodClasses, 906, {}},
+    {"a | inside a value is kept", {{"MIDlet-Name", "Ga|me"}}, true, {{"MIDlet-Name", "Ga|me"}}, 0, {}, false,
+     GoodClasses, 0, "[jError_port]OK    : "},
     // JAD and JAR.
     {"jad and jar pass", {}, true, {}, 0, {}, false, GoodClasses, 0, "[jError_port]OK    : "},
     {"jad without name", {}, true, {{"MIDlet-Name", kGone}}, 0, {}, false, GoodClasses, 906, {}},

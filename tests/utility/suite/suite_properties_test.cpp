@@ -74,6 +74,12 @@ TEST(SuiteProperties, LineRulesAndEndings)
          }},
         {"empty lines are skipped", JAD, "\n\r\nMIDlet-Name: A\n\n\nMIDlet-Vendor: B\n", 0, "",
          [](const Props& p) { EXPECT_EQ(p.midletVendor, "B"); }},
+        {"a carriage return ending the text is an empty line", JAD, "MIDlet-Name: A\r\n\r", 0, "",
+         [](const Props& p) { EXPECT_EQ(p.midletName, "A"); }},
+        {"a carriage return ending a manifest is an empty line", MANIFEST, "MIDlet-Name: A\r\n\r", 0, "",
+         [](const Props& p) { EXPECT_EQ(p.midletName, "A"); }},
+        {"a carriage return ending the last line is dropped", MANIFEST, "MIDlet-Name: A\r\nX-Key\r", 906,
+         keyError("X-Key"), {}},
         {"a line of blanks has no colon", JAD, "MIDlet-Name: A\n   \nMIDlet-Vendor: B\n", 906, keyError("   "),
          [](const Props& p) {
              EXPECT_EQ(p.midletName, "A");
@@ -89,6 +95,7 @@ TEST(SuiteProperties, LineRulesAndEndings)
          [](const Props& p) { EXPECT_EQ(p.otherAttributes.value(QString::fromLatin1("X_Key\xE9")), "v"); }},
         {"JAD value with a control character", JAD, "MIDlet-Name: a\x01" "b\n", 906, valueError("MIDlet-Name: a\x01" "b"),
          {}},
+        {"DEL is a control character too", JAD, "MIDlet-Name: a\x7F\n", 906, valueError("MIDlet-Name: a\x7F"), {}},
         {"JAD value keeps an inner tab", JAD, "MIDlet-Name: a\tb\n", 0, "",
          [](const Props& p) { EXPECT_EQ(p.midletName, "a\tb"); }},
         {"manifest key must start with a letter or digit", MANIFEST, "-Key: v\n", 907, keyError("-Key: v"), {}},
@@ -394,6 +401,23 @@ TEST(SuiteProperties, Utf8NameKeepsItsBytes)
     ASSERT_EQ(props.midletList.size(), 1);
     EXPECT_EQ(bytesOf(props.midletList[0].name), name);
     EXPECT_EQ(QString::fromUtf8(bytesOf(props.midletName)), QString::fromUtf8("游戏你"));
+}
+
+// Editors save UTF-8 descriptors with a byte-order mark; it is no part of the
+// first key, and the name after it keeps its bytes.
+TEST(SuiteProperties, ParseDropsAUtf8ByteOrderMark)
+{
+    PhoneTree tree;
+    const QByteArray name = "\xE6\xB8\xB8\xE6\x88\x8F";  // 游戏
+    for (const char* file : {"/s/game.jad", "/s/META-INF/MANIFEST.MF"}) {
+        SCOPED_TRACE(file);
+        const QString path = tree.root() + file;
+        ASSERT_TRUE(PhoneTree::writeFile(path, "\xEF\xBB\xBFMIDlet-Name: " + name + "\r\nMIDlet-Vendor: V\r\n"));
+        Props props;
+        EXPECT_EQ(props.parse(path), 0);
+        EXPECT_EQ(bytesOf(props.midletName), name);
+        EXPECT_TRUE(props.otherAttributes.isEmpty());
+    }
 }
 
 TEST(SuiteProperties, IsEmpty)

@@ -16,10 +16,14 @@ namespace {
 
 // Name, vendor and version become fields of the suite's index line, which are
 // separated by "||" and end at a line feed: such a value would forge fields.
+// A "|" at either end joins the separator next to it into "|||", which the
+// readers split one "|" off: a version "1.0|" would move a "|" into the suite
+// directory.
 bool forgesIndexLine(const QString& value)
 {
     return value.contains(QLatin1String("||")) || value.contains(QLatin1Char('\r'))
-        || value.contains(QLatin1Char('\n'));
+        || value.contains(QLatin1Char('\n')) || value.startsWith(QLatin1Char('|'))
+        || value.endsWith(QLatin1Char('|'));
 }
 
 bool identityIsSafe(const J2ME_VEXU_SuiteProperties& props)

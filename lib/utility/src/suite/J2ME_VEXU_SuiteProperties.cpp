@@ -51,20 +51,19 @@ QString normalisePermissions(const QString& value)
     return pieces.join(QLatin1Char(','));
 }
 
-// Physical lines: each ends at a line feed, one carriage return before it is
-// dropped; the text after the last line feed is a line of its own when not empty.
+// Physical lines as a text stream reads them: each ends at a line feed, one
+// carriage return before it is dropped; the text after the last line feed is
+// a line of its own when not empty, and a carriage return ending the text is
+// dropped as well (a final lone "\r" is an empty line, not a line without a colon).
 QStringList physicalLines(const QString& text)
 {
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-        if (lines[i].endsWith(QLatin1Char('\r')))
-            lines[i].chop(1);
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
     }
-    // The last piece had a line feed only when the text ended in one.
-    if (!lines.isEmpty() && text.endsWith(QLatin1Char('\n')) && lines.last().endsWith(QLatin1Char('\r')))
-        lines.last().chop(1);
     return lines;
 }
 
@@ -119,8 +118,14 @@ int J2ME_VEXU_SuiteProperties::parse(const QString& path)
     }
     // One character per byte: a decoder would change the bytes of a UTF-8
     // name, and the character rules look at byte values.
-    QString text = QString::fromLatin1(file.readAll());
+    QByteArray content = file.readAll();
     file.close();
+    // A text stream never hands out a UTF-8 byte-order mark; kept, it would
+    // become part of the first key (a JAD saved "with BOM" would lose its
+    // first attribute).
+    if (content.startsWith("\xEF\xBB\xBF"))
+        content.remove(0, 3);
+    QString text = QString::fromLatin1(content);
     return isJad ? parseJad(text) : parseManifest(text);
 }
 

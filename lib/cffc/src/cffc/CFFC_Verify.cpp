@@ -186,7 +186,7 @@ void checkConstantPoolNames(CFFC_STATE_T* state)
     }
 }
 
-void checkClassModifiers(CFFC_STATE_T* state, unsigned flags)
+void CFFC_checkClassModifiers(CFFC_STATE_T* state, unsigned flags)
 {
     if (flags & CFFC_ACC_INTERFACE)
         flags |= CFFC_ACC_ABSTRACT;
@@ -512,7 +512,7 @@ void checkInnerClasses(CFFC_STATE_T* state)
             CFFC_checkCpIndex(state, innerName, CFFC_CONSTANT_Utf8, "inner_name_index");
         if (outer == inner)
             CFFC_formatError(state, "Class is both outer and inner class");
-        checkClassModifiers(state, innerFlags);
+        CFFC_checkClassModifiers(state, innerFlags);
     }
 }
 
@@ -565,7 +565,7 @@ void checkClass(CFFC_STATE_T* state)
     checkConstantPoolNames(state);
 
     const unsigned flags = CFFC_readU2(state) & kClassFlagsMask;
-    checkClassModifiers(state, flags);
+    CFFC_checkClassModifiers(state, flags);
     const bool inInterface = (flags & CFFC_ACC_INTERFACE) != 0;
     checkThisAndSuper(state);
     checkInterfaces(state);

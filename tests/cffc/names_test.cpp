@@ -285,6 +285,27 @@ TEST(UnicodeTable, ClassesOfCharactersStableAcrossVersions)
     }
 }
 
+// Characters that later Unicode versions moved to another category keep their
+// old class: identifiers legal on older phones stay legal, and no new ones.
+TEST(UnicodeTable, CharactersMovedByLaterVersionsKeepTheirOldClass)
+{
+    struct Row {
+        unsigned c;
+        int cls;
+    };
+    const int S = CFFC_UNICODE_START | CFFC_UNICODE_PART;
+    const int P = CFFC_UNICODE_PART;
+    const Row rows[] = {
+        {0x30FB, S}, {0xFF65, S},  // katakana middle dots: connector punctuation, later other punctuation
+        {0x1369, P}, {0x1371, P},  // Ethiopic digits: decimal digits, later other numbers
+        {0x2132, 0}, {0x02B9, 0},  // a symbol and a modifier symbol, later letters
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << "U+" << row.c);
+        EXPECT_EQ(CFFC_unicodeClass(row.c), row.cls);
+    }
+}
+
 TEST(UnicodeTable, EveryStartCharacterIsAlsoAPart)
 {
     int starts = 0;

@@ -356,6 +356,18 @@ TEST(DevicePolicy, TypeIsTheNumberThatStartsItsLine)
     EXPECT_EQ(manager.domainList->next->type, 4);
 }
 
+TEST(DevicePolicy, AZeroByteInALineDoesNotJoinTheNextLineToIt)
+{
+    const Root root = makeRoot("Test Root");
+    PolicyTree tree;
+    ASSERT_TRUE(tree.writeDevice("domain: phone\ntype: 2\nnote: a" + QByteArray(1, '\0') + "b\nrootcert: " +
+                                 root.cert.base64() + "\n"));
+    J2ME_SEC_DomainManager manager;
+    ASSERT_EQ(manager.init(), 0);
+    ASSERT_NE(manager.domainList, nullptr);
+    EXPECT_NE(manager.domainList->rootCert, nullptr);
+}
+
 // Root states from the platform store: phone roots from the phone's list,
 // SIM roots (type 3) from the SIM's list only.
 TEST(RootStates, FollowThePhoneAndSimListsAtEveryInit)

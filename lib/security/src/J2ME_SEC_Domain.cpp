@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -40,9 +41,12 @@ J2ME_SEC_String* restOf(const J2ME_SEC_String* line, int skip)
     return new J2ME_SEC_String(line->data + skip, line->length - skip);
 }
 
+// The decimal number that starts the rest of the line; what follows the
+// digits does not count ("type: 2 phone roots" is type 2, not 0).
 long decimalOf(const J2ME_SEC_String* line, int skip)
 {
-    return bytesOf(line).mid(skip).trimmed().toLong();
+    const QByteArray rest = bytesOf(line).mid(skip);
+    return std::strtol(rest.constData(), nullptr, 10);
 }
 
 // Base64 text of a certificate, made from its DER when it holds DER; the

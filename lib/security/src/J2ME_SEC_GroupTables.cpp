@@ -184,8 +184,11 @@ int J2ME_SEC_DomainManager::getDomainPermissions(char out[13][2], int type)
     if (!groupTablesLoaded()) {
         if (setPaths() != 0)
             return -1;
+        // Anything but "unchanged" reads the device file: when the change
+        // test itself fails (a short digest file) the device file may still
+        // be there to give the tables.
         const int changed = isDevDomainChanged();
-        if (changed < 0 || ensureGroupTables(changed) != 0)
+        if (ensureGroupTables(changed == 0 ? 0 : 1) != 0)
             return -1;
     }
     if (type < 0 || type >= J2ME_SEC_DOMAIN_TYPE_COUNT)

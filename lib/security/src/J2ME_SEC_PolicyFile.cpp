@@ -29,12 +29,22 @@ QByteArray digestOf(const char* path, const QByteArray& key)
 bool J2ME_SEC_ReadPolicyLine(FILE* f, QByteArray& line)
 {
     line.clear();
+    // Read by count, not as C strings: a 0 byte inside a line must not cut
+    // it short and join the next line to it.
     char buffer[J2ME_SEC_POLICY_LINE_BUFFER];
-    while (std::fgets(buffer, sizeof buffer, f) != nullptr) {
-        line.append(buffer);
-        if (line.endsWith('\n'))
-            break;
+    int c = 0;
+    int n = 0;
+    while ((c = std::getc(f)) != EOF) {
+        buffer[n++] = static_cast<char>(c);
+        if (c == '\n' || n == static_cast<int>(sizeof buffer)) {
+            line.append(buffer, n);
+            n = 0;
+            if (c == '\n')
+                break;
+        }
     }
+    if (n > 0)
+        line.append(buffer, n);
     return !line.isEmpty();
 }
 

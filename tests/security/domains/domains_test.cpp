@@ -341,6 +341,33 @@ TEST(DevicePolicy, RecordsThatCannotBeBuiltFailInit)
     EXPECT_EQ(manager.init(), -1) << "no device file";
 }
 
+// The type is the number that starts the rest of its line; a note after it
+// must not turn a phone root into a Manufacturer root.
+TEST(DevicePolicy, TypeIsTheNumberThatStartsItsLine)
+{
+    const Root root = makeRoot("Test Root");
+    PolicyTree tree;
+    ASSERT_TRUE(tree.writeDevice("domain: phone\ntype: 2 (phone list)\nrootcert: " + root.cert.base64() +
+                                 "\n\ndomain: Untrusted\ntype:  4\n"));
+    J2ME_SEC_DomainManager manager;
+    ASSERT_EQ(manager.init(), 0);
+    ASSERT_EQ(countDomains(manager.domainList), 2);
+    EXPECT_EQ(manager.domainList->type, 2);
+    EXPECT_EQ(manager.domainList->next->type, 4);
+}
+
+TEST(DevicePolicy, AZeroByteInALineDoesNotJoinTheNextLineToIt)
+{
+    const Root root = makeRoot("Test Root");
+    PolicyTree tree;
+    ASSERT_TRUE(tree.writeDevice("domain: phone\ntype: 2\nnote: a" + QByteArray(1, '\0') + "b\nrootcert: " +
+                                 root.cert.base64() + "\n"));
+    J2ME_SEC_DomainManager manager;
+    ASSERT_EQ(manager.init(), 0);
+    ASSERT_NE(manager.domainList, nullptr);
+    EXPECT_NE(manager.domainList->rootCert, nullptr);
+}
+
 // Root states from the platform store: phone roots from the phone's list,
 // SIM roots (type 3) from the SIM's list only.
 TEST(RootStates, FollowThePhoneAndSimListsAtEveryInit)

@@ -192,6 +192,22 @@ TEST(GroupTables, QueriesFailWithoutADeviceFileOrForAnUnknownType)
     EXPECT_FALSE(tableOf(6).isEmpty());
 }
 
+// A change test that fails on a short digest file fails init, but a table
+// query still takes its tables from the device file.
+TEST(GroupTables, AFailedChangeTestStillReadsTheDeviceFile)
+{
+    PolicyTree tree;
+    ASSERT_TRUE(tree.writeDevice("domaintype: 4\nNet Access: oneshot, (oneshot)\n"));
+    ASSERT_TRUE(PhoneTree::writeFile(tree.own("._devdomainHC.txt"), QByteArray(19, 'x')));
+    QByteArray expected(26, N);
+    expected[2] = O;
+    expected[3] = O;
+    EXPECT_EQ(hex(tableOf(4)), hex(expected));
+    EXPECT_EQ(PhoneTree::readFile(tree.own("._permission.dat")).size(), 182);
+    J2ME_SEC_DomainManager manager;
+    EXPECT_EQ(manager.init(), -1);
+}
+
 TEST(GroupTables, AreLoadedOncePerProcess)
 {
     PolicyTree tree;

@@ -1,5 +1,6 @@
 #include "store/J2ME_VEXU_Registry.h"
 
+#include "platform/J2ME_VEXU_ByteText.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
 #include "store/J2ME_VEXU_SuiteIndex.h"
@@ -27,31 +28,6 @@ const char* const PROTECT_MODE_KEY = "ProtectMode:";
 
 constexpr int BAD_ARGUMENT = -13;
 
-bool isAsciiSpace(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == ' ' || u == '\t' || u == '\n' || u == '\r' || u == '\v' || u == '\f';
-}
-
-// QString::trimmed also drops U+0085 and U+00A0, which in the one-character-
-// per-byte form are UTF-8 continuation bytes (the end of "à" is 0xA0).
-QString stripSpace(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isAsciiSpace(text.at(begin)))
-        ++begin;
-    while (end > begin && isAsciiSpace(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-QString fromUtf8Bytes(const QString& bytes)
-{
-    if (bytes.isNull())
-        return QString();
-    return QString::fromUtf8(bytes.toLatin1());
-}
 
 // An optional sign and decimal digits within int; `ok` false for anything else.
 int decimalValue(const QString& value, bool& ok)
@@ -127,10 +103,10 @@ QString J2ME_VEXU_GetRegistryValue(const QString& text, const char* pattern)
             continue;
         QString value = lines.at(i);
         for (qsizetype next = i + 1; next < lines.size() && lines.at(next).startsWith(QLatin1Char(' ')); ++next)
-            value += stripSpace(lines.at(next));
+            value += J2ME_VEXU_TrimAscii(lines.at(next));
         // The pattern's "^" is not part of the line.
         const qsizetype keyLength = static_cast<qsizetype>(std::strlen(pattern)) - 1;
-        return stripSpace(value.mid(keyLength));
+        return J2ME_VEXU_TrimAscii(value.mid(keyLength));
     }
     return QString();
 }
@@ -181,7 +157,7 @@ int J2ME_VEXU_Registry::parseRegistry()
     signerName = valueOf(text, "Signer-Name");
     deleteNotify = valueOf(text, "Delete-Notify");
     midletUrl = valueOf(text, "Qel-Midlet-URL");
-    deleteConfirm = fromUtf8Bytes(valueOf(text, "MIDlet-Delete-Confirm"));
+    deleteConfirm = J2ME_VEXU_FromUtf8Bytes(valueOf(text, "MIDlet-Delete-Confirm"));
 
     bool ok = false;
     const int count = decimalValue(valueOf(text, "Num-MIDlets"), ok);
@@ -196,9 +172,9 @@ int J2ME_VEXU_Registry::parseRegistry()
     infoUrl = valueOf(text, "MIDlet-Info-URL");
     programSpace = decimalOrZero(valueOf(text, "Qel-Program-Space-Requirement"));
     dataSpace = decimalOrZero(valueOf(text, "Qel-Data-Space-Requirement"));
-    webSession = fromUtf8Bytes(valueOf(text, "Qel-MIDlet-Web-Session"));
-    connectionProfile = fromUtf8Bytes(valueOf(text, "Connection-Profile"));
-    preferConnectionProfile = fromUtf8Bytes(valueOf(text, "Prefer-Connection-Profile"));
+    webSession = J2ME_VEXU_FromUtf8Bytes(valueOf(text, "Qel-MIDlet-Web-Session"));
+    connectionProfile = J2ME_VEXU_FromUtf8Bytes(valueOf(text, "Connection-Profile"));
+    preferConnectionProfile = J2ME_VEXU_FromUtf8Bytes(valueOf(text, "Prefer-Connection-Profile"));
     autoLaunch = decimalOrZero(valueOf(text, "AutoLaunchMode")) != 0;
     protectMode = decimalOrZero(valueOf(text, "ProtectMode")) != 0;
 
@@ -216,10 +192,10 @@ int J2ME_VEXU_Registry::parseRegistry()
         // makes the rest of the value stand for the fields after it.
         const qsizetype firstComma = value.indexOf(QLatin1Char(','));
         QString name = firstComma < 0 ? value : value.left(firstComma);
-        const QString rest = stripSpace(firstComma < 0 ? value : value.mid(firstComma + 1));
+        const QString rest = J2ME_VEXU_TrimAscii(firstComma < 0 ? value : value.mid(firstComma + 1));
         const qsizetype secondComma = rest.indexOf(QLatin1Char(','));
         QString icon = secondComma < 0 ? rest : rest.left(secondComma);
-        QString className = stripSpace(secondComma < 0 ? rest : rest.mid(secondComma + 1));
+        QString className = J2ME_VEXU_TrimAscii(secondComma < 0 ? rest : rest.mid(secondComma + 1));
         J2ME_VEXU_MidletInfo* info = new J2ME_VEXU_MidletInfo();
         info->setValue(name, icon, className);
         midlets.append(info);

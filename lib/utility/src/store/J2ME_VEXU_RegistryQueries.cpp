@@ -1,5 +1,6 @@
 #include "store/J2ME_VEXU_RegistryQueries.h"
 
+#include "platform/J2ME_VEXU_ByteText.h"
 #include "platform/J2ME_VEXU_Log.h"
 #include "store/J2ME_VEXU_Registry.h"
 #include "store/J2ME_VEXU_SuiteIndex.h"
@@ -90,17 +91,11 @@ int openRegistry(int suiteId, RegistryCheck check, int noRecordCode, J2ME_VEXU_R
     return 0;
 }
 
-// Text kept in the registry's byte form, decoded: the writers put UTF-8 there.
-QString fromUtf8Bytes(const QString& bytes)
-{
-    return QString::fromUtf8(bytes.toLatin1());
-}
-
 qint64 fileSize(const QString& bytesPath)
 {
     if (bytesPath.isEmpty())
         return 0;
-    const QFileInfo info(fromUtf8Bytes(bytesPath));
+    const QFileInfo info(J2ME_VEXU_FromUtf8Bytes(bytesPath));
     return info.isFile() ? info.size() : 0;
 }
 
@@ -370,7 +365,7 @@ int J2ME_VEXU_GetSuiteNameBySuiteID(int suiteId, QString& name)
     if (J2ME_VEXU_GetRegistry_New(suiteId, jarPath, jadPath, permPath, suiteIcon, count, midlets) != 0)
         return -1;
     // The registry holds the paths' UTF-8 bytes.
-    return J2ME_VEXU_GetSuiteNameFromFiles(fromUtf8Bytes(jarPath), fromUtf8Bytes(jadPath), name);
+    return J2ME_VEXU_GetSuiteNameFromFiles(J2ME_VEXU_FromUtf8Bytes(jarPath), J2ME_VEXU_FromUtf8Bytes(jadPath), name);
 }
 
 int J2ME_VEXU_GetInstalledSuiteInformation(int suiteId, int& size, QString& jadPath, QString& jarPath,
@@ -454,10 +449,10 @@ int J2ME_VEXU_GetJavaProperties(int suiteId, QString& description, QString& vend
         delete registry;
         return parsed;
     }
-    description = fromUtf8Bytes(registry->description);
-    domain = fromUtf8Bytes(registry->domain);
-    signer = fromUtf8Bytes(registry->signerName);
-    jarPath = fromUtf8Bytes(registry->jarPath);
+    description = J2ME_VEXU_FromUtf8Bytes(registry->description);
+    domain = J2ME_VEXU_FromUtf8Bytes(registry->domain);
+    signer = J2ME_VEXU_FromUtf8Bytes(registry->signerName);
+    jarPath = J2ME_VEXU_FromUtf8Bytes(registry->jarPath);
     delete registry;
     return 0;
 }

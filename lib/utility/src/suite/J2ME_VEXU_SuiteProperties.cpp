@@ -1,5 +1,6 @@
 #include "suite/J2ME_VEXU_SuiteProperties.h"
 
+#include "platform/J2ME_VEXU_ByteText.h"
 #include "platform/J2ME_VEXU_Log.h"
 #include "suite/J2ME_VEXU_OtaStatus.h"
 
@@ -22,32 +23,13 @@ int latin1Value(QChar c)
     return c.unicode() > 0xFF ? 0 : c.unicode();
 }
 
-bool isAsciiSpace(QChar c)
-{
-    const ushort u = c.unicode();
-    return u == ' ' || u == '\t' || u == '\n' || u == '\r' || u == '\v' || u == '\f';
-}
-
-// QString::trimmed also drops U+0085 and U+00A0, which in our one-byte-per-
-// character text are bytes of UTF-8 sequences ("你" ends in 0xA0): trimming
-// them would cut a non-ASCII name. Only ASCII white space is white space here.
-QString trimAscii(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isAsciiSpace(text.at(begin)))
-        ++begin;
-    while (end > begin && isAsciiSpace(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 // "a , b,c" -> "a,b,c"; empty pieces stay.
 QString normalisePermissions(const QString& value)
 {
     QStringList pieces = value.split(QLatin1Char(','));
     for (QString& piece : pieces)
-        piece = trimAscii(piece);
+        piece = J2ME_VEXU_TrimAscii(piece);
     return pieces.join(QLatin1Char(','));
 }
 
@@ -183,7 +165,7 @@ int J2ME_VEXU_SuiteProperties::parseManifest(QString& text)
                 logical << current;
             current.clear();
         } else if (line.startsWith(QLatin1Char(' '))) {
-            current += trimAscii(line);
+            current += J2ME_VEXU_TrimAscii(line);
         } else {
             if (!current.isEmpty())
                 logical << current;
@@ -207,7 +189,7 @@ int J2ME_VEXU_SuiteProperties::parseAttribute(QString& line, bool isJad)
         VEXU_LOG(VEXU_LOG_ERROR, "A key for an attribute is not formatted correctly. [%s]\n", bytes(line).constData());
         return VEXU_OTA_INVALID_DESCRIPTOR;
     }
-    QString value = trimAscii(line.mid(colon + 1));
+    QString value = J2ME_VEXU_TrimAscii(line.mid(colon + 1));
 
     const int badKey = isJad ? VEXU_OTA_INVALID_DESCRIPTOR : VEXU_OTA_INVALID_JAR;
     const bool keyFails = isJad ? checkJadKey(key) != 0 : checkManifestKey(key) != 0;
@@ -339,10 +321,10 @@ int J2ME_VEXU_SuiteProperties::buildLists()
         // "name, icon, class": the name keeps its blanks, the class loses them.
         const qsizetype comma = value.indexOf(QLatin1Char(','));
         QString name = comma < 0 ? value : value.left(comma);
-        const QString rest = trimAscii(comma < 0 ? value : value.mid(comma + 1));
+        const QString rest = J2ME_VEXU_TrimAscii(comma < 0 ? value : value.mid(comma + 1));
         const qsizetype restComma = rest.indexOf(QLatin1Char(','));
         QString icon = restComma < 0 ? rest : rest.left(restComma);
-        QString className = trimAscii(restComma < 0 ? rest : rest.mid(restComma + 1));
+        QString className = J2ME_VEXU_TrimAscii(restComma < 0 ? rest : rest.mid(restComma + 1));
         if (name.isEmpty()) {
             VEXU_LOG(VEXU_LOG_ERROR, "Name of %s is empty!\n", bytes(attribute).constData());
             return -1;

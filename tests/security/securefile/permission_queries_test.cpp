@@ -1,4 +1,5 @@
 #include "InstalledSuite.h"
+#include "OutputCapture.h"
 #include "suite_policy.h"
 
 #include "J2ME_SEC_Permission.h"
@@ -226,6 +227,40 @@ TEST_F(PermissionQueriesTest, GroupSettingsAndPolicies)
     EXPECT_EQ(J2ME_VEXU_GetPermsettings(513, "Untrusted", settings), -2);
 }
 
+TEST_F(PermissionQueriesTest, EveryLevelReadsAsItsPolicyCode)
+{
+    struct Case {
+        const char* domain;
+        int group;
+        char stored;  // in every permission; each one accepted by the group's mask
+        int policy;
+    };
+    const Case cases[] = {
+        {"Untrusted", 4, B, 0},
+        {"Untrusted", 1, S, 0},
+        {"Untrusted", 1, DS, 0},
+        {"Untrusted", 1, O, 1},
+        {"Untrusted", 1, D, 1},
+        {"Trusted Third Party", 1, BG, 2},
+        {"Untrusted", 1, UD, 3},
+        {"Untrusted", 6, N, 3},  // not allowed in the domain at all
+        {"Untrusted", 1, N, 0},  // not set: the domain's default, session
+        {"Operator", 1, A, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.domain << " group " << c.group << " level "
+                                        << int(uchar(c.stored)));
+        QFile::remove(J2ME_VEXU_GetIndexPath(InstalledSuite().javaHome()));
+        const InstalledSuite suite = installWith(c.domain, InstalledSuite::levels(c.stored));
+        int policy = -1;
+        ASSERT_EQ(J2ME_VEXU_GetPermPolicy(suite.id, c.group, policy), 0);
+        EXPECT_EQ(policy, c.policy);
+        char policies[13];
+        ASSERT_EQ(J2ME_VEXU_GetPermPolicies(suite.id, policies), 0);
+        EXPECT_EQ(policies[c.group], c.policy);
+    }
+}
+
 TEST_F(PermissionQueriesTest, ALevelWithoutAPolicyCodeStopsThePolicies)
 {
     // Both bits of one-shot-or-session stored: accepted by the mask, but no code.
@@ -247,10 +282,19 @@ TEST_F(PermissionQueriesTest, UnknownOwnDomainGivesNoSettings)
     char settings[13][2];
     char policies[13];
     int policy = 0;
+    LogCapture log;
     EXPECT_EQ(J2ME_VEXU_GetPermsettings(suite.id, settings), -1);
+    EXPECT_TRUE(log.text().contains(":jError_port>Error: J2ME_VEXU_GetPermsettings() returns -4\n\n"))
+        << log.text().constData();
     EXPECT_EQ(J2ME_VEXU_GetPermPolicies(suite.id, policies), -1);
     EXPECT_EQ(J2ME_VEXU_GetPermPolicy(suite.id, 1, policy), -1);
     EXPECT_EQ(permissionArray(suite.id), InstalledSuite::levels(N)) << "no domain to check the levels against";
+
+    QFile::remove(suite.home() + "/registry.txt");
+    log.clear();
+    EXPECT_EQ(J2ME_VEXU_GetPermsettings(suite.id, settings), -1);
+    EXPECT_TRUE(log.text().contains(":jError_port>Error: J2ME_VEXU_GetJavaProperties() returns "))
+        << log.text().constData();
 }
 
 TEST_F(PermissionQueriesTest, SetPolicyWritesItsLevelIntoTheWholeGroup)

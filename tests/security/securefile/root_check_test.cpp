@@ -1,4 +1,5 @@
 #include "InstalledSuite.h"
+#include "OutputCapture.h"
 #include "suite_policy.h"
 
 #include "J2ME_SEC_RootCheck.h"
@@ -206,7 +207,10 @@ TEST_F(RootCheckTest, UnknownSuitesAndBadArguments)
     std::unique_ptr<unsigned short[]> units(J2ME_VEXU_ToUtf16(id));
     char name[40] = {};
     const auto length = static_cast<unsigned int>(id.size());
+    LogCapture log;
     EXPECT_EQ(J2ME_VEXU_CheckRootCert2(units.get(), length - 1, name), -1) << "a cut identifier is no suite's";
+    EXPECT_TRUE(log.text().contains(":jCritical>return error, qSuiteID=" + id.left(id.size() - 1).toLatin1() + "\n"))
+        << log.text().constData();
     EXPECT_EQ(J2ME_VEXU_CheckRootCert2(units.get(), 0, name), -1);
     EXPECT_EQ(J2ME_VEXU_CheckRootCert2(nullptr, length, name), -1);
     EXPECT_EQ(J2ME_VEXU_CheckRootCert2(units.get(), length, nullptr), -1);
@@ -218,7 +222,10 @@ TEST_F(RootCheckTest, UnknownSuitesAndBadArguments)
 
     // No registry: the trust flag cannot be had.
     QFile::remove(suite.home() + "/registry.txt");
+    log.clear();
     EXPECT_EQ(J2ME_VEXU_CheckRootCert2(units.get(), length, name), -1);
+    EXPECT_TRUE(log.text().contains("kvm:native:java_genernal:<J2ME_SEC_RootCheck.cpp:"));
+    EXPECT_TRUE(log.text().contains(":jCritical>J2ME_VEXU_IsTrusted() failed\n")) << log.text().constData();
     EXPECT_EQ(J2ME_VEXU_CheckRootCert(suite.id), -1);
 }
 

@@ -78,6 +78,46 @@ TEST(Inflate, RoundTripsZlibOutputAtEveryLevelAndStrategy)
     }
 }
 
+// The fast loop runs up to the last few bytes of the output and of the input,
+// copying matches by words while there is room and byte by byte after: with
+// every output size around the true one, and the input cut anywhere in its
+// last bytes, it must give what the checked loop gives and never write past
+// the size it was given.
+TEST(Inflate, FastAndCheckedLoopsAgreeNearTheEnds)
+{
+    QByteArray periods;
+    for (int period = 1; period <= 17; ++period)
+        periods += sampleText(size_t(period), uint32_t(period)).repeated(300 / period + 1).left(300);
+    const struct {
+        const char* name;
+        QByteArray data;
+        int level;
+        int strategy;
+    } inputs[] = {
+        {"text", sampleText(6000, 21), 9, Z_DEFAULT_STRATEGY},
+        {"short periods", periods, 9, Z_DEFAULT_STRATEGY},
+        {"long matches at the end", randomBytes(400, 22) + QByteArray(1200, 'z'), 6, Z_DEFAULT_STRATEGY},
+        {"runs", periods, 6, Z_RLE},
+        {"fixed code", sampleText(3000, 23), 6, Z_FIXED},
+    };
+    for (const auto& input : inputs) {
+        const QByteArray z = zlibDeflate(input.data, input.level, input.strategy);
+        const size_t n = size_t(input.data.size());
+        for (size_t size = n > 300 ? n - 300 : 0; size <= n + 3; ++size) {
+            SCOPED_TRACE(testing::Message() << input.name << " output size " << size << " of " << n);
+            const Result r = inflateBoth(z, size_t(z.size()), size);
+            EXPECT_EQ(r.ok, size == n ? 1 : 0);
+        }
+        for (qsizetype cut = 1; cut <= 40 && cut < z.size(); ++cut) {
+            SCOPED_TRACE(testing::Message() << input.name << " input cut by " << cut);
+            // The missing bytes read as 0xFF, which may still spell codes
+            // that end the stream at the right size (the CRC check is what
+            // refuses such data): only the agreement is checked.
+            inflateBoth(z.left(z.size() - cut), size_t(z.size()), n);
+        }
+    }
+}
+
 // JAR_inflate takes its input from the callback at the file's position and
 // only compressedSize bytes of it, whatever follows.
 TEST(Inflate, ReadsThroughTheCallbackFromTheFilePosition)

@@ -93,12 +93,18 @@ static_assert(kDistEnough <= (1u << 15) && 24577 < (1u << 15), "offsets and base
 constexpr unsigned kMinBitsAfterRefill = 56;
 static_assert(kMaxCodeLen + kMaxLenExtraBits + kMaxCodeLen + kMaxDistExtraBits <= kMinBitsAfterRefill,
               "one refill must cover a whole length/distance pair");
-// An iteration of the fast loop refills at most twice, 8 bytes loaded each
-// time (at most 7 taken by the first); a match copy may write up to 7 bytes
-// past its end, and an iteration writes two literals or one match.
-constexpr size_t kFastInMargin = 2 * sizeof(uint64_t);
-static_assert(kMinBitsAfterRefill - kMaxCodeLen >= kLitLenTableBits, "a second first-level lookup needs no refill");
-constexpr size_t kFastOutMargin = kMaxMatchLen + sizeof(uint64_t) - 1;
+// An iteration of the fast loop refills at most twice, each refill loading
+// 8 bytes and taking at most 7 of them.
+constexpr size_t kFastInMargin = sizeof(uint64_t) - 1 + sizeof(uint64_t);
+// An iteration writes up to kFastMaxLiterals literals of the first level,
+// one literal of a subtable or one match checked against the room left.
+constexpr unsigned kFastMaxLiterals = 3;
+static_assert(kMinBitsAfterRefill - kFastMaxLiterals * kLitLenTableBits >= kLitLenTableBits,
+              "the lookup after the last literal of an iteration needs no refill");
+constexpr size_t kFastOutRoom = kFastMaxLiterals;
+// A word-wise match copy writes up to 15 bytes past its end (16-byte steps);
+// with less room than that left the match is copied byte by byte.
+constexpr size_t kCopyOverrun = 2 * sizeof(uint64_t) - 1;
 
 struct LitLenKind {
     static constexpr unsigned kTableBits = kLitLenTableBits;
@@ -361,7 +367,7 @@ private:
     // Input bytes used so far; a partly used byte counts whole.
     size_t consumed() const { return size_t(inNext_ - inBegin_) + overrun_ - bitsLeft_ / 8; }
 
-    // Needs kFastInMargin bytes of input left.
+    // Needs 8 bytes of input left.
     void refillFast()
     {
         bitbuf_ |= load64(inNext_) << bitsLeft_;
@@ -505,15 +511,20 @@ private:
         return JAR_inflateBlock(t.litLen, t.dist);
     }
 
+    // Copies a match of len bytes from dist bytes back, a word at a time;
+    // may write up to kCopyOverrun bytes past its end.
     static void copyMatchFast(uint8_t* dst, size_t dist, size_t len)
     {
         const uint8_t* src = dst - dist;
         uint8_t* const end = dst + len;
         if (dist >= sizeof(uint64_t)) {
+            // Each load follows the stores before it, so overlapping
+            // sources of distance 8 to 15 read bytes already written.
             do {
                 store64(dst, load64(src));
-                dst += 8;
-                src += 8;
+                store64(dst + 8, load64(src + 8));
+                dst += 16;
+                src += 16;
             } while (dst < end);
         } else if (dist == 1) {
             const uint64_t v = 0x0101010101010101ull * *src;
@@ -522,10 +533,137 @@ private:
                 dst += 8;
             } while (dst < end);
         } else {
-            do
-                *dst++ = *src++;
-            while (dst < end);
+            // A period of 2 to 7: the first 8 bytes one by one, then that
+            // word again at every whole number of periods.
+            for (unsigned i = 0; i < sizeof(uint64_t); ++i)
+                dst[i] = src[i];
+            const uint64_t v = load64(dst);
+            const size_t stride = sizeof(uint64_t) - sizeof(uint64_t) % dist;
+            dst += stride;
+            while (dst < end) {
+                store64(dst, v);
+                dst += stride;
+            }
         }
+    }
+
+    enum class FastEnd { EndOfBlock, Failed, NearEnd };
+
+    // The fast loop: runs while kFastInMargin bytes of input and
+    // kFastOutRoom bytes of output are left. The decoder's state lives in
+    // locals here, since the compiler must assume that every byte stored
+    // to the output may change the members.
+    FastEnd decodeFast(const uint32_t* lt, const uint32_t* dt)
+    {
+        constexpr uint64_t litMask = (1u << kLitLenTableBits) - 1;
+        constexpr uint64_t distMask = (1u << kDistTableBits) - 1;
+        uint64_t bb = bitbuf_;
+        unsigned bl = bitsLeft_;
+        const uint8_t* in = inNext_;
+        uint8_t* out = outNext_;
+        FastEnd result = FastEnd::NearEnd;
+
+        // Takes whole bytes until at least kMinBitsAfterRefill bits are held.
+        auto refill = [&] {
+            bb |= load64(in) << bl;
+            in += (63 - bl) >> 3;
+            bl |= kMinBitsAfterRefill;  // bl + 8 * ((63 - bl) / 8), for bl < 64
+        };
+        auto consume = [&](unsigned n) {
+            bb >>= n;
+            bl -= n;
+        };
+
+        if (size_t(inEnd_ - in) < kFastInMargin)
+            return result;
+        refill();
+        // The entry of the next code is looked up as soon as its bits are
+        // there, ahead of the stores of the code before it.
+        uint32_t e = lt[bb & litMask];
+        while (size_t(inEnd_ - in) >= kFastInMargin && size_t(outEnd_ - out) >= kFastOutRoom) {
+            refill();  // e stays valid: a refill only adds bits above bl
+            if (e & kLitFlag) {
+                // A first-level literal takes at most kLitLenTableBits bits,
+                // so kFastMaxLiterals of them leave bits for the next lookup.
+                consume(e & 0xFFu);
+                *out++ = static_cast<uint8_t>(e >> 8);
+                e = lt[bb & litMask];
+                if (e & kLitFlag) {
+                    consume(e & 0xFFu);
+                    *out++ = static_cast<uint8_t>(e >> 8);
+                    e = lt[bb & litMask];
+                    if (e & kLitFlag) {
+                        consume(e & 0xFFu);
+                        *out++ = static_cast<uint8_t>(e >> 8);
+                        e = lt[bb & litMask];
+                    }
+                }
+                continue;
+            }
+            if (e & kExcFlag) {
+                if (e & kSubFlag) {
+                    e = lt[LitLenKind::linkOffset(e) + ((bb >> kLitLenTableBits) & ((uint64_t(1) << ((e >> 24) & 0x1Fu)) - 1))];
+                    if (e & kLitFlag) {
+                        consume(e & 0xFFu);
+                        *out++ = static_cast<uint8_t>(e >> 8);
+                        e = lt[bb & litMask];
+                        continue;
+                    }
+                }
+                if (e & kExcFlag) {
+                    if ((e & 0xFFu) == 0) {
+                        result = FastEnd::Failed;  // no such code
+                    } else {
+                        consume(e & 0xFFu);
+                        result = FastEnd::EndOfBlock;
+                    }
+                    break;
+                }
+            }
+            unsigned cl = e & 0xFFu;
+            unsigned extra = (e >> 8) & 0xFFu;
+            const size_t len = ((e >> 16) & 0x1FFu) + ((bb >> cl) & ((uint64_t(1) << extra) - 1));
+            consume(cl + extra);
+            uint32_t d = dt[bb & distMask];
+            if (d & kDistExcFlag) {
+                const unsigned subBits = (d >> 8) & 0xFFu;
+                if (subBits == 0) {
+                    result = FastEnd::Failed;
+                    break;
+                }
+                d = dt[((d >> 16) & 0x7FFFu) + ((bb >> kDistTableBits) & ((uint64_t(1) << subBits) - 1))];
+                if (d & kDistExcFlag) {
+                    result = FastEnd::Failed;
+                    break;
+                }
+            }
+            cl = d & 0xFFu;
+            extra = (d >> 8) & 0xFFu;
+            const size_t dist = ((d >> 16) & 0x7FFFu) + ((bb >> cl) & ((uint64_t(1) << extra) - 1));
+            consume(cl + extra);
+            const size_t room = size_t(outEnd_ - out);
+            if (dist > size_t(out - outBegin_) || len > room) {
+                result = FastEnd::Failed;
+                break;
+            }
+            // The second refill of the iteration: the next entry is fetched
+            // while the match is copied.
+            refill();
+            e = lt[bb & litMask];
+            if (room >= len + kCopyOverrun) {
+                copyMatchFast(out, dist, len);
+            } else {
+                const uint8_t* src = out - dist;
+                for (size_t i = 0; i < len; ++i)
+                    out[i] = src[i];
+            }
+            out += len;
+        }
+        bitbuf_ = bb;
+        bitsLeft_ = bl;
+        inNext_ = in;
+        outNext_ = out;
+        return result;
     }
 
     // Decodes the Huffman-coded data of one block up to its end-of-block code.
@@ -534,59 +672,10 @@ private:
         constexpr uint64_t litMask = (1u << kLitLenTableBits) - 1;
         constexpr uint64_t distMask = (1u << kDistTableBits) - 1;
 
-        while (fast_ && size_t(inEnd_ - inNext_) >= kFastInMargin && size_t(outEnd_ - outNext_) >= kFastOutMargin) {
-            refillFast();
-            uint32_t e = lt[bitbuf_ & litMask];
-            if (e & kLitFlag) {
-                *outNext_++ = static_cast<uint8_t>(e >> 8);
-                consume(e & 0xFFu);
-                // At least kMinBitsAfterRefill - kMaxCodeLen bits are left,
-                // enough for the first level of the next code.
-                e = lt[bitbuf_ & litMask];
-                if (e & kLitFlag) {
-                    *outNext_++ = static_cast<uint8_t>(e >> 8);
-                    consume(e & 0xFFu);
-                    continue;
-                }
-                refillFast();  // the second of the iteration; e stays valid, a refill only adds bits above
-            }
-            if (e & kExcFlag) {
-                if (e & kSubFlag) {
-                    e = lt[LitLenKind::linkOffset(e) + ((bitbuf_ >> kLitLenTableBits) & ((uint64_t(1) << ((e >> 24) & 0x1Fu)) - 1))];
-                    if (e & kLitFlag) {
-                        *outNext_++ = static_cast<uint8_t>(e >> 8);
-                        consume(e & 0xFFu);
-                        continue;
-                    }
-                }
-                if (e & kExcFlag) {
-                    if ((e & 0xFFu) == 0)
-                        return false;  // no such code
-                    consume(e & 0xFFu);
-                    return true;  // end of block
-                }
-            }
-            unsigned cl = e & 0xFFu;
-            unsigned extra = (e >> 8) & 0xFFu;
-            const size_t len = ((e >> 16) & 0x1FFu) + ((bitbuf_ >> cl) & ((uint64_t(1) << extra) - 1));
-            consume(cl + extra);
-            uint32_t d = dt[bitbuf_ & distMask];
-            if (d & kDistExcFlag) {
-                const unsigned subBits = (d >> 8) & 0xFFu;
-                if (subBits == 0)
-                    return false;
-                d = dt[((d >> 16) & 0x7FFFu) + ((bitbuf_ >> kDistTableBits) & ((uint64_t(1) << subBits) - 1))];
-                if (d & kDistExcFlag)
-                    return false;
-            }
-            cl = d & 0xFFu;
-            extra = (d >> 8) & 0xFFu;
-            const size_t dist = ((d >> 16) & 0x7FFFu) + ((bitbuf_ >> cl) & ((uint64_t(1) << extra) - 1));
-            consume(cl + extra);
-            if (dist > size_t(outNext_ - outBegin_))
-                return false;
-            copyMatchFast(outNext_, dist, len);
-            outNext_ += len;
+        if (fast_) {
+            const FastEnd end = decodeFast(lt, dt);
+            if (end != FastEnd::NearEnd)
+                return end == FastEnd::EndOfBlock;
         }
 
         // The checked loop: every store against the end of the output.

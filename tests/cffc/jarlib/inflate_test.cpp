@@ -350,6 +350,24 @@ std::vector<StreamCase> handMadeStreams()
         rows.push_back({hole ? "incomplete code, the free code decoded" : "incomplete codes decode", w.bytes(), 2,
                         hole ? 0 : 1, hole ? QByteArray() : QByteArray("aa")});
     }
+    for (bool hole : {false, true}) {
+        // An incomplete code with one code longer than the first level: its
+        // subtable has a hole beside it (the same 11 bits with the last one
+        // set), which must fail whatever earlier blocks left in the tables.
+        std::vector<uint8_t> lens = incompleteLitLens();
+        lens['b'] = 11;
+        auto syms = plainLengths(lens);
+        syms.push_back({1});
+        BitWriter w;
+        dynamicHeader(w, true, 257, 1, syms);
+        const std::vector<uint32_t> c = canonicalCodes(lens);
+        w.putCode(c['a'], 1);
+        w.putCode(c['b'] | (hole ? 1 : 0), 11);
+        w.putCode(c[256], 2);
+        rows.push_back({hole ? "incomplete code, the free code beside a long one decoded"
+                             : "incomplete code with a long code decodes",
+                        w.bytes(), 2, hole ? 0 : 1, hole ? QByteArray() : QByteArray("ab")});
+    }
     {
         // Lengths for 286/287 and distances 30/31 may be declared, and the
         // block decodes as long as those symbols are not used.

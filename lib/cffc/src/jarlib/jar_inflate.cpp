@@ -191,77 +191,71 @@ bool JAR_buildHuffmanTable(const uint8_t* lens, unsigned num, uint32_t* table)
     if (maxLen == 0)
         return false;
 
-    // First canonical code of each length.
-    unsigned next[kMaxCodeLen + 2] = {};
-    for (unsigned len = 1, code = 0; len <= kMaxCodeLen; ++len) {
-        code = (code + count[len - 1]) << 1;
-        next[len] = code;
-    }
     // Symbols in canonical order (by length, then symbol).
     unsigned start[kMaxCodeLen + 2] = {};
     for (unsigned len = 1; len <= kMaxCodeLen; ++len)
         start[len + 1] = start[len] + count[len];
     uint16_t sorted[kNumLitLenSyms];
-    uint16_t codes[kNumLitLenSyms];
     for (unsigned i = 0; i < num; ++i)
         if (lens[i] != 0)
             sorted[start[lens[i]]++] = static_cast<uint16_t>(i);
 
-    // A complete code fills every first-level entry; only an incomplete one
-    // leaves holes that must read as "no code".
-    if (left != 0)
-        for (unsigned i = 0; i < (1u << tb); ++i)
-            table[i] = Kind::kNoCode;
-
-    unsigned total = 0;
-    for (unsigned len = 1; len <= kMaxCodeLen; ++len)
-        total += count[len];
-    for (unsigned k = 0; k < total; ++k) {
-        const unsigned sym = sorted[k];
-        const unsigned len = lens[sym];
-        const unsigned code = next[len]++;
-        codes[k] = static_cast<uint16_t>(code);
-        if (len > tb)
-            continue;
-        const uint32_t e = Kind::entry(sym, len);
-        for (unsigned i = reverseBits(code, len); i < (1u << tb); i += 1u << len)
-            table[i] = e;
+    // The first level by doubling: the codes of length len go into the first
+    // 2^len entries, which are then copied once behind themselves, so that a
+    // code ends up in every entry whose low bits are its reversed code, with
+    // one sequential copy per length in place of a strided store per entry.
+    // The holes of an incomplete set start as "no code" and are copied alike.
+    table[0] = Kind::kNoCode;
+    table[1] = Kind::kNoCode;
+    unsigned k = 0;     // next symbol in canonical order
+    unsigned code = 0;  // its canonical code
+    for (unsigned len = 1;; ++len) {
+        for (unsigned n = count[len]; n != 0; --n, ++k, ++code)
+            table[reverseBits(code, len)] = Kind::entry(sorted[k], len);
+        if (len == tb)
+            break;
+        std::memcpy(table + (1u << len), table, sizeof(*table) << len);
+        code <<= 1;
     }
+    if (maxLen <= tb)
+        return true;
 
-    if (maxLen > tb) {
-        // Index bits of each subtable: the longest code under its prefix.
-        uint8_t subBits[1u << tb] = {};
-        for (unsigned k = 0; k < total; ++k) {
-            const unsigned len = lens[sorted[k]];
-            if (len <= tb)
-                continue;
-            const unsigned prefix = reverseBits(codes[k] >> (len - tb), tb);
-            if (len - tb > subBits[prefix])
-                subBits[prefix] = static_cast<uint8_t>(len - tb);
+    // Codes longer than the first level, in canonical order: the ones under
+    // one first-level prefix are consecutive and the last is the longest,
+    // which gives its subtable's index bits.
+    uint16_t longCodes[kNumLitLenSyms];
+    uint8_t longLens[kNumLitLenSyms];
+    unsigned numLong = 0;
+    for (unsigned len = tb + 1; len <= maxLen; ++len) {
+        code <<= 1;
+        for (unsigned n = count[len]; n != 0; --n, ++code, ++numLong) {
+            longCodes[numLong] = static_cast<uint16_t>(code);
+            longLens[numLong] = static_cast<uint8_t>(len);
         }
-        unsigned subNext = 1u << tb;
-        for (unsigned k = 0; k < total; ++k) {
-            const unsigned sym = sorted[k];
-            const unsigned len = lens[sym];
-            if (len <= tb)
-                continue;
-            const unsigned prefix = reverseBits(codes[k] >> (len - tb), tb);
-            const unsigned bits = subBits[prefix] & 0x7Fu;
-            if (!(subBits[prefix] & 0x80u)) {  // first code under this prefix: make the link
-                subBits[prefix] |= 0x80u;
-                if (subNext + (1u << bits) > Kind::kEnough)  // cannot happen, by the bound above
-                    return false;
-                table[prefix] = Kind::link(subNext, bits);
-                for (unsigned i = 0; i < (1u << bits); ++i)
-                    table[subNext + i] = Kind::kNoCode;
-                subNext += 1u << bits;
-            }
-            const unsigned offset = Kind::linkOffset(table[prefix]);
-            const unsigned rest = len - tb;
-            const uint32_t e = Kind::entry(sym, len);
-            for (unsigned i = reverseBits(codes[k] & ((1u << rest) - 1), rest); i < (1u << bits); i += 1u << rest)
-                table[offset + i] = e;
+    }
+    const uint16_t* longSyms = sorted + k;
+    unsigned subNext = 1u << tb;
+    for (unsigned j = 0; j < numLong;) {
+        const unsigned prefix = unsigned(longCodes[j]) >> (longLens[j] - tb);
+        unsigned last = j;
+        while (last + 1 < numLong && unsigned(longCodes[last + 1] >> (longLens[last + 1] - tb)) == prefix)
+            ++last;
+        const unsigned bits = longLens[last] - tb;
+        if (subNext + (1u << bits) > Kind::kEnough)  // cannot happen, by the bound above
+            return false;
+        uint32_t* const sub = table + subNext;
+        // A complete set fills each subtable; only an incomplete one has holes.
+        if (left != 0)
+            for (unsigned i = 0; i < (1u << bits); ++i)
+                sub[i] = Kind::kNoCode;
+        table[reverseBits(prefix, tb)] = Kind::link(subNext, bits);
+        for (; j <= last; ++j) {
+            const unsigned rest = longLens[j] - tb;
+            const uint32_t e = Kind::entry(longSyms[j], longLens[j]);
+            for (unsigned i = reverseBits(longCodes[j] & ((1u << rest) - 1), rest); i < (1u << bits); i += 1u << rest)
+                sub[i] = e;
         }
+        subNext += 1u << bits;
     }
     return true;
 }

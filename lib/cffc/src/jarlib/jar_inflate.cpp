@@ -453,6 +453,10 @@ private:
         if (!tables)
             tables.reset(new Tables);  // uninitialised: every entry read is written first
         Tables& t = *tables;
+        // Refills here only when the next field might not be held whole: the
+        // decoding chain of the code lengths is then not lengthened by one.
+        // (Whether a stream runs out of budget depends only on the bits it
+        // uses, not on when they were fetched.)
         if (!refill())
             return false;
         const unsigned numLitLen = bits(5) + kFirstLengthSym;
@@ -460,17 +464,19 @@ private:
         const unsigned numPrecode = bits(4) + 4;
         uint8_t precodeLens[kNumPrecodeSyms] = {};
         for (unsigned i = 0; i < numPrecode; ++i) {
-            if (!refill())
+            if (bitsLeft_ < 3 && !refill())
                 return false;
             precodeLens[kPrecodeOrder[i]] = static_cast<uint8_t>(bits(3));
         }
         if (!JAR_buildHuffmanTable<PrecodeKind>(precodeLens, kNumPrecodeSyms, t.precode))
             return false;
 
+        // A code-length symbol with its extra bits (18: 7 of them).
+        constexpr unsigned kMaxLengthSymBits = kMaxPrecodeLen + 7;
         uint8_t lens[kNumLitLenSyms + kNumDistSyms];
         const unsigned total = numLitLen + numDist;
         for (unsigned i = 0; i < total;) {
-            if (!refill())
+            if (bitsLeft_ < kMaxLengthSymBits && !refill())
                 return false;
             const uint32_t e = t.precode[bitbuf_ & (kPrecodeEnough - 1)];
             if (e == 0)

@@ -369,6 +369,27 @@ std::vector<StreamCase> handMadeStreams()
                         w.bytes(), 2, hole ? 0 : 1, hole ? QByteArray() : QByteArray("ab")});
     }
     {
+        // A repeat of the previous length running from the literal/length
+        // lengths into the distance lengths (zlib never sends one): 257 and
+        // distances 0 and 1 get length 2 from one code 16.
+        std::vector<uint8_t> lens(258, 0);
+        lens['a'] = 1;
+        lens[256] = 2;
+        lens[257] = 2;
+        const std::vector<uint8_t> dl = {2, 2, 2};
+        std::vector<LengthSym> syms = {{18, 'a' - 11, 7}, {1}, {18, 127, 7}, {18, 255 - 'a' - 138 - 11, 7},
+                                       {2}, {16, 0, 2}, {2}};
+        BitWriter w;
+        dynamicHeader(w, true, 258, 3, syms);
+        const std::vector<uint32_t> c = canonicalCodes(lens);
+        const std::vector<uint32_t> dc = canonicalCodes(dl);
+        w.putCode(c['a'], 1);
+        w.putCode(c[257], 2);  // length 3
+        w.putCode(dc[0], 2);   // distance 1
+        w.putCode(c[256], 2);
+        rows.push_back({"code-length repeat across the distance lengths", w.bytes(), 4, 1, "aaaa"});
+    }
+    {
         // Lengths for 286/287 and distances 30/31 may be declared, and the
         // block decodes as long as those symbols are not used.
         std::vector<uint8_t> lens(288, 0);

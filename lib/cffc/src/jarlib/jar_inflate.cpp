@@ -166,18 +166,34 @@ inline unsigned reverseBits(unsigned code, unsigned len)
     return r16 >> (16 - len);
 }
 
+// Copies the first n entries of a table behind themselves (n a power of two,
+// at least 2), 16 bytes at a time: a variable-sized memcpy here becomes a
+// string instruction whose start-up costs more than these small copies.
+inline void copyTableHalf(uint32_t* table, unsigned n)
+{
+    static_assert(sizeof(uint32_t) * 4 == 16, "four entries per step");
+    if (n == 2) {
+        std::memcpy(table + 2, table, 2 * sizeof *table);
+        return;
+    }
+    for (unsigned i = 0; i < n; i += 4)
+        std::memcpy(table + n + i, table + i, 16);
+}
+
 // Builds the decoding table of the canonical code given by `lens` (one per
 // symbol, 0 for an unused one). Refuses a set with no code at all and one
 // that over-subscribes the code space; an incomplete set leaves holes that
-// fail when they are decoded.
+// fail when they are decoded. `lensCount[len]` is the number of symbols of
+// each length 1 to 15 (index 0 is not read); the code-length decoder counts
+// them as it goes, which costs less than a pass over the lengths here.
 template <class Kind>
-bool JAR_buildHuffmanTable(const uint8_t* lens, unsigned num, uint32_t* table)
+bool JAR_buildHuffmanTable(const uint8_t* lens, unsigned num, const unsigned* lensCount, uint32_t* table)
 {
     constexpr unsigned tb = Kind::kTableBits;
-    unsigned count[kMaxCodeLen + 1] = {};
-    for (unsigned i = 0; i < num; ++i)
-        ++count[lens[i]];
+    unsigned count[kMaxCodeLen + 1];
     count[0] = 0;
+    for (unsigned len = 1; len <= kMaxCodeLen; ++len)
+        count[len] = lensCount[len];
 
     int left = 1;  // codes still free at the current length
     unsigned maxLen = 0;
@@ -191,14 +207,17 @@ bool JAR_buildHuffmanTable(const uint8_t* lens, unsigned num, uint32_t* table)
     if (maxLen == 0)
         return false;
 
-    // Symbols in canonical order (by length, then symbol).
-    unsigned start[kMaxCodeLen + 2] = {};
-    for (unsigned len = 1; len <= kMaxCodeLen; ++len)
+    // Symbols in canonical order (by length, then symbol), the unused ones
+    // after them: storing every symbol saves a branch per symbol that the
+    // irregular pattern of unused ones makes hard to predict.
+    unsigned start[kMaxCodeLen + 1];
+    start[1] = 0;
+    for (unsigned len = 1; len < kMaxCodeLen; ++len)
         start[len + 1] = start[len] + count[len];
+    start[0] = start[kMaxCodeLen] + count[kMaxCodeLen];
     uint16_t sorted[kNumLitLenSyms];
     for (unsigned i = 0; i < num; ++i)
-        if (lens[i] != 0)
-            sorted[start[lens[i]]++] = static_cast<uint16_t>(i);
+        sorted[start[lens[i]]++] = static_cast<uint16_t>(i);
 
     // The first level by doubling: the codes of length len go into the first
     // 2^len entries, which are then copied once behind themselves, so that a
@@ -214,7 +233,7 @@ bool JAR_buildHuffmanTable(const uint8_t* lens, unsigned num, uint32_t* table)
             table[reverseBits(code, len)] = Kind::entry(sorted[k], len);
         if (len == tb)
             break;
-        std::memcpy(table + (1u << len), table, sizeof(*table) << len);
+        copyTableHalf(table, 1u << len);
         code <<= 1;
     }
     if (maxLen <= tb)
@@ -260,6 +279,15 @@ bool JAR_buildHuffmanTable(const uint8_t* lens, unsigned num, uint32_t* table)
     return true;
 }
 
+// The number of symbols of each code length, for JAR_buildHuffmanTable.
+void countLengths(const uint8_t* lens, unsigned num, unsigned* count)
+{
+    for (unsigned len = 0; len <= kMaxCodeLen; ++len)
+        count[len] = 0;
+    for (unsigned i = 0; i < num; ++i)
+        ++count[lens[i]];
+}
+
 struct Tables {
     uint32_t litLen[kLitLenEnough];
     uint32_t dist[kDistEnough];
@@ -277,10 +305,13 @@ struct FixedTables {
         for (; i < 256; ++i) lens[i] = 9;
         for (; i < 280; ++i) lens[i] = 7;
         for (; i < kNumLitLenSyms; ++i) lens[i] = 8;
-        JAR_buildHuffmanTable<LitLenKind>(lens, kNumLitLenSyms, litLen);
+        unsigned count[kMaxCodeLen + 1];
+        countLengths(lens, kNumLitLenSyms, count);
+        JAR_buildHuffmanTable<LitLenKind>(lens, kNumLitLenSyms, count, litLen);
         uint8_t dlens[kNumDistSyms];
         for (i = 0; i < kNumDistSyms; ++i) dlens[i] = 5;
-        JAR_buildHuffmanTable<DistKind>(dlens, kNumDistSyms, dist);
+        countLengths(dlens, kNumDistSyms, count);
+        JAR_buildHuffmanTable<DistKind>(dlens, kNumDistSyms, count, dist);
     }
 };
 
@@ -468,12 +499,15 @@ private:
                 return false;
             precodeLens[kPrecodeOrder[i]] = static_cast<uint8_t>(bits(3));
         }
-        if (!JAR_buildHuffmanTable<PrecodeKind>(precodeLens, kNumPrecodeSyms, t.precode))
+        unsigned precodeCount[kMaxCodeLen + 1];
+        countLengths(precodeLens, kNumPrecodeSyms, precodeCount);
+        if (!JAR_buildHuffmanTable<PrecodeKind>(precodeLens, kNumPrecodeSyms, precodeCount, t.precode))
             return false;
 
         // A code-length symbol with its extra bits (18: 7 of them).
         constexpr unsigned kMaxLengthSymBits = kMaxPrecodeLen + 7;
         uint8_t lens[kNumLitLenSyms + kNumDistSyms];
+        unsigned count[2][kMaxCodeLen + 1] = {};  // of the literal/length and the distance lengths
         const unsigned total = numLitLen + numDist;
         for (unsigned i = 0; i < total;) {
             if (bitsLeft_ < kMaxLengthSymBits && !refill())
@@ -484,6 +518,7 @@ private:
             consume(e & 0xFFu);
             const unsigned sym = e >> 8;
             if (sym < 16) {
+                ++count[i >= numLitLen][sym];
                 lens[i++] = static_cast<uint8_t>(sym);
                 continue;
             }
@@ -501,12 +536,17 @@ private:
             }
             if (repeat > total - i)
                 return false;
+            // A repeat may run on from the literal/length lengths into the
+            // distance lengths.
+            const unsigned inLitLen = i >= numLitLen ? 0 : (repeat < numLitLen - i ? repeat : numLitLen - i);
+            count[0][value] += inLitLen;
+            count[1][value] += repeat - inLitLen;
             std::memset(lens + i, value, repeat);
             i += repeat;
         }
-        if (!JAR_buildHuffmanTable<LitLenKind>(lens, numLitLen, t.litLen))
+        if (!JAR_buildHuffmanTable<LitLenKind>(lens, numLitLen, count[0], t.litLen))
             return false;
-        if (!JAR_buildHuffmanTable<DistKind>(lens + numLitLen, numDist, t.dist))
+        if (!JAR_buildHuffmanTable<DistKind>(lens + numLitLen, numDist, count[1], t.dist))
             return false;
         return JAR_inflateBlock(t.litLen, t.dist);
     }

@@ -5,11 +5,13 @@
 #include <memory>
 
 // A table-driven DEFLATE decoder: a 64-bit bit buffer refilled a word at a
-// time, two-level Huffman tables, and matches copied eight bytes at a time.
-// (First-level entries holding two literals were tried: on JAR-sized
-// entries building them cost more than they saved.) A
-// fast loop runs while the input and output margins make its unchecked
-// loads and stores safe; a fully checked loop finishes each block.
+// time, two-level Huffman tables built by doubling, and matches copied by
+// words. (First-level entries holding two literals were tried: on JAR-sized
+// entries building them cost more than they saved.) Most entries of a JAR
+// are class files of a few kilobytes, so building the tables of each block
+// costs about as much as decoding it, and the fast loop runs up to the last
+// few bytes of input and output, checking each match against the room left;
+// a fully checked loop, also the tests' oracle, finishes each block.
 
 namespace {
 
@@ -101,6 +103,10 @@ constexpr size_t kFastInMargin = sizeof(uint64_t) - 1 + sizeof(uint64_t);
 constexpr unsigned kFastMaxLiterals = 3;
 static_assert(kMinBitsAfterRefill - kFastMaxLiterals * kLitLenTableBits >= kLitLenTableBits,
               "the lookup after the last literal of an iteration needs no refill");
+static_assert(kMinBitsAfterRefill - kMaxCodeLen >= kLitLenTableBits,
+              "the lookup after a literal of a subtable needs no refill");
+// The fast refill sets the count of held bits with an OR (see decodeFast).
+static_assert(kMinBitsAfterRefill == 64 - 8, "a word refill holds 56 to 63 bits");
 constexpr size_t kFastOutRoom = kFastMaxLiterals;
 // A word-wise match copy writes up to 15 bytes past its end (16-byte steps);
 // with less room than that left the match is copied byte by byte.

@@ -9,9 +9,9 @@
 // words. (First-level entries holding two literals were tried: on JAR-sized
 // entries building them cost more than they saved.) Most entries of a JAR
 // are class files of a few kilobytes, so building the tables of each block
-// costs about as much as decoding it, and the fast loop runs up to the last
-// few bytes of input and output, checking each match against the room left;
-// a fully checked loop, also the tests' oracle, finishes each block.
+// takes about a quarter of the time, and the fast loop runs up to the last
+// few bytes of input and output, checking each match against the room
+// left; a fully checked loop, also the tests' oracle, finishes each block.
 
 namespace {
 

@@ -78,6 +78,46 @@ TEST(Inflate, RoundTripsZlibOutputAtEveryLevelAndStrategy)
     }
 }
 
+// The fast loop runs up to the last few bytes of the output and of the input,
+// copying matches by words while there is room and byte by byte after: with
+// every output size around the true one, and the input cut anywhere in its
+// last bytes, it must give what the checked loop gives and never write past
+// the size it was given.
+TEST(Inflate, FastAndCheckedLoopsAgreeNearTheEnds)
+{
+    QByteArray periods;
+    for (int period = 1; period <= 17; ++period)
+        periods += sampleText(size_t(period), uint32_t(period)).repeated(300 / period + 1).left(300);
+    const struct {
+        const char* name;
+        QByteArray data;
+        int level;
+        int strategy;
+    } inputs[] = {
+        {"text", sampleText(6000, 21), 9, Z_DEFAULT_STRATEGY},
+        {"short periods", periods, 9, Z_DEFAULT_STRATEGY},
+        {"long matches at the end", randomBytes(400, 22) + QByteArray(1200, 'z'), 6, Z_DEFAULT_STRATEGY},
+        {"runs", periods, 6, Z_RLE},
+        {"fixed code", sampleText(3000, 23), 6, Z_FIXED},
+    };
+    for (const auto& input : inputs) {
+        const QByteArray z = zlibDeflate(input.data, input.level, input.strategy);
+        const size_t n = size_t(input.data.size());
+        for (size_t size = n > 300 ? n - 300 : 0; size <= n + 3; ++size) {
+            SCOPED_TRACE(testing::Message() << input.name << " output size " << size << " of " << n);
+            const Result r = inflateBoth(z, size_t(z.size()), size);
+            EXPECT_EQ(r.ok, size == n ? 1 : 0);
+        }
+        for (qsizetype cut = 1; cut <= 40 && cut < z.size(); ++cut) {
+            SCOPED_TRACE(testing::Message() << input.name << " input cut by " << cut);
+            // The missing bytes read as 0xFF, which may still spell codes
+            // that end the stream at the right size (the CRC check is what
+            // refuses such data): only the agreement is checked.
+            inflateBoth(z.left(z.size() - cut), size_t(z.size()), n);
+        }
+    }
+}
+
 // JAR_inflate takes its input from the callback at the file's position and
 // only compressedSize bytes of it, whatever follows.
 TEST(Inflate, ReadsThroughTheCallbackFromTheFilePosition)
@@ -309,6 +349,45 @@ std::vector<StreamCase> handMadeStreams()
         w.putCode(hole ? 3 : 2, 2);
         rows.push_back({hole ? "incomplete code, the free code decoded" : "incomplete codes decode", w.bytes(), 2,
                         hole ? 0 : 1, hole ? QByteArray() : QByteArray("aa")});
+    }
+    for (bool hole : {false, true}) {
+        // An incomplete code with one code longer than the first level: its
+        // subtable has a hole beside it (the same 11 bits with the last one
+        // set), which must fail whatever earlier blocks left in the tables.
+        std::vector<uint8_t> lens = incompleteLitLens();
+        lens['b'] = 11;
+        auto syms = plainLengths(lens);
+        syms.push_back({1});
+        BitWriter w;
+        dynamicHeader(w, true, 257, 1, syms);
+        const std::vector<uint32_t> c = canonicalCodes(lens);
+        w.putCode(c['a'], 1);
+        w.putCode(c['b'] | (hole ? 1 : 0), 11);
+        w.putCode(c[256], 2);
+        rows.push_back({hole ? "incomplete code, the free code beside a long one decoded"
+                             : "incomplete code with a long code decodes",
+                        w.bytes(), 2, hole ? 0 : 1, hole ? QByteArray() : QByteArray("ab")});
+    }
+    {
+        // A repeat of the previous length running from the literal/length
+        // lengths into the distance lengths (zlib never sends one): 257 and
+        // distances 0 and 1 get length 2 from one code 16.
+        std::vector<uint8_t> lens(258, 0);
+        lens['a'] = 1;
+        lens[256] = 2;
+        lens[257] = 2;
+        const std::vector<uint8_t> dl = {2, 2, 2};
+        std::vector<LengthSym> syms = {{18, 'a' - 11, 7}, {1}, {18, 127, 7}, {18, 255 - 'a' - 138 - 11, 7},
+                                       {2}, {16, 0, 2}, {2}};
+        BitWriter w;
+        dynamicHeader(w, true, 258, 3, syms);
+        const std::vector<uint32_t> c = canonicalCodes(lens);
+        const std::vector<uint32_t> dc = canonicalCodes(dl);
+        w.putCode(c['a'], 1);
+        w.putCode(c[257], 2);  // length 3
+        w.putCode(dc[0], 2);   // distance 1
+        w.putCode(c[256], 2);
+        rows.push_back({"code-length repeat across the distance lengths", w.bytes(), 4, 1, "aaaa"});
     }
     {
         // Lengths for 286/287 and distances 30/31 may be declared, and the

@@ -5,11 +5,13 @@
 #include <memory>
 
 // A table-driven DEFLATE decoder: a 64-bit bit buffer refilled a word at a
-// time, two-level Huffman tables, and matches copied eight bytes at a time.
-// (First-level entries holding two literals were tried: on JAR-sized
-// entries building them cost more than they saved.) A
-// fast loop runs while the input and output margins make its unchecked
-// loads and stores safe; a fully checked loop finishes each block.
+// time, two-level Huffman tables built by doubling, and matches copied by
+// words. (First-level entries holding two literals were tried: on JAR-sized
+// entries building them cost more than they saved.) Most entries of a JAR
+// are class files of a few kilobytes, so building the tables of each block
+// takes about a quarter of the time, and the fast loop runs up to the last
+// few bytes of input and output, checking each match against the room
+// left; a fully checked loop, also the tests' oracle, finishes each block.
 
 namespace {
 
@@ -93,12 +95,22 @@ static_assert(kDistEnough <= (1u << 15) && 24577 < (1u << 15), "offsets and base
 constexpr unsigned kMinBitsAfterRefill = 56;
 static_assert(kMaxCodeLen + kMaxLenExtraBits + kMaxCodeLen + kMaxDistExtraBits <= kMinBitsAfterRefill,
               "one refill must cover a whole length/distance pair");
-// An iteration of the fast loop refills at most twice, 8 bytes loaded each
-// time (at most 7 taken by the first); a match copy may write up to 7 bytes
-// past its end, and an iteration writes two literals or one match.
-constexpr size_t kFastInMargin = 2 * sizeof(uint64_t);
-static_assert(kMinBitsAfterRefill - kMaxCodeLen >= kLitLenTableBits, "a second first-level lookup needs no refill");
-constexpr size_t kFastOutMargin = kMaxMatchLen + sizeof(uint64_t) - 1;
+// An iteration of the fast loop refills at most twice, each refill loading
+// 8 bytes and taking at most 7 of them.
+constexpr size_t kFastInMargin = sizeof(uint64_t) - 1 + sizeof(uint64_t);
+// An iteration writes up to kFastMaxLiterals literals of the first level,
+// one literal of a subtable or one match checked against the room left.
+constexpr unsigned kFastMaxLiterals = 3;
+static_assert(kMinBitsAfterRefill - kFastMaxLiterals * kLitLenTableBits >= kLitLenTableBits,
+              "the lookup after the last literal of an iteration needs no refill");
+static_assert(kMinBitsAfterRefill - kMaxCodeLen >= kLitLenTableBits,
+              "the lookup after a literal of a subtable needs no refill");
+// The fast refill sets the count of held bits with an OR (see decodeFast).
+static_assert(kMinBitsAfterRefill == 64 - 8, "a word refill holds 56 to 63 bits");
+constexpr size_t kFastOutRoom = kFastMaxLiterals;
+// A word-wise match copy writes up to 15 bytes past its end (16-byte steps);
+// with less room than that left the match is copied byte by byte.
+constexpr size_t kCopyOverrun = 2 * sizeof(uint64_t) - 1;
 
 struct LitLenKind {
     static constexpr unsigned kTableBits = kLitLenTableBits;
@@ -160,18 +172,34 @@ inline unsigned reverseBits(unsigned code, unsigned len)
     return r16 >> (16 - len);
 }
 
+// Copies the first n entries of a table behind themselves (n a power of two,
+// at least 2), 16 bytes at a time: a variable-sized memcpy here becomes a
+// string instruction whose start-up costs more than these small copies.
+inline void copyTableHalf(uint32_t* table, unsigned n)
+{
+    static_assert(sizeof(uint32_t) * 4 == 16, "four entries per step");
+    if (n == 2) {
+        std::memcpy(table + 2, table, 2 * sizeof *table);
+        return;
+    }
+    for (unsigned i = 0; i < n; i += 4)
+        std::memcpy(table + n + i, table + i, 16);
+}
+
 // Builds the decoding table of the canonical code given by `lens` (one per
 // symbol, 0 for an unused one). Refuses a set with no code at all and one
 // that over-subscribes the code space; an incomplete set leaves holes that
-// fail when they are decoded.
+// fail when they are decoded. `lensCount[len]` is the number of symbols of
+// each length 1 to 15 (index 0 is not read); the code-length decoder counts
+// them as it goes, which costs less than a pass over the lengths here.
 template <class Kind>
-bool JAR_buildHuffmanTable(const uint8_t* lens, unsigned num, uint32_t* table)
+bool JAR_buildHuffmanTable(const uint8_t* lens, unsigned num, const unsigned* lensCount, uint32_t* table)
 {
     constexpr unsigned tb = Kind::kTableBits;
-    unsigned count[kMaxCodeLen + 1] = {};
-    for (unsigned i = 0; i < num; ++i)
-        ++count[lens[i]];
+    unsigned count[kMaxCodeLen + 1];
     count[0] = 0;
+    for (unsigned len = 1; len <= kMaxCodeLen; ++len)
+        count[len] = lensCount[len];
 
     int left = 1;  // codes still free at the current length
     unsigned maxLen = 0;
@@ -185,79 +213,85 @@ bool JAR_buildHuffmanTable(const uint8_t* lens, unsigned num, uint32_t* table)
     if (maxLen == 0)
         return false;
 
-    // First canonical code of each length.
-    unsigned next[kMaxCodeLen + 2] = {};
-    for (unsigned len = 1, code = 0; len <= kMaxCodeLen; ++len) {
-        code = (code + count[len - 1]) << 1;
-        next[len] = code;
-    }
-    // Symbols in canonical order (by length, then symbol).
-    unsigned start[kMaxCodeLen + 2] = {};
-    for (unsigned len = 1; len <= kMaxCodeLen; ++len)
+    // Symbols in canonical order (by length, then symbol), the unused ones
+    // after them: storing every symbol saves a branch per symbol that the
+    // irregular pattern of unused ones makes hard to predict.
+    unsigned start[kMaxCodeLen + 1];
+    start[1] = 0;
+    for (unsigned len = 1; len < kMaxCodeLen; ++len)
         start[len + 1] = start[len] + count[len];
+    start[0] = start[kMaxCodeLen] + count[kMaxCodeLen];
     uint16_t sorted[kNumLitLenSyms];
-    uint16_t codes[kNumLitLenSyms];
     for (unsigned i = 0; i < num; ++i)
-        if (lens[i] != 0)
-            sorted[start[lens[i]]++] = static_cast<uint16_t>(i);
+        sorted[start[lens[i]]++] = static_cast<uint16_t>(i);
 
-    // A complete code fills every first-level entry; only an incomplete one
-    // leaves holes that must read as "no code".
-    if (left != 0)
-        for (unsigned i = 0; i < (1u << tb); ++i)
-            table[i] = Kind::kNoCode;
-
-    unsigned total = 0;
-    for (unsigned len = 1; len <= kMaxCodeLen; ++len)
-        total += count[len];
-    for (unsigned k = 0; k < total; ++k) {
-        const unsigned sym = sorted[k];
-        const unsigned len = lens[sym];
-        const unsigned code = next[len]++;
-        codes[k] = static_cast<uint16_t>(code);
-        if (len > tb)
-            continue;
-        const uint32_t e = Kind::entry(sym, len);
-        for (unsigned i = reverseBits(code, len); i < (1u << tb); i += 1u << len)
-            table[i] = e;
+    // The first level by doubling: the codes of length len go into the first
+    // 2^len entries, which are then copied once behind themselves, so that a
+    // code ends up in every entry whose low bits are its reversed code, with
+    // one sequential copy per length in place of a strided store per entry.
+    // The holes of an incomplete set start as "no code" and are copied alike.
+    table[0] = Kind::kNoCode;
+    table[1] = Kind::kNoCode;
+    unsigned k = 0;     // next symbol in canonical order
+    unsigned code = 0;  // its canonical code
+    for (unsigned len = 1;; ++len) {
+        for (unsigned n = count[len]; n != 0; --n, ++k, ++code)
+            table[reverseBits(code, len)] = Kind::entry(sorted[k], len);
+        if (len == tb)
+            break;
+        copyTableHalf(table, 1u << len);
+        code <<= 1;
     }
+    if (maxLen <= tb)
+        return true;
 
-    if (maxLen > tb) {
-        // Index bits of each subtable: the longest code under its prefix.
-        uint8_t subBits[1u << tb] = {};
-        for (unsigned k = 0; k < total; ++k) {
-            const unsigned len = lens[sorted[k]];
-            if (len <= tb)
-                continue;
-            const unsigned prefix = reverseBits(codes[k] >> (len - tb), tb);
-            if (len - tb > subBits[prefix])
-                subBits[prefix] = static_cast<uint8_t>(len - tb);
+    // Codes longer than the first level, in canonical order: the ones under
+    // one first-level prefix are consecutive and the last is the longest,
+    // which gives its subtable's index bits.
+    uint16_t longCodes[kNumLitLenSyms];
+    uint8_t longLens[kNumLitLenSyms];
+    unsigned numLong = 0;
+    for (unsigned len = tb + 1; len <= maxLen; ++len) {
+        code <<= 1;
+        for (unsigned n = count[len]; n != 0; --n, ++code, ++numLong) {
+            longCodes[numLong] = static_cast<uint16_t>(code);
+            longLens[numLong] = static_cast<uint8_t>(len);
         }
-        unsigned subNext = 1u << tb;
-        for (unsigned k = 0; k < total; ++k) {
-            const unsigned sym = sorted[k];
-            const unsigned len = lens[sym];
-            if (len <= tb)
-                continue;
-            const unsigned prefix = reverseBits(codes[k] >> (len - tb), tb);
-            const unsigned bits = subBits[prefix] & 0x7Fu;
-            if (!(subBits[prefix] & 0x80u)) {  // first code under this prefix: make the link
-                subBits[prefix] |= 0x80u;
-                if (subNext + (1u << bits) > Kind::kEnough)  // cannot happen, by the bound above
-                    return false;
-                table[prefix] = Kind::link(subNext, bits);
-                for (unsigned i = 0; i < (1u << bits); ++i)
-                    table[subNext + i] = Kind::kNoCode;
-                subNext += 1u << bits;
-            }
-            const unsigned offset = Kind::linkOffset(table[prefix]);
-            const unsigned rest = len - tb;
-            const uint32_t e = Kind::entry(sym, len);
-            for (unsigned i = reverseBits(codes[k] & ((1u << rest) - 1), rest); i < (1u << bits); i += 1u << rest)
-                table[offset + i] = e;
+    }
+    const uint16_t* longSyms = sorted + k;
+    unsigned subNext = 1u << tb;
+    for (unsigned j = 0; j < numLong;) {
+        const unsigned prefix = unsigned(longCodes[j]) >> (longLens[j] - tb);
+        unsigned last = j;
+        while (last + 1 < numLong && unsigned(longCodes[last + 1] >> (longLens[last + 1] - tb)) == prefix)
+            ++last;
+        const unsigned bits = longLens[last] - tb;
+        if (subNext + (1u << bits) > Kind::kEnough)  // cannot happen, by the bound above
+            return false;
+        uint32_t* const sub = table + subNext;
+        // A complete set fills each subtable; only an incomplete one has holes.
+        if (left != 0)
+            for (unsigned i = 0; i < (1u << bits); ++i)
+                sub[i] = Kind::kNoCode;
+        table[reverseBits(prefix, tb)] = Kind::link(subNext, bits);
+        for (; j <= last; ++j) {
+            const unsigned rest = longLens[j] - tb;
+            const uint32_t e = Kind::entry(longSyms[j], longLens[j]);
+            for (unsigned i = reverseBits(longCodes[j] & ((1u << rest) - 1), rest); i < (1u << bits); i += 1u << rest)
+                sub[i] = e;
         }
+        subNext += 1u << bits;
     }
     return true;
+}
+
+// The number of symbols of each code length, for JAR_buildHuffmanTable.
+void countLengths(const uint8_t* lens, unsigned num, unsigned* count)
+{
+    for (unsigned len = 0; len <= kMaxCodeLen; ++len)
+        count[len] = 0;
+    for (unsigned i = 0; i < num; ++i)
+        ++count[lens[i]];
 }
 
 struct Tables {
@@ -277,10 +311,13 @@ struct FixedTables {
         for (; i < 256; ++i) lens[i] = 9;
         for (; i < 280; ++i) lens[i] = 7;
         for (; i < kNumLitLenSyms; ++i) lens[i] = 8;
-        JAR_buildHuffmanTable<LitLenKind>(lens, kNumLitLenSyms, litLen);
+        unsigned count[kMaxCodeLen + 1];
+        countLengths(lens, kNumLitLenSyms, count);
+        JAR_buildHuffmanTable<LitLenKind>(lens, kNumLitLenSyms, count, litLen);
         uint8_t dlens[kNumDistSyms];
         for (i = 0; i < kNumDistSyms; ++i) dlens[i] = 5;
-        JAR_buildHuffmanTable<DistKind>(dlens, kNumDistSyms, dist);
+        countLengths(dlens, kNumDistSyms, count);
+        JAR_buildHuffmanTable<DistKind>(dlens, kNumDistSyms, count, dist);
     }
 };
 
@@ -361,7 +398,7 @@ private:
     // Input bytes used so far; a partly used byte counts whole.
     size_t consumed() const { return size_t(inNext_ - inBegin_) + overrun_ - bitsLeft_ / 8; }
 
-    // Needs kFastInMargin bytes of input left.
+    // Needs 8 bytes of input left.
     void refillFast()
     {
         bitbuf_ |= load64(inNext_) << bitsLeft_;
@@ -453,6 +490,10 @@ private:
         if (!tables)
             tables.reset(new Tables);  // uninitialised: every entry read is written first
         Tables& t = *tables;
+        // Refills here only when the next field might not be held whole: the
+        // decoding chain of the code lengths is then not lengthened by one.
+        // (Whether a stream runs out of budget depends only on the bits it
+        // uses, not on when they were fetched.)
         if (!refill())
             return false;
         const unsigned numLitLen = bits(5) + kFirstLengthSym;
@@ -460,17 +501,22 @@ private:
         const unsigned numPrecode = bits(4) + 4;
         uint8_t precodeLens[kNumPrecodeSyms] = {};
         for (unsigned i = 0; i < numPrecode; ++i) {
-            if (!refill())
+            if (bitsLeft_ < 3 && !refill())
                 return false;
             precodeLens[kPrecodeOrder[i]] = static_cast<uint8_t>(bits(3));
         }
-        if (!JAR_buildHuffmanTable<PrecodeKind>(precodeLens, kNumPrecodeSyms, t.precode))
+        unsigned precodeCount[kMaxCodeLen + 1];
+        countLengths(precodeLens, kNumPrecodeSyms, precodeCount);
+        if (!JAR_buildHuffmanTable<PrecodeKind>(precodeLens, kNumPrecodeSyms, precodeCount, t.precode))
             return false;
 
+        // A code-length symbol with its extra bits (18: 7 of them).
+        constexpr unsigned kMaxLengthSymBits = kMaxPrecodeLen + 7;
         uint8_t lens[kNumLitLenSyms + kNumDistSyms];
+        unsigned count[2][kMaxCodeLen + 1] = {};  // of the literal/length and the distance lengths
         const unsigned total = numLitLen + numDist;
         for (unsigned i = 0; i < total;) {
-            if (!refill())
+            if (bitsLeft_ < kMaxLengthSymBits && !refill())
                 return false;
             const uint32_t e = t.precode[bitbuf_ & (kPrecodeEnough - 1)];
             if (e == 0)
@@ -478,6 +524,7 @@ private:
             consume(e & 0xFFu);
             const unsigned sym = e >> 8;
             if (sym < 16) {
+                ++count[i >= numLitLen][sym];
                 lens[i++] = static_cast<uint8_t>(sym);
                 continue;
             }
@@ -495,25 +542,35 @@ private:
             }
             if (repeat > total - i)
                 return false;
+            // A repeat may run on from the literal/length lengths into the
+            // distance lengths.
+            const unsigned inLitLen = i >= numLitLen ? 0 : (repeat < numLitLen - i ? repeat : numLitLen - i);
+            count[0][value] += inLitLen;
+            count[1][value] += repeat - inLitLen;
             std::memset(lens + i, value, repeat);
             i += repeat;
         }
-        if (!JAR_buildHuffmanTable<LitLenKind>(lens, numLitLen, t.litLen))
+        if (!JAR_buildHuffmanTable<LitLenKind>(lens, numLitLen, count[0], t.litLen))
             return false;
-        if (!JAR_buildHuffmanTable<DistKind>(lens + numLitLen, numDist, t.dist))
+        if (!JAR_buildHuffmanTable<DistKind>(lens + numLitLen, numDist, count[1], t.dist))
             return false;
         return JAR_inflateBlock(t.litLen, t.dist);
     }
 
+    // Copies a match of len bytes from dist bytes back, a word at a time;
+    // may write up to kCopyOverrun bytes past its end.
     static void copyMatchFast(uint8_t* dst, size_t dist, size_t len)
     {
         const uint8_t* src = dst - dist;
         uint8_t* const end = dst + len;
         if (dist >= sizeof(uint64_t)) {
+            // Each load follows the stores before it, so overlapping
+            // sources of distance 8 to 15 read bytes already written.
             do {
                 store64(dst, load64(src));
-                dst += 8;
-                src += 8;
+                store64(dst + 8, load64(src + 8));
+                dst += 16;
+                src += 16;
             } while (dst < end);
         } else if (dist == 1) {
             const uint64_t v = 0x0101010101010101ull * *src;
@@ -522,10 +579,137 @@ private:
                 dst += 8;
             } while (dst < end);
         } else {
-            do
-                *dst++ = *src++;
-            while (dst < end);
+            // A period of 2 to 7: the first 8 bytes one by one, then that
+            // word again at every whole number of periods.
+            for (unsigned i = 0; i < sizeof(uint64_t); ++i)
+                dst[i] = src[i];
+            const uint64_t v = load64(dst);
+            const size_t stride = sizeof(uint64_t) - sizeof(uint64_t) % dist;
+            dst += stride;
+            while (dst < end) {
+                store64(dst, v);
+                dst += stride;
+            }
         }
+    }
+
+    enum class FastEnd { EndOfBlock, Failed, NearEnd };
+
+    // The fast loop: runs while kFastInMargin bytes of input and
+    // kFastOutRoom bytes of output are left. The decoder's state lives in
+    // locals here, since the compiler must assume that every byte stored
+    // to the output may change the members.
+    FastEnd decodeFast(const uint32_t* lt, const uint32_t* dt)
+    {
+        constexpr uint64_t litMask = (1u << kLitLenTableBits) - 1;
+        constexpr uint64_t distMask = (1u << kDistTableBits) - 1;
+        uint64_t bb = bitbuf_;
+        unsigned bl = bitsLeft_;
+        const uint8_t* in = inNext_;
+        uint8_t* out = outNext_;
+        FastEnd result = FastEnd::NearEnd;
+
+        // Takes whole bytes until at least kMinBitsAfterRefill bits are held.
+        auto refill = [&] {
+            bb |= load64(in) << bl;
+            in += (63 - bl) >> 3;
+            bl |= kMinBitsAfterRefill;  // bl + 8 * ((63 - bl) / 8), for bl < 64
+        };
+        auto consume = [&](unsigned n) {
+            bb >>= n;
+            bl -= n;
+        };
+
+        if (size_t(inEnd_ - in) < kFastInMargin)
+            return result;
+        refill();
+        // The entry of the next code is looked up as soon as its bits are
+        // there, ahead of the stores of the code before it.
+        uint32_t e = lt[bb & litMask];
+        while (size_t(inEnd_ - in) >= kFastInMargin && size_t(outEnd_ - out) >= kFastOutRoom) {
+            refill();  // e stays valid: a refill only adds bits above bl
+            if (e & kLitFlag) {
+                // A first-level literal takes at most kLitLenTableBits bits,
+                // so kFastMaxLiterals of them leave bits for the next lookup.
+                consume(e & 0xFFu);
+                *out++ = static_cast<uint8_t>(e >> 8);
+                e = lt[bb & litMask];
+                if (e & kLitFlag) {
+                    consume(e & 0xFFu);
+                    *out++ = static_cast<uint8_t>(e >> 8);
+                    e = lt[bb & litMask];
+                    if (e & kLitFlag) {
+                        consume(e & 0xFFu);
+                        *out++ = static_cast<uint8_t>(e >> 8);
+                        e = lt[bb & litMask];
+                    }
+                }
+                continue;
+            }
+            if (e & kExcFlag) {
+                if (e & kSubFlag) {
+                    e = lt[LitLenKind::linkOffset(e) + ((bb >> kLitLenTableBits) & ((uint64_t(1) << ((e >> 24) & 0x1Fu)) - 1))];
+                    if (e & kLitFlag) {
+                        consume(e & 0xFFu);
+                        *out++ = static_cast<uint8_t>(e >> 8);
+                        e = lt[bb & litMask];
+                        continue;
+                    }
+                }
+                if (e & kExcFlag) {
+                    if ((e & 0xFFu) == 0) {
+                        result = FastEnd::Failed;  // no such code
+                    } else {
+                        consume(e & 0xFFu);
+                        result = FastEnd::EndOfBlock;
+                    }
+                    break;
+                }
+            }
+            unsigned cl = e & 0xFFu;
+            unsigned extra = (e >> 8) & 0xFFu;
+            const size_t len = ((e >> 16) & 0x1FFu) + ((bb >> cl) & ((uint64_t(1) << extra) - 1));
+            consume(cl + extra);
+            uint32_t d = dt[bb & distMask];
+            if (d & kDistExcFlag) {
+                const unsigned subBits = (d >> 8) & 0xFFu;
+                if (subBits == 0) {
+                    result = FastEnd::Failed;
+                    break;
+                }
+                d = dt[((d >> 16) & 0x7FFFu) + ((bb >> kDistTableBits) & ((uint64_t(1) << subBits) - 1))];
+                if (d & kDistExcFlag) {
+                    result = FastEnd::Failed;
+                    break;
+                }
+            }
+            cl = d & 0xFFu;
+            extra = (d >> 8) & 0xFFu;
+            const size_t dist = ((d >> 16) & 0x7FFFu) + ((bb >> cl) & ((uint64_t(1) << extra) - 1));
+            consume(cl + extra);
+            const size_t room = size_t(outEnd_ - out);
+            if (dist > size_t(out - outBegin_) || len > room) {
+                result = FastEnd::Failed;
+                break;
+            }
+            // The second refill of the iteration: the next entry is fetched
+            // while the match is copied.
+            refill();
+            e = lt[bb & litMask];
+            if (room >= len + kCopyOverrun) {
+                copyMatchFast(out, dist, len);
+            } else {
+                const uint8_t* src = out - dist;
+                for (size_t i = 0; i < len; ++i)
+                    out[i] = src[i];
+            }
+            out += len;
+        }
+        bitbuf_ = bb;
+        bitsLeft_ = bl;
+        inNext_ = in;
+        outNext_ = out;
+        return result;
     }
 
     // Decodes the Huffman-coded data of one block up to its end-of-block code.
@@ -534,59 +718,10 @@ private:
         constexpr uint64_t litMask = (1u << kLitLenTableBits) - 1;
         constexpr uint64_t distMask = (1u << kDistTableBits) - 1;
 
-        while (fast_ && size_t(inEnd_ - inNext_) >= kFastInMargin && size_t(outEnd_ - outNext_) >= kFastOutMargin) {
-            refillFast();
-            uint32_t e = lt[bitbuf_ & litMask];
-            if (e & kLitFlag) {
-                *outNext_++ = static_cast<uint8_t>(e >> 8);
-                consume(e & 0xFFu);
-                // At least kMinBitsAfterRefill - kMaxCodeLen bits are left,
-                // enough for the first level of the next code.
-                e = lt[bitbuf_ & litMask];
-                if (e & kLitFlag) {
-                    *outNext_++ = static_cast<uint8_t>(e >> 8);
-                    consume(e & 0xFFu);
-                    continue;
-                }
-                refillFast();  // the second of the iteration; e stays valid, a refill only adds bits above
-            }
-            if (e & kExcFlag) {
-                if (e & kSubFlag) {
-                    e = lt[LitLenKind::linkOffset(e) + ((bitbuf_ >> kLitLenTableBits) & ((uint64_t(1) << ((e >> 24) & 0x1Fu)) - 1))];
-                    if (e & kLitFlag) {
-                        *outNext_++ = static_cast<uint8_t>(e >> 8);
-                        consume(e & 0xFFu);
-                        continue;
-                    }
-                }
-                if (e & kExcFlag) {
-                    if ((e & 0xFFu) == 0)
-                        return false;  // no such code
-                    consume(e & 0xFFu);
-                    return true;  // end of block
-                }
-            }
-            unsigned cl = e & 0xFFu;
-            unsigned extra = (e >> 8) & 0xFFu;
-            const size_t len = ((e >> 16) & 0x1FFu) + ((bitbuf_ >> cl) & ((uint64_t(1) << extra) - 1));
-            consume(cl + extra);
-            uint32_t d = dt[bitbuf_ & distMask];
-            if (d & kDistExcFlag) {
-                const unsigned subBits = (d >> 8) & 0xFFu;
-                if (subBits == 0)
-                    return false;
-                d = dt[((d >> 16) & 0x7FFFu) + ((bitbuf_ >> kDistTableBits) & ((uint64_t(1) << subBits) - 1))];
-                if (d & kDistExcFlag)
-                    return false;
-            }
-            cl = d & 0xFFu;
-            extra = (d >> 8) & 0xFFu;
-            const size_t dist = ((d >> 16) & 0x7FFFu) + ((bitbuf_ >> cl) & ((uint64_t(1) << extra) - 1));
-            consume(cl + extra);
-            if (dist > size_t(outNext_ - outBegin_))
-                return false;
-            copyMatchFast(outNext_, dist, len);
-            outNext_ += len;
+        if (fast_) {
+            const FastEnd end = decodeFast(lt, dt);
+            if (end != FastEnd::NearEnd)
+                return end == FastEnd::EndOfBlock;
         }
 
         // The checked loop: every store against the end of the output.

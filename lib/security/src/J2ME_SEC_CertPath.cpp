@@ -102,6 +102,14 @@ bool sameBytes(const J2ME_SEC_String* a, const J2ME_SEC_String* b)
            && std::memcmp(a->data, b->data, static_cast<size_t>(a->length)) == 0;
 }
 
+// A JAD may repeat the device's root at the top of its chain. That copy is
+// the trust anchor itself and, like the root, need not carry the CA
+// extensions (older roots lack them).
+bool isTheRoot(const J2ME_SEC_Certificate* cert, const J2ME_SEC_Certificate* root)
+{
+    return cert->mode == J2ME_SEC_Base64::RAW && root->mode == J2ME_SEC_Base64::RAW && sameBytes(cert, root);
+}
+
 }  // namespace
 
 J2ME_SEC_CertPath::J2ME_SEC_CertPath(int chain)
@@ -221,7 +229,7 @@ int J2ME_SEC_CertPath::verifyPath(J2ME_SEC_Certificate* root, J2ME_SEC_Certifica
         J2ME_SEC_Certificate* below = cert->next;
         if (below == nullptr)
             break;
-        if (!isCaCertificate(cert)) {
+        if (!isTheRoot(cert, root) && !isCaCertificate(cert)) {
             SEC_LOG(VEXU_LOG_DBG, "verifyPath : return J2ME_SEC_CERTPATH_ERR_CHAIN : issuer at %d is no CA\n",
                     cert->_position);
             return J2ME_SEC_CERTPATH_ERR_CHAIN;

@@ -63,12 +63,14 @@ bool isCaCertificate(const J2ME_SEC_Certificate* cert)
         if (value.tag != ZUV_DER_TAG_OCTET_STRING)
             return false;
 
+        // The extension's own value ends where its OCTET STRING does.
+        const int valueEnd = value.contentOffset + value.contentLength;
         cert_DERObject inner;
         if (sameOid(der, oid, kBasicConstraintsOid, sizeof(kBasicConstraintsOid))) {
             // BasicConstraints ::= SEQUENCE { cA BOOLEAN DEFAULT FALSE, pathLenConstraint INTEGER OPTIONAL }
             cert_DERIterator items;
             cert_DERObject flag;
-            if (cert_DERParseObject(der, derLength, value.contentOffset, &inner) != ZUV_OK
+            if (cert_DERParseObject(der, valueEnd, value.contentOffset, &inner) != ZUV_OK
                 || inner.tag != ZUV_DER_TAG_SEQUENCE
                 || cert_DERStartIteration(der, derLength, &inner, &items) != ZUV_OK)
                 return false;
@@ -78,7 +80,7 @@ bool isCaCertificate(const J2ME_SEC_Certificate* cert)
         } else if (sameOid(der, oid, kKeyUsageOid, sizeof(kKeyUsageOid))) {
             // KeyUsage ::= BIT STRING: the unused-bits byte, then the bits.
             keyUsageSeen = true;
-            if (cert_DERParseObject(der, derLength, value.contentOffset, &inner) != ZUV_OK
+            if (cert_DERParseObject(der, valueEnd, value.contentOffset, &inner) != ZUV_OK
                 || inner.tag != ZUV_DER_TAG_BIT_STRING)
                 return false;
             keyCertSign = inner.contentLength >= 2 && (der[inner.contentOffset + 1] & kKeyCertSignBit) != 0;

@@ -50,7 +50,9 @@ demo_signed_jad() {
 }
 
 echo "-- JAR alone: unsigned, Untrusted"
-"$host" verify-suite "$v/game.jar" | head -8 || echo "(exit $?)"
+# Only the first lines; the rest of the Untrusted levels follow the same way.
+"$host" verify-suite "$v/game.jar" > "$v/unsigned.txt" || echo "(exit $?)"
+head -8 "$v/unsigned.txt"
 echo "-- JAR with its signed JAD"
 demo_signed_jad "$v/game.jar"
 "$host" verify-suite "$v/game.jar" "$v/game.jad" || echo "(exit $?)"

@@ -63,12 +63,14 @@ bool isCaCertificate(const J2ME_SEC_Certificate* cert)
         if (value.tag != ZUV_DER_TAG_OCTET_STRING)
             return false;
 
+        // The extension's own value ends where its OCTET STRING does.
+        const int valueEnd = value.contentOffset + value.contentLength;
         cert_DERObject inner;
         if (sameOid(der, oid, kBasicConstraintsOid, sizeof(kBasicConstraintsOid))) {
             // BasicConstraints ::= SEQUENCE { cA BOOLEAN DEFAULT FALSE, pathLenConstraint INTEGER OPTIONAL }
             cert_DERIterator items;
             cert_DERObject flag;
-            if (cert_DERParseObject(der, derLength, value.contentOffset, &inner) != ZUV_OK
+            if (cert_DERParseObject(der, valueEnd, value.contentOffset, &inner) != ZUV_OK
                 || inner.tag != ZUV_DER_TAG_SEQUENCE
                 || cert_DERStartIteration(der, derLength, &inner, &items) != ZUV_OK)
                 return false;
@@ -78,7 +80,7 @@ bool isCaCertificate(const J2ME_SEC_Certificate* cert)
         } else if (sameOid(der, oid, kKeyUsageOid, sizeof(kKeyUsageOid))) {
             // KeyUsage ::= BIT STRING: the unused-bits byte, then the bits.
             keyUsageSeen = true;
-            if (cert_DERParseObject(der, derLength, value.contentOffset, &inner) != ZUV_OK
+            if (cert_DERParseObject(der, valueEnd, value.contentOffset, &inner) != ZUV_OK
                 || inner.tag != ZUV_DER_TAG_BIT_STRING)
                 return false;
             keyCertSign = inner.contentLength >= 2 && (der[inner.contentOffset + 1] & kKeyCertSignBit) != 0;
@@ -100,6 +102,14 @@ bool sameBytes(const J2ME_SEC_String* a, const J2ME_SEC_String* b)
 {
     return a != nullptr && b != nullptr && a->data != nullptr && b->data != nullptr && a->length == b->length
            && std::memcmp(a->data, b->data, static_cast<size_t>(a->length)) == 0;
+}
+
+// A JAD may repeat the device's root at the top of its chain. That copy is
+// the trust anchor itself and, like the root, need not carry the CA
+// extensions (older roots lack them).
+bool isTheRoot(const J2ME_SEC_Certificate* cert, const J2ME_SEC_Certificate* root)
+{
+    return cert->mode == J2ME_SEC_Base64::RAW && root->mode == J2ME_SEC_Base64::RAW && sameBytes(cert, root);
 }
 
 }  // namespace
@@ -221,7 +231,7 @@ int J2ME_SEC_CertPath::verifyPath(J2ME_SEC_Certificate* root, J2ME_SEC_Certifica
         J2ME_SEC_Certificate* below = cert->next;
         if (below == nullptr)
             break;
-        if (!isCaCertificate(cert)) {
+        if (!isTheRoot(cert, root) && !isCaCertificate(cert)) {
             SEC_LOG(VEXU_LOG_DBG, "verifyPath : return J2ME_SEC_CERTPATH_ERR_CHAIN : issuer at %d is no CA\n",
                     cert->_position);
             return J2ME_SEC_CERTPATH_ERR_CHAIN;

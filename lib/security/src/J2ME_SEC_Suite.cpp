@@ -200,8 +200,9 @@ int J2ME_SEC_Suite::initiate()
 int J2ME_SEC_Suite::buildCertPath()
 {
     delete certPath;
-    certPath = new J2ME_SEC_CertPath(0);
-    if (jadProps == nullptr)
+    // Out of memory leaves no path, which the certificate check reports.
+    certPath = new (std::nothrow) J2ME_SEC_CertPath(0);
+    if (certPath == nullptr || jadProps == nullptr)
         return 0;
     for (const QString& entry : jadProps->certificateList) {
         const QByteArray bytes = bytesOf(entry);

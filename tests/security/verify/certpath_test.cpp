@@ -110,6 +110,11 @@ TEST(CertPathVerify, TableOfChainsAgainstARoot)
     const Cert withCertSign = CertFactory::issued(certSign, root);
     const Cert underCertSign = leaf("Under Cert Signing", withCertSign);
     const Cert lowCa = ca("Low CA", &inter);
+    // A root of the older kind, without basicConstraints: as the trust
+    // anchor it issues, whether the JAD repeats it at the top or not.
+    const Cert plainRoot = CertFactory::selfSigned(named("Plain Root", false));
+    const Cert underPlain = leaf("Under Plain", plainRoot);
+    const Cert plainImpostor = CertFactory::selfSigned(named("Plain Root", false));
 
     struct Case {
         const char* name;
@@ -144,6 +149,14 @@ TEST(CertPathVerify, TableOfChainsAgainstARoot)
         {"CA whose key usage has keyCertSign", &root, {{underCertSign, 0, 0}, {withCertSign, 0, 1}}, 0,
          J2ME_SEC_CERTPATH_SUCCESS, &underCertSign},
         {"empty chain", &root, {}, 0, J2ME_SEC_CERTPATH_ERR_CHAIN, nullptr},
+        {"root repeated at the top of the chain", &root, {{signer, 0, 0}, {inter, 0, 1}, {root, 0, 2}}, 0,
+         J2ME_SEC_CERTPATH_SUCCESS, &signer},
+        {"root without basicConstraints", &plainRoot, {{underPlain, 0, 0}}, 0, J2ME_SEC_CERTPATH_SUCCESS,
+         &underPlain},
+        {"root without basicConstraints repeated at the top", &plainRoot, {{underPlain, 0, 0}, {plainRoot, 0, 1}},
+         0, J2ME_SEC_CERTPATH_SUCCESS, &underPlain},
+        {"a look-alike of the root at the top", &plainRoot, {{underPlain, 0, 0}, {plainImpostor, 0, 1}}, 0,
+         J2ME_SEC_CERTPATH_ERR_CHAIN, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

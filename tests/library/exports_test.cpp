@@ -28,9 +28,12 @@ TEST(Exports, OnlyTheInterfaceIsVisible)
 {
     const QStringList defined = dynamicSymbols("--defined-only");
     ASSERT_FALSE(defined.isEmpty()) << "nm found nothing in " << qPrintable(kLibrary);
-    // Exported: the removal helper and the Java-home query (mangled C++ names).
-    EXPECT_TRUE(defined.filter("J2ME_VEXU_RmRf").size() == 1);
-    EXPECT_TRUE(defined.filter("J2ME_VEXU_GetJavaHome").size() == 1);
+    // Exported: the removal helper and the device and home queries that other
+    // programs of the phone call (mangled C++ names).
+    for (const char* name : {"J2ME_VEXU_RmRf", "J2ME_VEXU_GetJavaHome", "J2ME_VEXU_GetDeviceById",
+                             "J2ME_VEXU_IsDeviceMounted", "J2ME_VEXU_GetPhoneIMEI", "J2ME_VEXU_GetMidpHome",
+                             "J2ME_VEXU_GetMidpSysDir", "J2ME_VEXU_GetNeedSpace"})
+        EXPECT_FALSE(defined.filter(name).isEmpty()) << name;
     // Internal helpers stay hidden.
     EXPECT_TRUE(defined.filter("J2ME_VEXU_MakeDirs").isEmpty());
     EXPECT_TRUE(defined.filter("J2ME_VEXU_StatusSystem").isEmpty());

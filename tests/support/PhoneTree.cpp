@@ -11,6 +11,9 @@
 PhoneTree::PhoneTree()
     : dir_(QDir::tempPath() + "/vexu-phone-XXXXXX")
 {
+    // Without its own root a test would work on the real /diska, /mmc and /tmp.
+    if (!dir_.isValid())
+        qFatal("PhoneTree: no temporary root: %s", qPrintable(dir_.errorString()));
     root_ = QFileInfo(dir_.path()).canonicalFilePath();
     setEnv("VEXU_PLATFORM_ROOT", root_);
     setEnv("TQ_DATA_VISIBLE", root_ + "/diska/.system/data");

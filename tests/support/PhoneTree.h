@@ -27,7 +27,7 @@ public:
     QString javaHomeMegaSim() const;
     QString midpHome() const;
 
-    // Sets (or with an empty value, unsets) one variable until destruction.
+    // Sets (or with a null value, unsets) one variable until destruction.
     void setEnv(const char* name, const QString& value);
     void unsetEnv(const char* name);
     // One key of a stand-in's state file.

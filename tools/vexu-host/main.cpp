@@ -1,6 +1,6 @@
 // vexu-host: plays the phone's application manager and the other programs that
 // call the library, one command at a time, on the tree named by the
-// environment (see "vexu-host sandbox").
+// environment (see tools/sandbox-env.sh).
 #include "HostCommand.h"
 
 #include "VexuPlatform.h"

@@ -178,6 +178,16 @@ TEST(Mount, MountTestCreatesDotSystem)
     EXPECT_TRUE(QFileInfo(tree.path("/mmc/new/.system")).isDir());
 }
 
+TEST(Mount, NoStorageIsNotMounted)
+{
+    PhoneTree tree;
+    ASSERT_TRUE(PhoneTree::writeFile(tree.path("/mmc/file"), "x"));
+    tree.setEnv("CARD2_MOUNT_PATH", tree.path("/mmc/file"));
+    EXPECT_FALSE(J2ME_VEXU_IsDeviceMounted(AM_Global::MemoryCard2));
+    // A device without a root is not mounted (and "/.system" is not made).
+    EXPECT_FALSE(J2ME_VEXU_IsDeviceMounted(static_cast<AM_Global::Device>(0)));
+}
+
 TEST(FreeSpace, IsComputedIn64BitsAndCapped)
 {
     PhoneTree tree;
@@ -191,6 +201,25 @@ TEST(FreeSpace, IsComputedIn64BitsAndCapped)
     tree.setEnv("TQ_DATA_VISIBLE", tree.path("/none/.system"));
     EXPECT_EQ(J2ME_VEXU_GetFreeSpace(AM_Global::PhoneMemory), 0ul);
     EXPECT_TRUE(log.contains(" Unable to get disk space of " + tree.path("/none/")));
+}
+
+// Any device with room is enough; the devices are asked in table order and
+// the search stops at the first that has it.
+TEST(FreeSpace, EnoughSpaceOnAnyDevice)
+{
+    PhoneTree tree;
+    tree.setEnv("TQ_DATA_VISIBLE", tree.path("/none/.system"));
+    LogCapture log;
+    EXPECT_EQ(J2ME_VEXU_HasEnoughSpace(1), 1);
+    EXPECT_TRUE(log.contains(":jInfo_port> neededSpace=[1]\n\n"));
+    EXPECT_TRUE(log.contains(":jInfo_port>device = phone memory, freespace=[0]\n\n"));
+    EXPECT_TRUE(log.contains(":jInfo_port>device = memory card, freespace=["));
+    EXPECT_FALSE(log.contains("device = megaSIM card"));
+
+    tree.setEnv("CARD1_MOUNT_PATH", tree.path("/none/card"));
+    tree.setEnv("MEGASIM1_MOUNT_PATH", tree.path("/none/sim"));
+    EXPECT_EQ(J2ME_VEXU_HasEnoughSpace(1), 0);
+    EXPECT_TRUE(log.contains("device = megaSIM card, freespace=[0]"));
 }
 
 }  // namespace

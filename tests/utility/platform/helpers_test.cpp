@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QFileInfo>
 
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +59,22 @@ TEST(StatusSystem, ReturnsTheWaitStatus)
     EXPECT_EQ(J2ME_VEXU_StatusSystem("exit 1"), 256);
     EXPECT_EQ(J2ME_VEXU_StatusSystem("exit 3"), 3 * 256);
     EXPECT_EQ(J2ME_VEXU_StatusSystem("no-such-command-vexu 2>/dev/null"), 127 * 256);
+}
+
+// The wait must still see the child when the caller ignores SIGCHLD (an
+// ignored SIGCHLD reaps children at once), and the caller's disposition comes back.
+TEST(StatusSystem, WaitsWhileTheCallerIgnoresSigchldAndRestoresIt)
+{
+    struct sigaction ignore {};
+    struct sigaction saved {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &saved), 0);
+    EXPECT_EQ(J2ME_VEXU_StatusSystem("exit 2"), 2 * 256);
+    struct sigaction after {};
+    ::sigaction(SIGCHLD, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, SIG_IGN);
+    ::sigaction(SIGCHLD, &saved, nullptr);
 }
 
 TEST(RmRf, RemovesExactlyThePathWhateverItHolds)
@@ -122,13 +140,29 @@ TEST(MakeDirs, CreatesMissingParentsWithMode0777UnderAnyUmask)
     EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
-TEST(MakeDirs, AFileInTheWayFails)
+TEST(MakeDirs, FailuresGiveMinus2AndTheirLines)
 {
     PhoneTree tree;
     ASSERT_TRUE(PhoneTree::writeFile(tree.path("/file"), "x"));
-    LogCapture log;
-    EXPECT_EQ(J2ME_VEXU_MakeDirs(tree.path("/file/sub")), -2);
-    EXPECT_TRUE(log.contains("Error: failed to create dir: " + tree.path("/file/sub")));
+    struct Case {
+        const char* name;
+        QString dir;
+        QStringList lines;
+    } cases[] = {
+        {"a file in the way", tree.path("/file/sub"), {"Error: failed to create dir: " + tree.path("/file/sub") + "\n"}},
+        {"a parent that cannot be made", tree.path("/file/sub/deeper"),
+         {"Error: failed to create dir: " + tree.path("/file/sub") + "\n",
+          "Error: failed to create parent path: " + tree.path("/file/sub") + "\n"}},
+        {"the file itself", tree.path("/file"), {"Error: failed to create dir: " + tree.path("/file") + "\n"}},
+        {"an empty path", QString(), {"Error: failed to create dir: \n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        EXPECT_EQ(J2ME_VEXU_MakeDirs(c.dir), -2);
+        for (const QString& line : c.lines)
+            EXPECT_TRUE(log.contains(">" + line)) << log.text().constData();
+    }
 }
 
 TEST(CopyFile, CopiesBytesAndReportsOpenFailures)
@@ -145,6 +179,8 @@ TEST(CopyFile, CopiesBytesAndReportsOpenFailures)
     EXPECT_TRUE(log.contains("Can't open " + tree.path("/none") + " to read!"));
     EXPECT_EQ(J2ME_VEXU_CopyFile(qPrintable(tree.path("/from")), qPrintable(tree.path("/no/dir/to"))), -2);
     EXPECT_TRUE(log.contains("Can't open " + tree.path("/no/dir/to") + " to write!"));
+    // A directory opens for reading but gives no bytes: a failed copy, not an empty file.
+    EXPECT_EQ(J2ME_VEXU_CopyFile(qPrintable(tree.root()), qPrintable(tree.path("/to3"))), -2);
 }
 
 TEST(Sync, FilesAndDirectories)
@@ -152,12 +188,21 @@ TEST(Sync, FilesAndDirectories)
     PhoneTree tree;
     LogCapture log;
     EXPECT_EQ(J2ME_VEXU_SyncDir(qPrintable(tree.root())), 0);
+    EXPECT_TRUE(log.contains(":jCritical_port>Dir = " + tree.root() + ",fdDir = "));
+    EXPECT_TRUE(log.contains(", syncResult = 0, Close =0\n\n"));
     EXPECT_EQ(J2ME_VEXU_SyncDir(nullptr), -1);
+    EXPECT_TRUE(log.contains(":jCritical_port>path string is null \n\n"));
     EXPECT_EQ(J2ME_VEXU_SyncDir(qPrintable(tree.path("/missing"))), -1);
+    EXPECT_TRUE(log.contains(":jCritical_port>Can't open " + tree.path("/missing") + "\n\n"));
+
     EXPECT_EQ(J2ME_VEXU_SyncFile(-1), -1);
-    EXPECT_EQ(J2ME_VEXU_SyncFile(1) == 0 || J2ME_VEXU_SyncFile(1) == -1, true);
-    EXPECT_TRUE(log.contains("path string is null \n"));
-    EXPECT_TRUE(log.contains("fd < 0 \n"));
+    EXPECT_TRUE(log.contains(":jCritical_port>fd < 0 \n\n"));
+    ASSERT_TRUE(PhoneTree::writeFile(tree.path("/f"), "x"));
+    QFile f(tree.path("/f"));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    EXPECT_EQ(J2ME_VEXU_SyncFile(f.handle()), 0);
+    EXPECT_TRUE(log.contains(QString(":jCritical_port>File sync fd = %1,Result =0\n\n").arg(f.handle())));
+    EXPECT_NE(::fcntl(f.handle(), F_GETFD), -1) << "the descriptor stays open";
 }
 
 TEST(FileTreeSize, CountsFilesAndDirectoryEntriesAndSkipsHiddenAndLoops)

@@ -21,8 +21,10 @@ const VEXU_DEVICE_SLOT_T VEXU_DEVICE_SLOTS[VEXU_DEVICE_SLOT_COUNT] = {
 
 namespace {
 
-// Set by this unit's static initialisation, before the load message.
-const QString g_megaSimMountDefault = QStringLiteral("/mmc/megasim1");
+// Set by this unit's static initialisation, before the load message: a
+// prioritised initialiser runs before every default-priority one, whatever
+// the order in which the units were linked.
+const QString g_megaSimMountDefault __attribute__((init_priority(200))) = QStringLiteral("/mmc/megasim1");
 QString g_imeiCache;
 
 QString env(const char* name)
@@ -99,7 +101,12 @@ QString J2ME_VEXU_GetDeviceRoot(AM_Global::Device device)
 
 bool J2ME_VEXU_IsDeviceMounted(AM_Global::Device device)
 {
-    const QString path = J2ME_VEXU_GetDeviceRoot(device) + "/.system";
+    // A device with no root has no storage; without this the test would make
+    // and find "/.system" at the top of the file system.
+    const QString root = J2ME_VEXU_GetDeviceRoot(device);
+    if (root.isEmpty())
+        return false;
+    const QString path = root + "/.system";
     J2ME_VEXU_MakeDirs(path);
     struct statfs st {};
     return ::statfs(QFile::encodeName(path).constData(), &st) == 0;

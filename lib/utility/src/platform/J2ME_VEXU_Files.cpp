@@ -65,6 +65,12 @@ unsigned int treeSize(const QString& path, Visited& visited)
 
 int J2ME_VEXU_MakeDirs(const QString& dir)
 {
+    // An empty path names no directory; its "parent" would be empty as well,
+    // and the walk up the tree would never end.
+    if (dir.isEmpty()) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Error: failed to create dir: %s\n", "");
+        return -2;
+    }
     const QFileInfo info(dir);
     if (info.isDir())
         return 0;

@@ -1,5 +1,6 @@
-// Messages printed when the library is loaded and unloaded. They run after the
-// static initialisation of the units (priority-less constructors run last).
+// Messages printed when the library is loaded and unloaded. The constructor
+// has the default priority, so it runs after the prioritised initialisers
+// (the MegaSIM mount default among them).
 #include <cstdio>
 
 extern "C" __attribute__((constructor)) void kavaid_init()

@@ -1,6 +1,6 @@
 # Sourced by the build scripts: installs the Debian packages the build needs
-# libguava-java: real JARs under /usr/share/java for the checker and JAR tests.
-# when any is missing.
+# when any is missing (libguava-java: real JARs under /usr/share/java for the
+# checker and JAR tests).
 vexu_packages="cmake ninja-build g++ binutils qt6-base-dev libssl-dev openssl libgtest-dev fastjar zlib1g-dev libdeflate-dev libbenchmark-dev libguava-java"
 vexu_missing=""
 for p in $vexu_packages; do

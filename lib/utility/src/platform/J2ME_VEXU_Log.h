@@ -15,7 +15,7 @@ enum VEXU_LOG_LEVEL_T {
 // printf-style printer. Levels below 8 go to the platform log stream
 // (libaplog_to_module_ptr), or to standard output while that is null; level 8
 // and above is dropped. It adds nothing to what it is given.
-VEXU_EXPORT void J2ME_VEXU_Log(int level, const char* format, ...)
+void J2ME_VEXU_Log(int level, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
 // Level words of the three line prefixes.

@@ -218,6 +218,23 @@ TEST(JarFile, CompressedSizePastTheEndOfTheFileIsRefused)
     EXPECT_EQ(jar.entry("s"), "<null>");
 }
 
+// An empty stored entry needs no bytes of the file: one whose local header's
+// extra field reaches past the end is still read (a seek past the end and a
+// read of nothing both succeed).
+TEST(JarFile, EmptyStoredEntryWithDataPastTheEndIsRead)
+{
+    QByteArray zip = buildZip({{"empty", {}, 0}});
+    zip[28] = char(0xFF);  // the local header's extra field length
+    zip[29] = char(0xFF);
+    JarFile jar(zip);
+    ASSERT_EQ(jar.open(), 1);
+    long size = -1;
+    void* p = JAR_getEntry("empty", &jar.info_, &size);
+    EXPECT_NE(p, nullptr);
+    EXPECT_EQ(size, 0);
+    std::free(p);
+}
+
 // The size bound does not refuse what deflate really produces at its best.
 TEST(JarFile, HighlyCompressedEntryIsRead)
 {

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <cstdlib>
+#include <random>
 
 namespace {
 
@@ -270,6 +271,35 @@ TEST(JarFile, LargestCommentWithAFalseEndRecordInside)
     JarFile tooFar(zip);
     EXPECT_EQ(tooFar.open(), 0);
     EXPECT_FALSE(tooFar.output().contains("ailure")) << tooFar.output().constData();
+}
+
+// The search moves back through the file in blocks: with every comment
+// length across the first blocks, the end record sits at every place in a
+// block, behind comments made of the bytes the search steps by.
+TEST(JarFile, EndRecordIsFoundAtEveryPlaceInTheSearchBlocks)
+{
+    const QList<ZipEntry> entries = {{"x", "entry", 0}};
+    const char keys[] = {'P', 'K', 5, 6, 'x'};
+    std::mt19937 rng(65557);
+    PhoneTree tree;
+    const QString path = tree.path("/t/a.jar");
+    StdoutCapture quiet;  // the open trace of each
+    for (int length = 0; length <= 1100; ++length) {
+        QByteArray comment(length, '\0');
+        for (auto& c : comment)
+            c = keys[rng() % sizeof keys];
+        const QByteArray prefix(length % 7 * 10, 'j');
+        ASSERT_TRUE(PhoneTree::writeFile(path, buildZip(entries, prefix, comment)));
+        SCOPED_TRACE(testing::Message() << "comment of " << length << " bytes after " << prefix.size());
+        JAR_INFO_T info = {};
+        ASSERT_EQ(JAR_openFile(path.toLocal8Bit().constData(), &info), 1);
+        EXPECT_EQ(info.baseOffset, prefix.size());
+        long size = 0;
+        void* data = JAR_getEntry("x", &info, &size);
+        EXPECT_EQ(QByteArray(static_cast<const char*>(data), qsizetype(size)), "entry");
+        std::free(data);
+        JAR_closeFile(&info);
+    }
 }
 
 QByteArray withEndField(QByteArray zip, int offsetFromEnd, uint32_t value)

@@ -167,6 +167,43 @@ TEST(JarFile, NamesOfAnyLengthAreReadWhole)
     EXPECT_EQ(jar.names(), QStringList({QString::fromLatin1(longName), QString::fromLatin1(veryLong), "after"}));
 }
 
+// A central header that cannot be read ends a walk: one whose name runs past
+// the end of the file gives 1 (and again 1, the cursor staying before it),
+// one with another signature gives 2; lookups find what comes before it.
+TEST(JarFile, DamagedCentralHeaderEndsTheWalk)
+{
+    const QByteArray good = buildZip({{"a", "one", 0}, {"b", "two", 0}});
+    const qsizetype second = good.size() - 22 - (46 + 1);  // the central header of "b"
+    const struct {
+        const char* name;
+        int at;
+        int result;
+    } rows[] = {
+        {"name length past the end of the file", 28, 1},
+        {"another signature", 0, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QByteArray zip = good;
+        zip[second + row.at] = char(0xFF);
+        zip[second + row.at + 1] = char(0xFF);
+        JarFile jar(zip);
+        ASSERT_EQ(jar.open(), 1);
+        JAR_resetEntryIterator(&jar.info_);
+        char* name = nullptr;
+        ASSERT_EQ(JAR_nextEntryName(&jar.info_, &name), 0);
+        EXPECT_STREQ(name, "a");
+        std::free(name);
+        const long cursor = JAR_entryCursor();
+        EXPECT_EQ(JAR_nextEntryName(&jar.info_, &name), row.result);
+        EXPECT_EQ(name, nullptr);
+        EXPECT_EQ(JAR_entryCursor(), cursor) << "the cursor stays before the damaged header";
+        EXPECT_EQ(JAR_nextEntryName(&jar.info_, &name), row.result);
+        EXPECT_EQ(jar.entry("a"), "one");
+        EXPECT_EQ(jar.entry("b"), "<null>");
+    }
+}
+
 TEST(JarFile, DamagedOrUnsupportedEntriesAreRefused)
 {
     const QByteArray text = sampleText(4000, 8);

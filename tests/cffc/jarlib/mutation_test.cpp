@@ -430,7 +430,7 @@ unsigned randomDynamicBlock(BitWriter& w, std::mt19937& rng, bool final, std::ve
 // Streams of one to three blocks (dynamic ones from random codes, fixed and
 // stored ones among them) whose output is known: both loops and zlib must
 // give it; then seeded changes of each, on which they must agree.
-TEST(Mutation, StreamsFromRandomCodesDecodeAlikeWhole)
+TEST(Mutation, StreamsFromRandomCodesDecodeAlike)
 {
     std::mt19937 rng(1951);
     std::vector<uint8_t> fixedLit(288, 8), fixedDist(30, 5);

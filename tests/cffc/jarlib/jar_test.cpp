@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <cstdlib>
+#include <random>
 
 namespace {
 
@@ -166,6 +167,43 @@ TEST(JarFile, NamesOfAnyLengthAreReadWhole)
     EXPECT_EQ(jar.names(), QStringList({QString::fromLatin1(longName), QString::fromLatin1(veryLong), "after"}));
 }
 
+// A central header that cannot be read ends a walk: one whose name runs past
+// the end of the file gives 1 (and again 1, the cursor staying before it),
+// one with another signature gives 2; lookups find what comes before it.
+TEST(JarFile, DamagedCentralHeaderEndsTheWalk)
+{
+    const QByteArray good = buildZip({{"a", "one", 0}, {"b", "two", 0}});
+    const qsizetype second = good.size() - 22 - (46 + 1);  // the central header of "b"
+    const struct {
+        const char* name;
+        int at;
+        int result;
+    } rows[] = {
+        {"name length past the end of the file", 28, 1},
+        {"another signature", 0, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QByteArray zip = good;
+        zip[second + row.at] = char(0xFF);
+        zip[second + row.at + 1] = char(0xFF);
+        JarFile jar(zip);
+        ASSERT_EQ(jar.open(), 1);
+        JAR_resetEntryIterator(&jar.info_);
+        char* name = nullptr;
+        ASSERT_EQ(JAR_nextEntryName(&jar.info_, &name), 0);
+        EXPECT_STREQ(name, "a");
+        std::free(name);
+        const long cursor = JAR_entryCursor();
+        EXPECT_EQ(JAR_nextEntryName(&jar.info_, &name), row.result);
+        EXPECT_EQ(name, nullptr);
+        EXPECT_EQ(JAR_entryCursor(), cursor) << "the cursor stays before the damaged header";
+        EXPECT_EQ(JAR_nextEntryName(&jar.info_, &name), row.result);
+        EXPECT_EQ(jar.entry("a"), "one");
+        EXPECT_EQ(jar.entry("b"), "<null>");
+    }
+}
+
 TEST(JarFile, DamagedOrUnsupportedEntriesAreRefused)
 {
     const QByteArray text = sampleText(4000, 8);
@@ -218,6 +256,23 @@ TEST(JarFile, CompressedSizePastTheEndOfTheFileIsRefused)
     EXPECT_EQ(jar.entry("s"), "<null>");
 }
 
+// An empty stored entry needs no bytes of the file: one whose local header's
+// extra field reaches past the end is still read (a seek past the end and a
+// read of nothing both succeed).
+TEST(JarFile, EmptyStoredEntryWithDataPastTheEndIsRead)
+{
+    QByteArray zip = buildZip({{"empty", {}, 0}});
+    zip[28] = char(0xFF);  // the local header's extra field length
+    zip[29] = char(0xFF);
+    JarFile jar(zip);
+    ASSERT_EQ(jar.open(), 1);
+    long size = -1;
+    void* p = JAR_getEntry("empty", &jar.info_, &size);
+    EXPECT_NE(p, nullptr);
+    EXPECT_EQ(size, 0);
+    std::free(p);
+}
+
 // The size bound does not refuse what deflate really produces at its best.
 TEST(JarFile, HighlyCompressedEntryIsRead)
 {
@@ -253,6 +308,35 @@ TEST(JarFile, LargestCommentWithAFalseEndRecordInside)
     JarFile tooFar(zip);
     EXPECT_EQ(tooFar.open(), 0);
     EXPECT_FALSE(tooFar.output().contains("ailure")) << tooFar.output().constData();
+}
+
+// The search moves back through the file in blocks: with every comment
+// length across the first blocks, the end record sits at every place in a
+// block, behind comments made of the bytes the search steps by.
+TEST(JarFile, EndRecordIsFoundAtEveryPlaceInTheSearchBlocks)
+{
+    const QList<ZipEntry> entries = {{"x", "entry", 0}};
+    const char keys[] = {'P', 'K', 5, 6, 'x'};
+    std::mt19937 rng(65557);
+    PhoneTree tree;
+    const QString path = tree.path("/t/a.jar");
+    StdoutCapture quiet;  // the open trace of each
+    for (int length = 0; length <= 1100; ++length) {
+        QByteArray comment(length, '\0');
+        for (auto& c : comment)
+            c = keys[rng() % sizeof keys];
+        const QByteArray prefix(length % 7 * 10, 'j');
+        ASSERT_TRUE(PhoneTree::writeFile(path, buildZip(entries, prefix, comment)));
+        SCOPED_TRACE(testing::Message() << "comment of " << length << " bytes after " << prefix.size());
+        JAR_INFO_T info = {};
+        ASSERT_EQ(JAR_openFile(path.toLocal8Bit().constData(), &info), 1);
+        EXPECT_EQ(info.baseOffset, prefix.size());
+        long size = 0;
+        void* data = JAR_getEntry("x", &info, &size);
+        EXPECT_EQ(QByteArray(static_cast<const char*>(data), qsizetype(size)), "entry");
+        std::free(data);
+        JAR_closeFile(&info);
+    }
 }
 
 QByteArray withEndField(QByteArray zip, int offsetFromEnd, uint32_t value)

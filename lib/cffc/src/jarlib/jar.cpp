@@ -252,8 +252,10 @@ void* JAR_getEntry(const char* name, JAR_INFO_T* info, long* size)
 
     // Sizes from the headers must not drive the allocation past what the
     // file can hold or the data can inflate to.
+    // (A local header may put the data past the end: that leaves no bytes,
+    // which is still enough for an empty stored entry.)
     const long length = fileLengthOf(f);
-    if (length < 0 || compressedSize > length - dataPos)
+    if (length < 0 || compressedSize > (length > dataPos ? length - dataPos : 0))
         return nullptr;
     if (method == kMethodDeflated && uncompressedSize > kMaxInflateRatio * compressedSize + kMaxMatch)
         return nullptr;

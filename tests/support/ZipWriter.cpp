@@ -54,57 +54,72 @@ QByteArray ZipWriter::rawDeflate(const QByteArray& data)
     return z.mid(6, z.size() - 10);
 }
 
-QByteArray ZipWriter::bytes() const
+QByteArray zipArchive(const QList<ZipRecord>& records, const QByteArray& prefix, const QByteArray& comment)
 {
-    QByteArray out;
+    QByteArray body;
     QByteArray central;
-    for (const Entry& e : entries_) {
-        const QByteArray body = e.method == Deflated ? rawDeflate(e.data) : e.data;
-        const quint32 crc = crc32(e.data) ^ e.crcXor;
-        const quint32 offset = static_cast<quint32>(out.size());
+    for (const ZipRecord& r : records) {
+        const quint32 offset = static_cast<quint32>(body.size());
 
-        put32(out, 0x04034B50);
-        put16(out, 20);
-        put16(out, e.flags);
-        put16(out, e.method);
-        put32(out, 0);  // time and date
-        put32(out, crc);
-        put32(out, static_cast<quint32>(body.size()));
-        put32(out, static_cast<quint32>(e.data.size()));
-        put16(out, static_cast<quint32>(e.name.size()));
-        put16(out, 0);
-        out.append(e.name);
-        out.append(body);
+        put32(body, 0x04034B50);
+        put16(body, 20);
+        put16(body, r.flags);
+        put16(body, r.method);
+        put32(body, 0);  // time and date
+        put32(body, r.crc);
+        put32(body, r.compressedSize);
+        put32(body, r.size);
+        put16(body, static_cast<quint32>(r.name.size()));
+        put16(body, 0);
+        body.append(r.name);
+        body.append(r.body);
 
         put32(central, 0x02014B50);
         put16(central, 20);
         put16(central, 20);
-        put16(central, e.flags);
-        put16(central, e.method);
+        put16(central, r.flags);
+        put16(central, r.method);
         put32(central, 0);
-        put32(central, crc);
-        put32(central, static_cast<quint32>(body.size()));
-        put32(central, static_cast<quint32>(e.data.size()));
-        put16(central, static_cast<quint32>(e.name.size()));
+        put32(central, r.crc);
+        put32(central, r.compressedSize);
+        put32(central, r.size);
+        put16(central, static_cast<quint32>(r.name.size()));
         put16(central, 0);  // extra
         put16(central, 0);  // comment
         put16(central, 0);  // disk
         put16(central, 0);  // internal attributes
         put32(central, 0);  // external attributes
         put32(central, offset);
-        central.append(e.name);
+        central.append(r.name);
     }
-    const quint32 centralOffset = static_cast<quint32>(out.size());
-    out.append(central);
+    QByteArray out = prefix + body + central;
     put32(out, 0x06054B50);
     put16(out, 0);
     put16(out, 0);
-    put16(out, static_cast<quint32>(entries_.size()));
-    put16(out, static_cast<quint32>(entries_.size()));
+    put16(out, static_cast<quint32>(records.size()));
+    put16(out, static_cast<quint32>(records.size()));
     put32(out, static_cast<quint32>(central.size()));
-    put32(out, centralOffset);
-    put16(out, 0);
+    put32(out, static_cast<quint32>(body.size()));
+    put16(out, static_cast<quint32>(comment.size()));
+    out.append(comment);
     return out;
+}
+
+QByteArray ZipWriter::bytes() const
+{
+    QList<ZipRecord> records;
+    for (const Entry& e : entries_) {
+        ZipRecord r;
+        r.name = e.name;
+        r.body = e.method == Deflated ? rawDeflate(e.data) : e.data;
+        r.method = static_cast<quint16>(e.method);
+        r.flags = e.flags;
+        r.crc = crc32(e.data) ^ e.crcXor;
+        r.size = static_cast<quint32>(e.data.size());
+        r.compressedSize = static_cast<quint32>(r.body.size());
+        records.append(r);
+    }
+    return zipArchive(records);
 }
 
 bool ZipWriter::writeTo(const QString& path) const

@@ -1,5 +1,6 @@
 #include "JarFixtures.h"
 
+#include "ZipWriter.h"
 #include "jarlib/jar_crc32.h"
 
 #include <zlib.h>
@@ -45,74 +46,23 @@ QByteArray sampleText(size_t size, uint32_t seed)
     return out;
 }
 
-namespace {
-void le16(QByteArray& b, uint32_t v)
-{
-    b += char(v & 0xFF);
-    b += char((v >> 8) & 0xFF);
-}
-void le32(QByteArray& b, uint32_t v)
-{
-    le16(b, v & 0xFFFF);
-    le16(b, v >> 16);
-}
-}  // namespace
-
 QByteArray buildZip(const QList<ZipEntry>& entries, const QByteArray& prefix, const QByteArray& comment)
 {
-    QByteArray body;
-    QByteArray central;
+    QList<ZipRecord> records;
     for (const ZipEntry& e : entries) {
-        QByteArray stored = e.compressed;
-        if (stored.isNull())
-            stored = e.method == 8 ? zlibDeflate(e.data, e.level) : e.data;
-        const uint32_t crc = JAR_crc32Bitwise(0, e.data.constData(), size_t(e.data.size())) ^ e.crcXor;
-        const uint32_t size = e.sizeOverride >= 0 ? uint32_t(e.sizeOverride) : uint32_t(e.data.size());
-        const uint32_t csize = e.compressedOverride >= 0 ? uint32_t(e.compressedOverride) : uint32_t(stored.size());
-        const uint32_t offset = uint32_t(body.size());
-
-        le32(body, 0x04034B50);
-        le16(body, 20);
-        le16(body, e.flags);
-        le16(body, e.method);
-        le32(body, 0);  // time, date
-        le32(body, crc);
-        le32(body, csize);
-        le32(body, size);
-        le16(body, uint32_t(e.name.size()));
-        le16(body, 0);
-        body += e.name;
-        body += stored;
-
-        le32(central, 0x02014B50);
-        le16(central, 20);
-        le16(central, 20);
-        le16(central, e.flags);
-        le16(central, e.method);
-        le32(central, 0);
-        le32(central, crc);
-        le32(central, csize);
-        le32(central, size);
-        le16(central, uint32_t(e.name.size()));
-        le16(central, 0);  // extra
-        le16(central, 0);  // comment
-        le16(central, 0);  // disk
-        le16(central, 0);  // internal attributes
-        le32(central, 0);  // external attributes
-        le32(central, offset);
-        central += e.name;
+        ZipRecord r;
+        r.name = e.name;
+        r.body = e.compressed;
+        if (r.body.isNull())
+            r.body = e.method == 8 ? zlibDeflate(e.data, e.level) : e.data;
+        r.method = quint16(e.method);
+        r.flags = quint16(e.flags);
+        r.crc = JAR_crc32Bitwise(0, e.data.constData(), size_t(e.data.size())) ^ e.crcXor;
+        r.size = e.sizeOverride >= 0 ? uint32_t(e.sizeOverride) : uint32_t(e.data.size());
+        r.compressedSize = e.compressedOverride >= 0 ? uint32_t(e.compressedOverride) : uint32_t(r.body.size());
+        records.append(r);
     }
-    QByteArray out = prefix + body + central;
-    le32(out, 0x06054B50);
-    le16(out, 0);
-    le16(out, 0);
-    le16(out, uint32_t(entries.size()));
-    le16(out, uint32_t(entries.size()));
-    le32(out, uint32_t(central.size()));
-    le32(out, uint32_t(body.size()));
-    le16(out, uint32_t(comment.size()));
-    out += comment;
-    return out;
+    return zipArchive(records, prefix, comment);
 }
 
 void BitWriter::put(uint32_t value, unsigned bits)

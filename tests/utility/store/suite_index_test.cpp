@@ -369,3 +369,39 @@ TEST_F(SuiteIndexTest, ExternLookupHandsOutAMallocCopy)
 }
 
 }  // namespace
+
+// The suite home is read from the index and removed with the suite: a line
+// whose directory is not the suite's own MIDlet directory gives the default
+// directory instead, with an Error line.
+TEST_F(SuiteIndexTest, SuiteHomeTakesOnlyTheSuitesOwnDirectory)
+{
+    const QString fallback = flash + "/DownloadApps/MIDlet00542";
+    struct Case {
+        QString directory;
+        QString home;
+    } cases[] = {
+        {flash + "/SystemApps/MIDlet00542", flash + "/SystemApps/MIDlet00542"},
+        {"/other/java/DownloadApps/MIDlet00542", "/other/java/DownloadApps/MIDlet00542"},
+        {"/", fallback},
+        {flash, fallback},
+        {flash + "/DownloadApps", fallback},
+        {flash + "/DownloadApps/MIDlet00512", fallback},
+        {flash + "/DownloadApps/MIDlet005420", fallback},
+        {flash + "/DownloadApps/MIDlet00542/.", fallback},
+        {flash + "/../../../DownloadApps/MIDlet00542", fallback},
+        {flash + "/./DownloadApps/MIDlet00542", fallback},
+        {"DownloadApps/MIDlet00542", fallback},
+        {"", fallback},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.directory));
+        writeIndex(flash, {line(542, "Escape", "Acme", "1.0", c.directory, "DownloadApps/MIDlet00542/Files/E")});
+        LogCapture log;
+        EXPECT_EQ(J2ME_VEXU_GetSuiteHome(542), c.home);
+        const bool refused = c.home == fallback;
+        EXPECT_EQ(log.contains(" Suite directory " + c.directory + " of suite 00542 in " +
+                               J2ME_VEXU_GetIndexPath(flash) + " refused!"),
+                  refused)
+            << log.text().constData();
+    }
+}

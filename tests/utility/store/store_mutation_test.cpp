@@ -73,6 +73,11 @@ TEST(StoreMutation, DamagedIndexAndIdFiles)
             ASSERT_TRUE(brintoss == 0 || brintoss == -1) << brintoss;
             ASSERT_EQ(brintoss == 0, !secureId.isEmpty());
             if (brintoss == 0) {
+                const QString own = QStringLiteral("MIDlet%1/").arg(id, 5, 10, QLatin1Char('0'));
+                ASSERT_TRUE(secureId.startsWith("DownloadApps/" + own) || secureId.startsWith("SystemApps/" + own));
+                ASSERT_FALSE(secureId.split('/').contains(".."));
+            }
+            if (brintoss == 0) {
                 ASSERT_GE(J2ME_VEXU_GetSuiteIDByBrintossID(secureId), 0);
             }
         }

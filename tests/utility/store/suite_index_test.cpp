@@ -405,3 +405,43 @@ TEST_F(SuiteIndexTest, SuiteHomeTakesOnlyTheSuitesOwnDirectory)
             << log.text().constData();
     }
 }
+
+// The secure-file identifier names record files that are read and rewritten
+// in place: one that leaves the suite's own MIDlet directory is refused like
+// an empty one, and the Extern lookup then hands out nothing.
+TEST_F(SuiteIndexTest, SecureFileIdentifierStaysInTheSuitesDirectory)
+{
+    struct Case {
+        QByteArray identifier;
+        int result;
+    } cases[] = {
+        {"DownloadApps/MIDlet00542/Files/Escape", 0},
+        {"SystemApps/MIDlet00542/Files/Escape", 0},
+        {"DownloadApps/MIDlet00542/Files/..", -1},
+        {"DownloadApps/MIDlet00542/../../../../etc/Escape", -1},
+        {"DownloadApps/MIDlet00542/./Files/Escape", -1},
+        {"DownloadApps/MIDlet00512/Files/Game", -1},
+        {"DownloadApps/MIDlet005420/Files/Escape", -1},
+        {"/etc/Escape", -1},
+        {"Files/Escape", -1},
+        {"DownloadApps/MIDlet00542", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.identifier.constData());
+        writeIndex(flash, {line(542, "Escape", "Acme", "1.0", flash + "/DownloadApps/MIDlet00542", c.identifier)});
+        QString home, secureId;
+        LogCapture log;
+        EXPECT_EQ(J2ME_VEXU_GetBrintossSuiteId(542, home, secureId), c.result);
+        char* copy = J2ME_VEXU_GetSuiteIDExtern("Acme", "Escape");
+        EXPECT_EQ(copy != nullptr, c.result == 0);
+        std::free(copy);
+        if (c.result == 0) {
+            EXPECT_EQ(secureId.toLatin1(), c.identifier);
+        } else {
+            EXPECT_TRUE(secureId.isNull());
+            EXPECT_TRUE(log.contains("Error: Brintoss suite ID " + QString::fromLatin1(c.identifier) +
+                                     " of suite 00542 refused!"))
+                << log.text().constData();
+        }
+    }
+}

@@ -92,6 +92,21 @@ bool isOwnSuiteDirectory(const QString& directory, const QString& id)
     return true;
 }
 
+// The secure-file identifier names the suite's record files below the Java
+// home, and those files are read and rewritten in place: only a path inside
+// the suite's own MIDlet directory is taken, without "." or ".." steps.
+bool isOwnSecureFileId(const QString& identifier, const QString& id)
+{
+    if (!identifier.startsWith(QLatin1String("DownloadApps/MIDlet") + id + QLatin1Char('/'))
+        && !identifier.startsWith(QLatin1String("SystemApps/MIDlet") + id + QLatin1Char('/')))
+        return false;
+    for (const QString& step : identifier.split(QLatin1Char('/'))) {
+        if (step == QLatin1String(".") || step == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 QString J2ME_VEXU_GetIndexPath(const QString& javaHome)
@@ -230,6 +245,11 @@ int J2ME_VEXU_GetBrintossSuiteId(int suiteId, QString& javaHome, QString& secure
     }
     if (identifier.isEmpty()) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error: Brintoss suite ID is empty!\n");
+        return -1;
+    }
+    if (!isOwnSecureFileId(identifier, id)) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Error: Brintoss suite ID %s of suite %s refused!\n",
+                 identifier.toLatin1().constData(), qPrintable(id));
         return -1;
     }
     javaHome = home;

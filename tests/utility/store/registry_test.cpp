@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -185,6 +186,26 @@ TEST_F(RegistryTest, ReadsMidletLinesAndTheirCount)
             records << m->name + "|" + m->icon + "|" + m->className;
         EXPECT_EQ(records, c.records);
     }
+}
+
+// A descriptor may list as many MIDlets as it likes: their lines are read in
+// one pass of the file, not one search of the whole file per line (which
+// took minutes for this one).
+TEST_F(RegistryTest, ManyMidletLinesAreReadInOnePass)
+{
+    const int lines = 10000;
+    QByteArray text = "Jar-Path: /j\nNum-MIDlets: 1\n";
+    for (int n = 1; n <= lines; ++n)
+        text += "MIDlet-" + QByteArray::number(n) + ": M" + QByteArray::number(n) + ", , a.M\n";
+    write(text + "Connection-Profile: Home\n");
+    QElapsedTimer timer;
+    timer.start();
+    auto r = parsed();
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(r->numMidlets, lines);
+    ASSERT_EQ(r->midlets.size(), lines);
+    EXPECT_EQ(r->midlets.at(lines - 1)->name, QString("M%1").arg(lines));
+    EXPECT_EQ(r->connectionProfile, QString("Home"));
 }
 
 TEST_F(RegistryTest, WithoutAValidMidletCountTheParseFailsHalfWay)

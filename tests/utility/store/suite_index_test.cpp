@@ -369,3 +369,79 @@ TEST_F(SuiteIndexTest, ExternLookupHandsOutAMallocCopy)
 }
 
 }  // namespace
+
+// The suite home is read from the index and removed with the suite: a line
+// whose directory is not the suite's own MIDlet directory gives the default
+// directory instead, with an Error line.
+TEST_F(SuiteIndexTest, SuiteHomeTakesOnlyTheSuitesOwnDirectory)
+{
+    const QString fallback = flash + "/DownloadApps/MIDlet00542";
+    struct Case {
+        QString directory;
+        QString home;
+    } cases[] = {
+        {flash + "/SystemApps/MIDlet00542", flash + "/SystemApps/MIDlet00542"},
+        {"/other/java/DownloadApps/MIDlet00542", "/other/java/DownloadApps/MIDlet00542"},
+        {"/", fallback},
+        {flash, fallback},
+        {flash + "/DownloadApps", fallback},
+        {flash + "/DownloadApps/MIDlet00512", fallback},
+        {flash + "/DownloadApps/MIDlet005420", fallback},
+        {flash + "/DownloadApps/MIDlet00542/.", fallback},
+        {flash + "/../../../DownloadApps/MIDlet00542", fallback},
+        {flash + "/./DownloadApps/MIDlet00542", fallback},
+        {"DownloadApps/MIDlet00542", fallback},
+        {"", fallback},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.directory));
+        writeIndex(flash, {line(542, "Escape", "Acme", "1.0", c.directory, "DownloadApps/MIDlet00542/Files/E")});
+        LogCapture log;
+        EXPECT_EQ(J2ME_VEXU_GetSuiteHome(542), c.home);
+        const bool refused = c.home == fallback;
+        EXPECT_EQ(log.contains(" Suite directory " + c.directory + " of suite 00542 in " +
+                               J2ME_VEXU_GetIndexPath(flash) + " refused!"),
+                  refused)
+            << log.text().constData();
+    }
+}
+
+// The secure-file identifier names record files that are read and rewritten
+// in place: one that leaves the suite's own MIDlet directory is refused like
+// an empty one, and the Extern lookup then hands out nothing.
+TEST_F(SuiteIndexTest, SecureFileIdentifierStaysInTheSuitesDirectory)
+{
+    struct Case {
+        QByteArray identifier;
+        int result;
+    } cases[] = {
+        {"DownloadApps/MIDlet00542/Files/Escape", 0},
+        {"SystemApps/MIDlet00542/Files/Escape", 0},
+        {"DownloadApps/MIDlet00542/Files/..", -1},
+        {"DownloadApps/MIDlet00542/../../../../etc/Escape", -1},
+        {"DownloadApps/MIDlet00542/./Files/Escape", -1},
+        {"DownloadApps/MIDlet00512/Files/Game", -1},
+        {"DownloadApps/MIDlet005420/Files/Escape", -1},
+        {"/etc/Escape", -1},
+        {"Files/Escape", -1},
+        {"DownloadApps/MIDlet00542", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.identifier.constData());
+        writeIndex(flash, {line(542, "Escape", "Acme", "1.0", flash + "/DownloadApps/MIDlet00542", c.identifier)});
+        QString home, secureId;
+        LogCapture log;
+        EXPECT_EQ(J2ME_VEXU_GetBrintossSuiteId(542, home, secureId), c.result);
+        char* copy = J2ME_VEXU_GetSuiteIDExtern("Acme", "Escape");
+        EXPECT_EQ(copy != nullptr, c.result == 0);
+        std::free(copy);
+        if (c.result == 0) {
+            EXPECT_EQ(secureId.toLatin1(), c.identifier);
+        } else {
+            EXPECT_TRUE(secureId.isNull());
+            EXPECT_TRUE(log.contains("Error: Brintoss suite ID " + QString::fromLatin1(c.identifier) +
+                                     " of suite 00542 refused!"))
+                << log.text().constData();
+        }
+    }
+}

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -46,10 +47,45 @@ int decimalOrZero(const QString& value)
     return decimalValue(value, ok);
 }
 
-QString valueOf(const QString& text, const char* key)
+// The value of the key line at `at` with its continuation lines, without its
+// first `keyLength` characters (the key and its colon).
+QString valueAt(const QStringList& lines, qsizetype at, qsizetype keyLength)
 {
-    const QByteArray pattern = QByteArray("^") + key + ":";
-    return J2ME_VEXU_GetRegistryValue(text, pattern.constData());
+    QString value = lines.at(at);
+    for (qsizetype next = at + 1; next < lines.size() && lines.at(next).startsWith(QLatin1Char(' ')); ++next)
+        value += J2ME_VEXU_TrimAscii(lines.at(next));
+    return J2ME_VEXU_TrimAscii(value.mid(keyLength));
+}
+
+// A registry text split once, with the first line of each key, so that a
+// parse reads the file in one pass however many MIDlet lines it holds (one
+// search of the whole text per MIDlet line grows with the square of the file).
+class KeyLines {
+public:
+    explicit KeyLines(const QString& text) : lines_(text.split(QLatin1Char('\n')))
+    {
+        for (qsizetype i = 0; i < lines_.size(); ++i) {
+            const qsizetype colon = lines_.at(i).indexOf(QLatin1Char(':'));
+            if (colon > 0 && !first_.contains(lines_.at(i).left(colon)))
+                first_.insert(lines_.at(i).left(colon), i);
+        }
+    }
+
+    // What J2ME_VEXU_GetRegistryValue gives for the pattern "^" + key + ":".
+    QString value(const QString& key) const
+    {
+        const auto it = first_.constFind(key);
+        return it == first_.cend() ? QString() : valueAt(lines_, it.value(), key.size() + 1);
+    }
+
+private:
+    QStringList lines_;
+    QHash<QString, qsizetype> first_;
+};
+
+QString valueOf(const KeyLines& text, const char* key)
+{
+    return text.value(QLatin1String(key));
 }
 
 bool holdsLineBreak(const QString& value)
@@ -101,12 +137,8 @@ QString J2ME_VEXU_GetRegistryValue(const QString& text, const char* pattern)
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (!expression.match(lines.at(i)).hasMatch())
             continue;
-        QString value = lines.at(i);
-        for (qsizetype next = i + 1; next < lines.size() && lines.at(next).startsWith(QLatin1Char(' ')); ++next)
-            value += J2ME_VEXU_TrimAscii(lines.at(next));
         // The pattern's "^" is not part of the line.
-        const qsizetype keyLength = static_cast<qsizetype>(std::strlen(pattern)) - 1;
-        return J2ME_VEXU_TrimAscii(value.mid(keyLength));
+        return valueAt(lines, i, static_cast<qsizetype>(std::strlen(pattern)) - 1);
     }
     return QString();
 }
@@ -142,7 +174,7 @@ int J2ME_VEXU_Registry::parseRegistry()
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", QFile::encodeName(path).constData());
         return -2;
     }
-    const QString text = QString::fromLatin1(file.readAll());
+    const KeyLines text(QString::fromLatin1(file.readAll()));
     file.close();
     parsed_ = false;
 
@@ -183,8 +215,7 @@ int J2ME_VEXU_Registry::parseRegistry()
 
     midlets.clear();
     for (int n = 1;; ++n) {
-        const QByteArray pattern = "^MIDlet-" + QByteArray::number(n) + ":";
-        const QString value = J2ME_VEXU_GetRegistryValue(text, pattern.constData());
+        const QString value = text.value(QStringLiteral("MIDlet-%1").arg(n));
         if (value.isNull())
             break;
         numMidlets = n;

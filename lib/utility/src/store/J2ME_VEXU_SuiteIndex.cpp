@@ -75,6 +75,38 @@ bool isPreloadLine(const QStringList& fields)
     return fields[FIELD_DIRECTORY].endsWith(QLatin1String("/SystemApps/MIDlet") + fields[FIELD_ID]);
 }
 
+// The suite home from an index line is where the suite's files are read and
+// what an uninstall removes: only the suite's own MIDlet directory is taken,
+// absolute and without a "." or ".." step that could lead out of it.
+bool isOwnSuiteDirectory(const QString& directory, const QString& id)
+{
+    if (!directory.startsWith(QLatin1Char('/')))
+        return false;
+    if (!directory.endsWith(QLatin1String("/DownloadApps/MIDlet") + id)
+        && !directory.endsWith(QLatin1String("/SystemApps/MIDlet") + id))
+        return false;
+    for (const QString& step : directory.split(QLatin1Char('/'))) {
+        if (step == QLatin1String(".") || step == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
+// The secure-file identifier names the suite's record files below the Java
+// home, and those files are read and rewritten in place: only a path inside
+// the suite's own MIDlet directory is taken, without "." or ".." steps.
+bool isOwnSecureFileId(const QString& identifier, const QString& id)
+{
+    if (!identifier.startsWith(QLatin1String("DownloadApps/MIDlet") + id + QLatin1Char('/'))
+        && !identifier.startsWith(QLatin1String("SystemApps/MIDlet") + id + QLatin1Char('/')))
+        return false;
+    for (const QString& step : identifier.split(QLatin1Char('/'))) {
+        if (step == QLatin1String(".") || step == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 QString J2ME_VEXU_GetIndexPath(const QString& javaHome)
@@ -137,7 +169,12 @@ QString J2ME_VEXU_GetSuiteHome(int suiteId)
         QStringList fields;
         for (const QString& line : lines) {
             if (J2ME_VEXU_SplitIndexLine(line, fields) && fields[FIELD_ID] == id) {
-                home = fields[FIELD_DIRECTORY];
+                if (isOwnSuiteDirectory(fields[FIELD_DIRECTORY], id))
+                    home = fields[FIELD_DIRECTORY];
+                else
+                    VEXU_LOG(VEXU_LOG_ERROR, " Suite directory %s of suite %s in %s refused!\n",
+                             fields[FIELD_DIRECTORY].toLatin1().constData(), qPrintable(id),
+                             qPrintable(indexPath));
                 break;
             }
         }
@@ -208,6 +245,11 @@ int J2ME_VEXU_GetBrintossSuiteId(int suiteId, QString& javaHome, QString& secure
     }
     if (identifier.isEmpty()) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error: Brintoss suite ID is empty!\n");
+        return -1;
+    }
+    if (!isOwnSecureFileId(identifier, id)) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Error: Brintoss suite ID %s of suite %s refused!\n",
+                 identifier.toLatin1().constData(), qPrintable(id));
         return -1;
     }
     javaHome = home;

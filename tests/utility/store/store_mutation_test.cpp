@@ -2,7 +2,7 @@
 // the report queue): every reader comes back with one of its codes, never
 // with a crash, a sanitizer report or a hang, and what it hands out keeps
 // the rules its callers rely on.
-#include "ByteMutator.h"
+#include "Mutator.h"
 #include "OutputCapture.h"
 #include "PhoneTree.h"
 #include "RegistryFixture.h"
@@ -57,7 +57,7 @@ TEST(StoreMutation, DamagedIndexAndIdFiles)
     ASSERT_TRUE(PhoneTree::writeFile(maxPath, "00700\n"));
     ASSERT_TRUE(PhoneTree::writeFile(updatingPath, "00512,00530"));
     ASSERT_TRUE(PhoneTree::writeFile(runningPath, "512\n"));
-    ByteMutator mutator(512);
+    Mutator mutator(512, Mutator::Text);
     LogCapture quiet;
     for (int run = 0; run < 500; ++run) {
         SCOPED_TRACE(run);
@@ -147,7 +147,7 @@ TEST(StoreMutation, DamagedRegistryFiles)
     const QString home = phoneSuiteHome(tree, id);
     const QByteArray registry = installedRegistry(home);
     writeRegistryFile(tree, id, registry);
-    ByteMutator mutator(1110);
+    Mutator mutator(1110, Mutator::Text);
     LogCapture quiet;
     int rewritten = 0;
     for (int run = 0; run < 600; ++run) {
@@ -212,7 +212,7 @@ TEST(StoreMutation, DamagedQueueFilesAndReportDescriptors)
     const QByteArray queue = PhoneTree::readFile(auxPath);
     ASSERT_FALSE(queue.isEmpty());
 
-    ByteMutator mutator(1120);
+    Mutator mutator(1120, Mutator::Text);
     const QSet<int> itemCodes = {VEXU_AUX_DONE, VEXU_AUX_FAILED, VEXU_AUX_NOT_FOUND, VEXU_AUX_FOUND,
                                  VEXU_AUX_QUERY_MISSING};
     const int ops[] = {VEXU_AUX_OP_ADD, VEXU_AUX_OP_REMOVE, VEXU_AUX_OP_QUERY, VEXU_AUX_OP_DECREASE};
@@ -223,7 +223,7 @@ TEST(StoreMutation, DamagedQueueFilesAndReportDescriptors)
         const int list = J2ME_VEXU_Aux_Item_Operation(VEXU_AUX_OP_LIST, VEXU_AUX_TYPE_INSTALL, 1, listed);
         ASSERT_TRUE(list == VEXU_AUX_DONE || list == VEXU_AUX_FAILED) << list;
         ASSERT_EQ(listed.size() % 4, 0);
-        const int op = ops[mutator.next(4)];
+        const int op = ops[mutator.below(4)];
         const int result = operate(op, VEXU_AUX_TYPE_INSTALL, "Racer");
         ASSERT_TRUE(itemCodes.contains(result)) << result;
         if (op == VEXU_AUX_OP_ADD && result == VEXU_AUX_DONE) {

@@ -1,4 +1,4 @@
-#include "ByteMutator.h"
+#include "Mutator.h"
 #include "OutputCapture.h"
 #include "PhoneTree.h"
 #include "SuiteFixture.h"
@@ -86,7 +86,7 @@ TEST(DescriptorMutation, DamagedDescriptorsGiveTheParserCodes)
         ASSERT_EQ(m.parseManifest(text), 0);
         EXPECT_EQ(m.midletCount, 2);
     }
-    ByteMutator mutator(20261218);
+    Mutator mutator(20261218, Mutator::Text);
     LogCapture quiet;
     int passed[2] = {0, 0};
     for (int run = 0; run < 3000; ++run) {
@@ -126,7 +126,7 @@ TEST(SuiteCheckMutation, DamagedJarsGiveTheCheckCodes)
         J2ME_VEXU_MidletSuite suite(jarPath, jadPath);
         ASSERT_EQ(suite.checkSuite(), 0) << log.text().constData();
     }
-    ByteMutator mutator(7001);
+    Mutator mutator(7001, Mutator::Text);
     StdoutCapture trace;  // the JAR library's lines of every run
     LogCapture quiet;
     int passed = 0;

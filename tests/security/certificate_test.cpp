@@ -1,4 +1,5 @@
 #include "CertFactory.h"
+#include "CertificateTest.h"
 #include "OutputCapture.h"
 #include "PhoneTree.h"
 
@@ -35,18 +36,8 @@ CertFactory::Params withExtension(const QByteArray& oid, bool critical, const QB
     return params;
 }
 
-class SecCertificate : public ::testing::Test {
-protected:
-    PhoneTree tree;
-    void SetUp() override
-    {
-        // Every case starts as a freshly loaded library would.
-        J2ME_SEC_DeviceId::reset();
-        tree.setEnv("TZ", "UTC");
-        tzset();
-    }
-    void TearDown() override { J2ME_SEC_DeviceId::reset(); }
-};
+// Every case starts as a freshly loaded library would.
+using SecCertificate = CertificateTest;
 
 TEST_F(SecCertificate, ParsesDerAndRefusesOtherBytes)
 {

@@ -1,4 +1,5 @@
 #include "CertFactory.h"
+#include "CertificateTest.h"
 #include "Mutator.h"
 #include "PhoneTree.h"
 
@@ -65,17 +66,7 @@ TEST(SecReaderMutation, Base64TextAndLinesOfDamagedBytes)
     }
 }
 
-class SecCertificateMutation : public ::testing::Test {
-protected:
-    PhoneTree tree;
-    void SetUp() override
-    {
-        J2ME_SEC_DeviceId::reset();
-        tree.setEnv("TZ", "UTC");
-        tzset();
-    }
-    void TearDown() override { J2ME_SEC_DeviceId::reset(); }
-};
+using SecCertificateMutation = CertificateTest;
 
 TEST_F(SecCertificateMutation, DamagedCertificatesGiveTheirTextsOrAFormatError)
 {

@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 . tools/deps.sh
 build=${VEXU_TEST_BUILD_DIR:-build-test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXU_SANITIZE=ON -DVEXU_WERROR=ON
-cmake --build "$build" -j "$(nproc)"
+jobs=${VEXU_JOBS:-$(nproc)}
+cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest -j "$(nproc)" --output-on-failure --timeout 600
+ctest -j "$jobs" --output-on-failure --timeout 600

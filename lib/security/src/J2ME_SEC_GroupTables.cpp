@@ -179,7 +179,7 @@ int J2ME_SEC_DomainManager::ensureGroupTables(int changed)
     return 0;
 }
 
-int J2ME_SEC_DomainManager::getDomainPermissions(char out[13][2], int type)
+int J2ME_SEC_DomainManager::getDomainPermissions(char out[J2ME_SEC_GROUP_COUNT][2], int type)
 {
     if (!groupTablesLoaded()) {
         if (setPaths() != 0)
@@ -323,7 +323,7 @@ J2ME_SEC_Permission::J2ME_SEC_Permission(int type)
     if (initiate() != 0)
         return;
     auto* manager = new J2ME_SEC_DomainManager();
-    char table[13][2];
+    char table[J2ME_SEC_GROUP_COUNT][2];
     if (manager->getDomainPermissions(table, type) != 0) {
         status = -1;
         delete manager;

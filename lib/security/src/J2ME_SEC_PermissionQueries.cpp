@@ -132,7 +132,7 @@ int policyOfLevel(unsigned char level)
     }
 }
 
-bool neverAsk(const char (&settings)[13][2], int group)
+bool neverAsk(const char (&settings)[J2ME_SEC_GROUP_COUNT][2], int group)
 {
     return static_cast<unsigned char>(settings[group][1]) == P::BLANKET_GRANTED;
 }
@@ -155,7 +155,12 @@ int J2ME_VEXU_IsPermissionAllowed(int permission, unsigned char level, unsigned 
     // Receiving messages and the messaging connectors may be granted for good
     // wherever they may be asked for at all.
     switch (permission) {
-    case 11: case 12: case 14: case 15: case 18: case 20:
+    case J2ME_SEC_PERM_CONNECTOR_SMS:
+    case J2ME_SEC_PERM_CONNECTOR_CBS:
+    case J2ME_SEC_PERM_SMS_RECEIVE:
+    case J2ME_SEC_PERM_CBS_RECEIVE:
+    case J2ME_SEC_PERM_CONNECTOR_MMS:
+    case J2ME_SEC_PERM_MMS_RECEIVE:
         if (level == P::BLANKET_GRANTED && (allowedMask & (P::ONE_SHOT | P::SESSION)) != 0)
             return 1;
         break;
@@ -189,7 +194,7 @@ int J2ME_VEXU_GetDomainPermissionsByIntID2(int suiteId, const char* domainName, 
 
     for (int i = 0; i < P::numPermission; ++i)
         pairs[i][0] = pairs[i][1] = static_cast<char>(P::NEVER);
-    char table[13][2];
+    char table[J2ME_SEC_GROUP_COUNT][2];
     J2ME_SEC_DomainManager manager;
     if (manager.getDomainPermissions(table, type) != 0)
         return -1;
@@ -265,7 +270,7 @@ char J2ME_VEXU_GetPermission(int suiteId, int permission)
     return levels[permission];
 }
 
-int J2ME_VEXU_GetPermsettings(int suiteId, QString domainName, char (&settings)[13][2])
+int J2ME_VEXU_GetPermsettings(int suiteId, QString domainName, char (&settings)[J2ME_SEC_GROUP_COUNT][2])
 {
     char levels[P::numPermission];
     if (J2ME_VEXU_GetPermissionArray(suiteId, levels) != 0)
@@ -286,7 +291,7 @@ int J2ME_VEXU_GetPermsettings(int suiteId, QString domainName, char (&settings)[
     return 0;
 }
 
-int J2ME_VEXU_GetPermsettings(int suiteId, char (&settings)[13][2])
+int J2ME_VEXU_GetPermsettings(int suiteId, char (&settings)[J2ME_SEC_GROUP_COUNT][2])
 {
     QString domain;
     int result = suiteDomainName(suiteId, domain);
@@ -302,9 +307,9 @@ int J2ME_VEXU_GetPermsettings(int suiteId, char (&settings)[13][2])
     return 0;
 }
 
-int J2ME_VEXU_GetPermPolicies(int suiteId, char (&policies)[13])
+int J2ME_VEXU_GetPermPolicies(int suiteId, char (&policies)[J2ME_SEC_GROUP_COUNT])
 {
-    char settings[13][2];
+    char settings[J2ME_SEC_GROUP_COUNT][2];
     if (J2ME_VEXU_GetPermsettings(suiteId, settings) != 0)
         return -1;
     for (int g = 0; g < P::numPermGroup; ++g) {
@@ -318,7 +323,7 @@ int J2ME_VEXU_GetPermPolicies(int suiteId, char (&policies)[13])
 
 int J2ME_VEXU_GetPermPolicy(int suiteId, int group, int& policy)
 {
-    char settings[13][2];
+    char settings[J2ME_SEC_GROUP_COUNT][2];
     if (!validGroup(group) || J2ME_VEXU_GetPermsettings(suiteId, settings) != 0)
         return -1;
     const int code = policyOfLevel(static_cast<unsigned char>(settings[group][1]));
@@ -335,7 +340,7 @@ int J2ME_VEXU_SetPermPolicy(int suiteId, int group, int policy)
     unsigned char level = P::NEVER;
     switch (policy) {
     case VEXU_PERM_POLICY_ASK_ONCE: {
-        char settings[13][2];
+        char settings[J2ME_SEC_GROUP_COUNT][2];
         if (J2ME_VEXU_GetPermsettings(suiteId, settings) != 0)
             return -1;
         level = (static_cast<unsigned char>(settings[group][0]) & P::BLANKET) != 0 ? P::BLANKET : P::SESSION;
@@ -390,16 +395,19 @@ int J2ME_VEXU_SetPermission(int suiteId, int permission, unsigned char level)
 int J2ME_VEXU_CheckPermsettings(int suiteId, int group, int policy, int& result)
 {
     result = 0;
-    char settings[13][2];
+    char settings[J2ME_SEC_GROUP_COUNT][2];
     if (!validGroup(group) || J2ME_VEXU_GetPermsettings(suiteId, settings) != 0)
         return -2;
-    const bool connecting = group == 1 || group == 2 || group == 4;
-    const bool personal = group == 5 || group == 6;
+    const bool connecting = group == J2ME_SEC_GROUP_NET_ACCESS || group == J2ME_SEC_GROUP_MESSAGING ||
+                            group == J2ME_SEC_GROUP_LOCAL_CONNECTIVITY;
+    const bool personal = group == J2ME_SEC_GROUP_MULTIMEDIA_RECORDING || group == J2ME_SEC_GROUP_READ_USER_DATA;
     // Never asking on both sides would let the suite read personal data and
     // send it away without the user seeing anything.
     if (policy == VEXU_PERM_POLICY_NEVER_ASK &&
-        ((connecting && (neverAsk(settings, 5) || neverAsk(settings, 6))) ||
-         (personal && (neverAsk(settings, 1) || neverAsk(settings, 2) || neverAsk(settings, 4)))))
+        ((connecting && (neverAsk(settings, J2ME_SEC_GROUP_MULTIMEDIA_RECORDING) ||
+                         neverAsk(settings, J2ME_SEC_GROUP_READ_USER_DATA))) ||
+         (personal && (neverAsk(settings, J2ME_SEC_GROUP_NET_ACCESS) || neverAsk(settings, J2ME_SEC_GROUP_MESSAGING) ||
+                       neverAsk(settings, J2ME_SEC_GROUP_LOCAL_CONNECTIVITY)))))
         result = 1;
     else if (policy == VEXU_PERM_POLICY_NOT_ALLOWED)
         result = 4;
@@ -409,11 +417,12 @@ int J2ME_VEXU_CheckPermsettings(int suiteId, int group, int policy, int& result)
 int J2ME_VEXU_CheckPermisionForNeverAsk(int suiteId, int group, int policy, bool& conflict)
 {
     conflict = false;
-    char settings[13][2];
+    char settings[J2ME_SEC_GROUP_COUNT][2];
     if (!validGroup(group) || J2ME_VEXU_GetPermsettings(suiteId, settings) != 0)
         return -2;
     if (policy == VEXU_PERM_POLICY_NEVER_ASK &&
-        ((group == 1 && neverAsk(settings, 3)) || (group == 3 && neverAsk(settings, 1))))
+        ((group == J2ME_SEC_GROUP_NET_ACCESS && neverAsk(settings, J2ME_SEC_GROUP_AUTO_INVOCATION)) ||
+         (group == J2ME_SEC_GROUP_AUTO_INVOCATION && neverAsk(settings, J2ME_SEC_GROUP_NET_ACCESS))))
         conflict = true;
     return 0;
 }

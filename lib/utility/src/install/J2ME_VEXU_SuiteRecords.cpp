@@ -216,7 +216,7 @@ int J2ME_VEXU_SuiteRecords::keepUserGrantPermissionWhenUpdate(int oldId)
             permissions[i] = fresh[i];
     }
     delete[] fresh;
-    pushLevel = permissions[10];
+    pushLevel = permissions[J2ME_SEC_PERM_PUSH_REGISTRY];
     VEXU_LOG(VEXU_LOG_DBG, " leave keepUserGrantPermissionWhenUpdate\n");
     return 0;
 }

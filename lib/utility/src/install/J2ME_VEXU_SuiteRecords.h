@@ -36,7 +36,7 @@ public:
     QString domainName;    // the domain type's name, "Untrusted" for instance
     QString domainCaName;  // the domain's own name
     QByteArray rootKeyHash;  // 20 bytes, or empty when the suite has none
-    unsigned char pushLevel = 0;  // a copy of permissions[10]
+    unsigned char pushLevel = 0;  // a copy of permissions[J2ME_SEC_PERM_PUSH_REGISTRY]
     unsigned char* permissions;   // owned: J2ME_SEC_Permission::numPermission levels
     quint32 ssReserved = 0;
 

@@ -5,6 +5,7 @@
 #include "J2ME_SEC_Domain.h"
 #include "J2ME_SEC_RootCert.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include "zuvuzaruz.h"
 
@@ -95,7 +96,7 @@ int checkValidity(J2ME_SEC_Certificate* cert, int skipTime)
     const int result = cert->isValid(skipTime);
     if (result == J2ME_SEC_Certificate::CERT_ERR_EXPIRED)
         return 1;
-    return result == J2ME_SEC_Certificate::CERT_OK ? 0 : -1;
+    return result == J2ME_SEC_Certificate::CERT_OK ? 0 : J2ME_VEXU_ERR_FAILED;
 }
 
 bool sameBytes(const J2ME_SEC_String* a, const J2ME_SEC_String* b)
@@ -288,7 +289,7 @@ int J2ME_SEC_CertPath::GetTrustCert(J2ME_SEC_Domain* domains, J2ME_SEC_Domain*& 
             auto* found = new (std::nothrow) J2ME_SEC_Domain(type, root);
             if (found == nullptr) {
                 d->rootCert = root;
-                return -1;
+                return J2ME_VEXU_ERR_FAILED;
             }
             if (domain != found)
                 delete domain;

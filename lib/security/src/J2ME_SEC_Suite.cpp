@@ -9,6 +9,7 @@
 #include "J2ME_SEC_Signature.h"
 #include "J2ME_SEC_String.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 #include "suite/J2ME_VEXU_SuiteProperties.h"
 
 #include <QByteArray>
@@ -119,7 +120,7 @@ int J2ME_SEC_Suite::verify(int skipTime)
 int J2ME_SEC_Suite::authenticate()
 {
     if (jarProps == nullptr || jarPath == nullptr || *jarPath == '\0')
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     // The signature counts only from the JAD: a manifest cannot sign itself.
     if (jadProps == nullptr || jadProps->jarRsaSha1.isEmpty()) {
         _isSigned = 0;
@@ -178,7 +179,7 @@ int J2ME_SEC_Suite::checkSuiteAttr()
 int J2ME_SEC_Suite::initiate()
 {
     if (jadProps == nullptr || jarProps == nullptr)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     const QByteArray text = jadProps->jarRsaSha1.toUtf8();
     auto* made = new (std::nothrow) J2ME_SEC_Signature(text.constData(), static_cast<int>(text.size()),
                                                        J2ME_SEC_Base64::TEXT, J2ME_SEC_Signature::ALG_RSA_SHA1);
@@ -244,7 +245,7 @@ int J2ME_SEC_Suite::parsePermissionList(const QString& list, char mark)
     if (list.isEmpty())
         return 0;
     if (selector == nullptr)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     QByteArray text = bytesOf(list);
     text.replace(' ', QByteArray()).replace('\t', QByteArray());
     int unknown = 0;
@@ -354,7 +355,7 @@ int J2ME_SEC_Suite::setUntrustedPermissions()
 int J2ME_SEC_Suite::verifyJAD()
 {
     if (jadProps == nullptr)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     const int res = genPermSelector(jadProps->permissions, jadProps->permissionsOpt);
     if (res != 0)
         return res;

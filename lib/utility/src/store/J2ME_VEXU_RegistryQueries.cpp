@@ -131,7 +131,7 @@ int appendMidletFields(int suiteId, QList<QString>& out, MidletField field, cons
 int J2ME_VEXU_GetConnectionProfileFromReg(int suiteId, QString& profile)
 {
     J2ME_VEXU_Registry* registry = nullptr;
-    const int result = openRegistry(suiteId, CHECK_EXISTS, -1, registry);
+    const int result = openRegistry(suiteId, CHECK_EXISTS, J2ME_VEXU_ERR_FAILED, registry);
     if (result != 0)
         return result;
     profile = registry->connectionProfile;
@@ -142,7 +142,7 @@ int J2ME_VEXU_GetConnectionProfileFromReg(int suiteId, QString& profile)
 int J2ME_VEXU_GetJadConnectionProfileFromReg(int suiteId, QString& profile)
 {
     J2ME_VEXU_Registry* registry = nullptr;
-    const int result = openRegistry(suiteId, CHECK_EXISTS, -1, registry);
+    const int result = openRegistry(suiteId, CHECK_EXISTS, J2ME_VEXU_ERR_FAILED, registry);
     if (result != 0)
         return result;
     profile = registry->webSession;
@@ -153,7 +153,7 @@ int J2ME_VEXU_GetJadConnectionProfileFromReg(int suiteId, QString& profile)
 int J2ME_VEXU_GetPreferConnectionProfileFromReg(int suiteId, QString& profile)
 {
     J2ME_VEXU_Registry* registry = nullptr;
-    const int result = openRegistry(suiteId, CHECK_EXISTS, -1, registry);
+    const int result = openRegistry(suiteId, CHECK_EXISTS, J2ME_VEXU_ERR_FAILED, registry);
     if (result != 0)
         return result;
     profile = registry->preferConnectionProfile;
@@ -164,12 +164,12 @@ int J2ME_VEXU_GetPreferConnectionProfileFromReg(int suiteId, QString& profile)
 int J2ME_VEXU_SetPreferConnectionProfileFromReg(int suiteId, QString& profile)
 {
     J2ME_VEXU_Registry* registry = nullptr;
-    int result = openRegistry(suiteId, CHECK_EXISTS, -1, registry);
+    int result = openRegistry(suiteId, CHECK_EXISTS, J2ME_VEXU_ERR_FAILED, registry);
     if (result != 0)
         return result;
     result = registry->setPreferConnectionProfile(profile);
     if (result == 0 && registry->updateRegistry() != 1)
-        result = -2;
+        result = J2ME_VEXU_ERR_IO;
     delete registry;
     return result;
 }
@@ -177,7 +177,7 @@ int J2ME_VEXU_SetPreferConnectionProfileFromReg(int suiteId, QString& profile)
 int J2ME_VEXU_GetDeleteNotifyUrl(int suiteId, QString& url)
 {
     J2ME_VEXU_Registry* registry = nullptr;
-    const int result = openRegistry(suiteId, CHECK_EXISTS, -1, registry);
+    const int result = openRegistry(suiteId, CHECK_EXISTS, J2ME_VEXU_ERR_FAILED, registry);
     if (result != 0)
         return result;
     url = registry->deleteNotify;
@@ -188,7 +188,7 @@ int J2ME_VEXU_GetDeleteNotifyUrl(int suiteId, QString& url)
 int J2ME_VEXU_GetSecurityInfo(int suiteId, int& trusted, QString& signer, QString& jarUrl)
 {
     J2ME_VEXU_Registry* registry = nullptr;
-    const int result = openRegistry(suiteId, CHECK_EXISTS, -1, registry);
+    const int result = openRegistry(suiteId, CHECK_EXISTS, J2ME_VEXU_ERR_FAILED, registry);
     if (result != 0)
         return result;
     // An untrusted suite has no signer, whatever the file says.
@@ -247,7 +247,7 @@ int J2ME_VEXU_GetSimpleRegistry(int suiteId, QString& jarPath, QString& jadPath,
     jarPath = registry->jarPath;
     if (jarPath.isEmpty()) {
         VEXU_LOG(VEXU_LOG_ERROR, " Jar path is empty!\n");
-        result = -1;
+        result = J2ME_VEXU_ERR_NOT_FOUND;
     } else {
         heapSize = registry->heapSize;
     }
@@ -263,7 +263,7 @@ int J2ME_VEXU_GetRegistry_New(int suiteId, QString& jarPath, QString& jadPath, Q
     const int opened = openRegistry(suiteId, CHECK_SIZE, VEXU_INSTALL_GENERAL_FAILURE, registry);
     if (opened != 0)
         return opened;
-    int result = -1;
+    int result = J2ME_VEXU_ERR_NOT_FOUND;
     jarPath = registry->jarPath;
     if (jarPath.isEmpty()) {
         VEXU_LOG(VEXU_LOG_ERROR, " Jar path is empty!\n");
@@ -341,7 +341,7 @@ int J2ME_VEXU_GetSuiteNameFromFiles(const QString& jarPath, const QString& jadPa
     }
     if (!jadName.isEmpty() && !jarName.isEmpty()) {
         if (jadName != jarName)
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         name = jadName;
         return 0;
     }
@@ -353,7 +353,7 @@ int J2ME_VEXU_GetSuiteNameFromFiles(const QString& jarPath, const QString& jadPa
         name = jarName;
         return 0;
     }
-    return -1;
+    return J2ME_VEXU_ERR_NOT_FOUND;
 }
 
 int J2ME_VEXU_GetSuiteNameBySuiteID(int suiteId, QString& name)
@@ -362,7 +362,7 @@ int J2ME_VEXU_GetSuiteNameBySuiteID(int suiteId, QString& name)
     int count = 0;
     J2ME_VEXU_OwningList<J2ME_VEXU_MidletInfo> midlets;
     if (J2ME_VEXU_GetRegistry_New(suiteId, jarPath, jadPath, permPath, suiteIcon, count, midlets) != 0)
-        return -1;
+        return J2ME_VEXU_ERR_NOT_FOUND;
     // The registry holds the paths' UTF-8 bytes.
     return J2ME_VEXU_GetSuiteNameFromFiles(J2ME_VEXU_FromUtf8Bytes(jarPath), J2ME_VEXU_FromUtf8Bytes(jadPath), name);
 }
@@ -372,14 +372,14 @@ int J2ME_VEXU_GetInstalledSuiteInformation(int suiteId, int& size, QString& jadP
 {
     VEXU_LOG(VEXU_LOG_ERROR, "J2ME_VEXU_GetInstalledSuiteInformation: javaid=%d\n", suiteId);
     if (J2ME_VEXU_GetSuiteNameBySuiteID(suiteId, name) != 0 || name.isEmpty())
-        return -1;
+        return J2ME_VEXU_ERR_NOT_FOUND;
     size = 0;
     QString permPath, suiteIcon;
     int count = 0;
     J2ME_VEXU_OwningList<J2ME_VEXU_MidletInfo> midlets;
     if (J2ME_VEXU_GetRegistry_New(suiteId, jarPath, jadPath, permPath, suiteIcon, count, midlets) != 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "J2ME_VEXU_GetInstalledSuiteInformation: return -1, get registry fail !\n");
-        return -1;
+        return J2ME_VEXU_ERR_NOT_FOUND;
     }
     size = clampToInt(fileSize(jarPath) + fileSize(jadPath));
     VEXU_LOG(VEXU_LOG_INFO,
@@ -393,10 +393,10 @@ int J2ME_VEXU_GetNeedSpaceInformation(int descriptorExists, const QString& jadPa
                                       int& dataSpace)
 {
     if (descriptorExists != 1 || jadPath.isEmpty())
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     J2ME_VEXU_SuiteProperties* jad = new (std::nothrow) J2ME_VEXU_SuiteProperties();
     if (jad == nullptr)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     jad->parse(jadPath);
     programSpace = jad->programSpace;
     dataSpace = jad->dataSpace;
@@ -419,7 +419,7 @@ int J2ME_VEXU_GetJavaProperties(int suiteId, QString& description, QString& vend
     QFile index(indexPath);
     if (!index.open(QIODevice::ReadOnly)) {
         VEXU_LOG(VEXU_LOG_ERROR, " Can't open %s to read!\n", QFile::encodeName(indexPath).constData());
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     const QStringList lines = QString::fromLatin1(index.readAll()).split(QLatin1Char('\n'));
     index.close();

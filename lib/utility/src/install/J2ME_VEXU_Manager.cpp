@@ -5,6 +5,7 @@
 #include "platform/J2ME_VEXU_Device.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 #include "store/J2ME_VEXU_SuiteIds.h"
 #include "store/J2ME_VEXU_SuiteIndex.h"
 #include "suite/J2ME_VEXU_JarReader.h"
@@ -62,13 +63,13 @@ int J2ME_VEXU_Manager::writeInstallMarker()
     const QString dir = markerDir();
     if (J2ME_VEXU_MakeDirs(dir) != 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't create dir %s!\n", QFile::encodeName(dir).constData());
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     QByteArray content = fiveDigits(suiteId);
     if (isUpdate)
         content = fiveDigits(oldSuiteId) + ',' + content;
     const QString path = dir + QLatin1String(isUpdate ? UPDATING_MARKER : INSTALLING_MARKER);
-    return J2ME_VEXU_ReplaceFile(path, content) == 0 ? 0 : -2;
+    return J2ME_VEXU_ReplaceFile(path, content) == 0 ? 0 : J2ME_VEXU_ERR_IO;
 }
 
 int J2ME_VEXU_Manager::removeInstallMarker(ZProgressDlg*& dialog)
@@ -81,7 +82,7 @@ int J2ME_VEXU_Manager::removeInstallMarker(ZProgressDlg*& dialog)
         if (errno == ENOENT)
             return 0;
         VEXU_LOG(VEXU_LOG_ERROR, "Failed to delete file %s!\n", path.constData());
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     VEXU_LOG(VEXU_LOG_DBG, "Deleted %s!\n", path.constData());
     return 0;
@@ -152,12 +153,12 @@ int J2ME_VEXU_Manager::initDirs()
     // Without a Java home the directories would land at the file system's root.
     if (javaHome.isEmpty()) {
         VEXU_LOG(VEXU_LOG_ERROR, "Java home of device %d is empty!\n", static_cast<int>(device));
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     if (J2ME_VEXU_MakeDirs(downloadAppsDir) != 0 || J2ME_VEXU_MakeDirs(jamInfoDir) != 0)
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     if (J2ME_VEXU_SyncDir(QFile::encodeName(jamInfoDir).constData()) != 0)
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     keepData = 0;
     return 0;
 }
@@ -168,7 +169,7 @@ int J2ME_VEXU_Manager::allocateID(J2ME_VEXU_MidletSuite& suite, bool& found, QSt
     const J2ME_VEXU_SuiteProperties* manifest = suite.getJarProps();
     if (manifest == nullptr) {
         VEXU_LOG(VEXU_LOG_ERROR, "JAR Props Can not be NULL\n");
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     AM_Global::Device foundOn = AM_Global::NoDevice;
     const int lookup = J2ME_VEXU_CheckExist(*manifest, found, oldSuiteId, installedVersion, foundOn);
@@ -206,23 +207,23 @@ int J2ME_VEXU_Manager::allocateID(J2ME_VEXU_MidletSuite& suite, bool& found, QSt
         } else if (max == -1 && !hasIndex) {
             if (slot < 0) {
                 VEXU_LOG(VEXU_LOG_ERROR, "Target device not found in avaiable devices!\n");
-                return -3;
+                return J2ME_VEXU_ERR_NO_DEVICE;
             }
             candidate = VEXU_DEVICE_SLOTS[slot].firstSuiteId;
         } else {
             VEXU_LOG(VEXU_LOG_ERROR, "Registry damaged, maxsuiteid or index file lost!\n");
-            return -2;
+            return J2ME_VEXU_ERR_IO;
         }
         suiteId = candidate;
         if (slot < 0) {
             VEXU_LOG(VEXU_LOG_ERROR, "Target device not found in avaiable devices!\n");
-            return -3;
+            return J2ME_VEXU_ERR_NO_DEVICE;
         }
         // IDs only grow: a device whose last ID was the top of its range
         // takes no more suites.
         if (candidate > VEXU_DEVICE_SLOTS[slot].lastSuiteId) {
             VEXU_LOG(VEXU_LOG_ERROR, "Suite ID exceed limit!\n");
-            return -3;
+            return J2ME_VEXU_ERR_NO_DEVICE;
         }
     }
     VEXU_LOG(VEXU_LOG_ERROR, "Allocated suite id is: %d\n", suiteId);
@@ -246,15 +247,15 @@ void J2ME_VEXU_Manager::setRecordPaths(const QString& area)
 int J2ME_VEXU_Manager::makeSuiteHome()
 {
     if (J2ME_VEXU_MakeDirs(suiteHome) != 0)
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     registryPath = suiteHome + QLatin1String("/registry.txt");
     permFilePath = suiteHome + QLatin1String("/permfile.txt");
     rmsDir = suiteHome + QLatin1String("/rms");
     if (J2ME_VEXU_MakeDirs(rmsDir) != 0)
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     installedJarPath = suiteHome + QLatin1String("/Files/") + installedFileName(jarPath);
     if (J2ME_VEXU_MakeDirs(suiteHome + QLatin1String("/Files")) != 0)
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     installedJadPath =
         jadPath.isEmpty() ? QString() : suiteHome + QLatin1String("/Files/") + installedFileName(jadPath);
     // An update of a preloaded suite stays in its SystemApps tree; the
@@ -270,12 +271,12 @@ int J2ME_VEXU_Manager::makePreloadSuiteHome()
         return J2ME_VEXU_MakeDirs(dir) == 0 && J2ME_VEXU_SyncDir(QFile::encodeName(dir).constData()) == 0;
     };
     if (!makeSynced(suiteHome))
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     registryPath = suiteHome + QLatin1String("/registry.txt");
     permFilePath = suiteHome + QLatin1String("/permfile.txt");
     rmsDir = suiteHome + QLatin1String("/rms");
     if (!makeSynced(rmsDir) || !makeSynced(suiteHome + QLatin1String("/Files")))
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     // The firmware's files stay where they are.
     installedJarPath = jarPath;
     installedJadPath = jadPath;
@@ -286,7 +287,7 @@ int J2ME_VEXU_Manager::makePreloadSuiteHome()
 int J2ME_VEXU_Manager::copyPreloadIcons(J2ME_VEXU_MidletSuite& suite)
 {
     if (makePreloadSuiteHome() != 0)
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     const J2ME_VEXU_SuiteProperties* jad = suite.getJadProps();
     const J2ME_VEXU_SuiteProperties* jar = suite.getJarProps();
     QString icon = jad != nullptr ? jad->midletIcon : QString();

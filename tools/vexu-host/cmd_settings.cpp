@@ -2,9 +2,7 @@
 // post over-the-air reports and that move or send suites.
 #include "HostCommand.h"
 
-#include "interface/J2ME_VEXU_Movability.h"
-#include "interface/J2ME_VEXU_OtaReports.h"
-#include "interface/J2ME_VEXU_SuiteSettings.h"
+#include "interface/J2ME_VEXU_APIs.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "InstalledSuite.h"
 #include "PhoneTree.h"
 
-#include "interface/J2ME_VEXU_Movability.h"
+#include "interface/J2ME_VEXU_APIs.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ TEST(Movability, movableAndSendAnswers)
 TEST(Movability, checkForUpdateMark)
 {
     PhoneTree tree;
-    const QString mark = tree.path(VEXU_CHECK_UPDATE_MARK);
+    const QString mark = tree.path("/tmp/.javacheckupdate.dat");
     EXPECT_EQ(J2ME_VEXU_MarkForCheckForUpdate(true), 0);
     EXPECT_FALSE(QFile::exists(mark)) << "asking never makes the mark";
     EXPECT_EQ(J2ME_VEXU_MarkForCheckForUpdate(false), 0) << "nothing to clear";

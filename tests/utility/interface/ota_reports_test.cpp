@@ -3,7 +3,7 @@
 #include "PhoneTree.h"
 #include "ScriptedUser.h"
 
-#include "interface/J2ME_VEXU_OtaReports.h"
+#include "interface/J2ME_VEXU_APIs.h"
 #include "store/J2ME_VEXU_AuxQueue.h"
 
 #include "CLI_AMClient.h"

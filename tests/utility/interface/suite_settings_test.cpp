@@ -4,7 +4,7 @@
 #include "PhoneTree.h"
 
 #include "install/J2ME_VEXU_SuiteRecords.h"
-#include "interface/J2ME_VEXU_SuiteSettings.h"
+#include "interface/J2ME_VEXU_APIs.h"
 #include "platform/J2ME_VEXU_Device.h"
 #include "store/J2ME_VEXU_SuiteIndex.h"
 

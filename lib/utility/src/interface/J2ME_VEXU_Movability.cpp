@@ -1,9 +1,9 @@
-#include "interface/J2ME_VEXU_Movability.h"
+// What the application manager asks before it offers to move a suite to
+// another storage device or to send it to another phone, and the mark by
+// which another program asks for a check for update.
+#include "interface/J2ME_VEXU_APIs.h"
 
-#include "interface/J2ME_VEXU_SuiteSettings.h"
 #include "platform/J2ME_VEXU_Log.h"
-#include "store/J2ME_VEXU_RegistryQueries.h"
-#include "store/J2ME_VEXU_SuiteIndex.h"
 
 #include "VexuPlatform.h"
 
@@ -17,17 +17,22 @@ namespace {
 // firmware put them.
 const char* const PRELOADED_TREE = "SystemApps/";
 
+// Another program makes it; only its existence counts.
+const char* const CHECK_UPDATE_MARK = "/tmp/.javacheckupdate.dat";
+
 constexpr int SEND_JAR_AND_JAD = 2;
 constexpr int SEND_JAD_URL = 1;
 constexpr int SEND_NOTHING = 0;
 
 QString checkUpdateMark()
 {
-    return VexuPlatform::path(QStringLiteral(VEXU_CHECK_UPDATE_MARK));
+    return VexuPlatform::path(QLatin1String(CHECK_UPDATE_MARK));
 }
 
 }  // namespace
 
+// 1 for a suite whose index line and registry can be read and that was not
+// preloaded, else 0; the kind of transfer does not change the answer.
 int J2ME_VEXU_CheckMovable(int suiteId, VEXU_MOVE_TYPE_T)
 {
     QString javaHome, secureFileId;
@@ -47,6 +52,7 @@ int J2ME_VEXU_CheckMovable(int suiteId, bool& movable)
     return 0;
 }
 
+// 2 send the JAR and JAD, 1 send the JAD URL, 0 not at all.
 int J2ME_VEXU_CheckSendAvailable(int suiteId)
 {
     if (J2ME_VEXU_CheckMovable(suiteId, VEXU_MOVE_TYPE_SEND) == 1)
@@ -55,6 +61,9 @@ int J2ME_VEXU_CheckSendAvailable(int suiteId)
     return J2ME_VEXU_GetMidletJadUrl(suiteId, jadUrl) == 0 ? SEND_JAD_URL : SEND_NOTHING;
 }
 
+// Here the JAD URL wins: `how` becomes 2 for a movable suite, then 1 when it
+// has a JAD URL, and keeps the caller's value when neither holds. The result
+// is the JAD URL lookup's (0, or -4 without one).
 int J2ME_VEXU_CheckSendAvailable(int suiteId, int& how)
 {
     if (J2ME_VEXU_CheckMovable(suiteId, VEXU_MOVE_TYPE_SEND) == 1)
@@ -66,6 +75,8 @@ int J2ME_VEXU_CheckSendAvailable(int suiteId, int& how)
     return result;
 }
 
+// check: 1 when the mark is there. Otherwise clear it: 1 when it was there
+// and is gone. The mark is never made here.
 int J2ME_VEXU_MarkForCheckForUpdate(bool check)
 {
     const QString mark = checkUpdateMark();

@@ -1,6 +1,10 @@
-#include "interface/J2ME_VEXU_OtaReports.h"
+// The downloading program's side of the queued over-the-air status reports:
+// it posts a report and tells the library how the post went. Reports are
+// matched by type, sponsor, suite name and vendor only.
+#include "interface/J2ME_VEXU_APIs.h"
 
 #include "J2ME_VEXU_DoubleScreenDlg.h"
+#include "platform/J2ME_VEXU_Results.h"
 #include "store/J2ME_VEXU_AuxQueue.h"
 
 #include "RES_TEXT_Reader.h"
@@ -19,6 +23,8 @@ constexpr int SPONSOR_POST_DONE = 2;
 const char* const NOTIFY_URL_FILLER = "-";
 const char* const UNKNOWN_FILLER = "AES";
 
+// A posted report leaves the queue: 0, or -1 when none matches or the queue
+// refuses or fails.
 int removePosted(int type, bool posted, const QString& jadPath, const QString& jadUrl, const QString& jarUrl,
                  int const& jarSize, const QString& name, const QString& vendor, const QString& notifyUrl)
 {
@@ -30,7 +36,7 @@ int removePosted(int type, bool posted, const QString& jadPath, const QString& j
     const int result = J2ME_VEXU_Aux_Item_Operation(VEXU_AUX_OP_REMOVE, type, SPONSOR_POST_RESULT, jadPath, jadUrl,
                                                     jarUrl, jarSize, name, vendor, notifyUrl, resultCode,
                                                     timesRetained);
-    return result == VEXU_AUX_DONE ? 0 : -1;
+    return result == VEXU_AUX_DONE ? 0 : J2ME_VEXU_ERR_FAILED;
 }
 
 }  // namespace
@@ -63,10 +69,12 @@ int J2ME_VEXU_Notify_PostResult_Delete(bool posted, const QString& name, const Q
                                               QString(NOTIFY_URL_FILLER));
 }
 
+// One post attempt of an install report is over: one attempt fewer, the
+// report removed when none is left. -1 only for an empty name or vendor.
 int J2ME_VEXU_Notify_Install_Post_Done(const QString& name, const QString& vendor)
 {
     if (name.isEmpty() || vendor.isEmpty())
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     const QString filler(UNKNOWN_FILLER);
     const int jarSize = 0;
     int resultCode = 0;
@@ -77,6 +85,7 @@ int J2ME_VEXU_Notify_Install_Post_Done(const QString& name, const QString& vendo
     return 0;
 }
 
+// 1 when the user confirmed the notice, else 0.
 int J2ME_VEXU_Show_DownloadSuccess(const QString& suiteName)
 {
     const QString header = RES_TEXT_Reader::tr("TXT_RID_HEADER_DOWNLOAD_SUCCESSFUL", "Download Successful");

@@ -1,12 +1,15 @@
-#include "interface/J2ME_VEXU_SuiteSettings.h"
+// What other programs ask about one installed suite and the two settings they
+// change. Every function but the last two reads the suite's registry.txt
+// through a record made for the one call. Results: 0; -4 the suite has no
+// registry.txt; -1 or 999 no record could be made (per function); the
+// parser's code when registry.txt cannot be parsed. Out-parameters are
+// written only on success unless said otherwise.
+#include "interface/J2ME_VEXU_APIs.h"
 
 #include "J2ME_SEC_SecureFile.h"
 #include "platform/J2ME_VEXU_ByteText.h"
-#include "platform/J2ME_VEXU_Device.h"
 #include "platform/J2ME_VEXU_Log.h"
-#include "store/J2ME_VEXU_Registry.h"
-#include "store/J2ME_VEXU_RegistryQueries.h"
-#include "store/J2ME_VEXU_SuiteIndex.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include "napi.h"
 
@@ -21,11 +24,11 @@
 
 namespace {
 
-constexpr int NO_SUITE = -4;
-constexpr int NO_RECORD = 999;
-constexpr int REWRITE_FAILED = -2;
-constexpr int UNREADABLE = -2;
-constexpr int NO_PROFILE = -1;
+constexpr int NO_SUITE = J2ME_VEXU_ERR_NO_SUITE;
+constexpr int NO_RECORD = VEXU_INSTALL_GENERAL_FAILURE;
+// The code of the functions that say nothing of a record they cannot make.
+constexpr int NO_RECORD_QUIET = J2ME_VEXU_ERR_FAILED;
+constexpr int NO_PROFILE = J2ME_VEXU_ERR_FAILED;
 
 // The suite's registry.txt exists and is read into `record`: 0, else the
 // code to return. `noRecordCode` is the function's code for a record that
@@ -71,7 +74,7 @@ int storeSetting(J2ME_VEXU_Registry& record, int set)
 {
     if (set != 0)
         return set;
-    return record.updateRegistry() == 1 ? 0 : REWRITE_FAILED;
+    return record.updateRegistry() == 1 ? 0 : J2ME_VEXU_ERR_IO;
 }
 
 // A value handed out as stored; -4 with the value emptied when there is none.
@@ -168,7 +171,7 @@ bool indexLineId(const QByteArray& field, const VEXU_DEVICE_SLOT_T& slot, int& s
 
 int J2ME_VEXU_GetAutoLaunchMode(int suiteId, bool& autoLaunch)
 {
-    return withRegistry(suiteId, -1, [&](J2ME_VEXU_Registry& record) {
+    return withRegistry(suiteId, NO_RECORD_QUIET, [&](J2ME_VEXU_Registry& record) {
         autoLaunch = record.autoLaunch;
         return 0;
     });
@@ -176,7 +179,7 @@ int J2ME_VEXU_GetAutoLaunchMode(int suiteId, bool& autoLaunch)
 
 int J2ME_VEXU_GetProtectMode(int suiteId, bool& protect)
 {
-    return withRegistry(suiteId, -1, [&](J2ME_VEXU_Registry& record) {
+    return withRegistry(suiteId, NO_RECORD_QUIET, [&](J2ME_VEXU_Registry& record) {
         protect = record.protectMode;
         return 0;
     });
@@ -190,6 +193,9 @@ int J2ME_VEXU_IsProtected(int suiteId, bool& protect)
     });
 }
 
+// The setters store the value in registry.txt; an unchanged value writes
+// nothing and gives 0. -2 when the rewrite fails; -13 for a profile holding
+// CR, LF or NUL, nothing written.
 int J2ME_VEXU_SetProtected(int suiteId, bool protect)
 {
     return withRegistry(suiteId, NO_RECORD, [&](J2ME_VEXU_Registry& record) {
@@ -205,20 +211,25 @@ int J2ME_VEXU_SetConnectionProfile(int suiteId, const QString& profile)
     });
 }
 
+// The JAD URL and the JAR path as stored, a byte a character; an empty value
+// gives -4 with the out-parameter emptied.
 int J2ME_VEXU_GetMidletJadUrl(int suiteId, QString& jadUrl)
 {
-    return withRegistry(suiteId, -1, [&](J2ME_VEXU_Registry& record) {
+    return withRegistry(suiteId, NO_RECORD_QUIET, [&](J2ME_VEXU_Registry& record) {
         return storedValue(record.midletUrl, jadUrl, "the jad url is empty");
     });
 }
 
 int J2ME_VEXU_GetMidletJarPath(int suiteId, QString& jarPath)
 {
-    return withRegistry(suiteId, -1, [&](J2ME_VEXU_Registry& record) {
+    return withRegistry(suiteId, NO_RECORD_QUIET, [&](J2ME_VEXU_Registry& record) {
         return storedValue(record.jarPath, jarPath, "the jar path is empty");
     });
 }
 
+// The third string of the suite's .ii record. The codes of
+// J2ME_VEXU_GetBrintossSuiteId; -2 when the record cannot be opened; a record
+// too short to hold the name gives an empty name and 0.
 int J2ME_VEXU_GetDomainCA(int suiteId, QString& domainCA)
 {
     QString javaHome, secureFileId;
@@ -229,7 +240,7 @@ int J2ME_VEXU_GetDomainCA(int suiteId, QString& domainCA)
     QFile file(QFile::decodeName(path));
     if (!file.open(QIODevice::ReadOnly)) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", path.constData());
-        return UNREADABLE;
+        return J2ME_VEXU_ERR_IO;
     }
     // The JAR URL and the JAD URL come first.
     IiStrings strings(file);
@@ -240,6 +251,7 @@ int J2ME_VEXU_GetDomainCA(int suiteId, QString& domainCA)
     return 0;
 }
 
+// Domain and signer stay filled when the domain CA lookup fails.
 int J2ME_VEXU_GetCAInfo(int suiteId, QString& domain, QString& signer, QString& domainCA)
 {
     const int read = withRegistry(suiteId, NO_RECORD, [&](J2ME_VEXU_Registry& record) {
@@ -250,12 +262,16 @@ int J2ME_VEXU_GetCAInfo(int suiteId, QString& domain, QString& signer, QString& 
     return read != 0 ? read : J2ME_VEXU_GetDomainCA(suiteId, domainCA);
 }
 
+// In this order of preference: the descriptor's profile when the platform
+// has it (`descriptorProfile` true), the stored one when the platform has it,
+// the platform's "Java Session", the platform's only profile (only when the
+// suite names a profile at all); else -1. Both outputs are emptied first.
 int J2ME_VEXU_GetConnectionProfile(int suiteId, QString& profile, bool& descriptorProfile)
 {
     profile = QLatin1String("");
     descriptorProfile = false;
     QString web, stored, javaSession;
-    const int read = withRegistry(suiteId, -1, [&](J2ME_VEXU_Registry& record) {
+    const int read = withRegistry(suiteId, NO_RECORD_QUIET, [&](J2ME_VEXU_Registry& record) {
         web = record.webSession;
         stored = record.connectionProfile;
         javaSession = record.defaultSession;
@@ -334,6 +350,8 @@ int J2ME_VEXU_GetJavaProperties(int suiteId, J2ME_VEXU_PROP& prop)
     });
 }
 
+// Phone memory, memory card, MegaSIM in that order; a line whose first field
+// is not a decimal ID of its device's range is skipped.
 int J2ME_VEXU_GetSuitesInformation(QList<int>& suiteIds)
 {
     int added = 0;

@@ -294,7 +294,7 @@ int J2ME_SEC_CertPath::GetTrustCert(J2ME_SEC_Domain* domains, J2ME_SEC_Domain*& 
             if (domain != found)
                 delete domain;
             domain = found;
-            return found->status != 0 ? -1 : J2ME_SEC_CERTPATH_SUCCESS;
+            return found->status != 0 ? int(J2ME_VEXU_ERR_FAILED) : J2ME_SEC_CERTPATH_SUCCESS;
         }
     }
     if (last == J2ME_SEC_CERTPATH_ERR_ROOT) {

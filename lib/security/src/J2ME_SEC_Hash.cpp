@@ -1,12 +1,14 @@
 #include "J2ME_SEC_Hash.h"
 
 #include "J2ME_SEC_String.h"
+#include "platform/J2ME_VEXU_FilePtr.h"
 #include "platform/J2ME_VEXU_Results.h"
 
 #include "zuvuzaruz.h"
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -43,22 +45,19 @@ int J2ME_SEC_HashFile(J2ME_SEC_String*& digest, const char* path, const unsigned
 {
     if (!newDigest(digest) || path == nullptr)
         return J2ME_VEXU_ERR_FAILED;
-    FILE* file = std::fopen(path, "rb");
+    J2ME_VEXU_FilePtr file(std::fopen(path, "rb"));
     if (file == nullptr)
         return J2ME_VEXU_ERR_FAILED;
-    unsigned char* chunk = new (std::nothrow) unsigned char[kChunkSize];
+    std::unique_ptr<unsigned char[]> chunk(new (std::nothrow) unsigned char[kChunkSize]);
     sb_SHA1Context* sha = nullptr;
-    if (chunk == nullptr || sb_SHA1Begin(&sha) != ZUV_OK) {
-        delete[] chunk;
-        std::fclose(file);
+    if (chunk == nullptr || sb_SHA1Begin(&sha) != ZUV_OK)
         return J2ME_VEXU_ERR_FAILED;
-    }
     int result = 0;
     for (;;) {
-        const size_t got = std::fread(chunk, 1, kChunkSize, file);
+        const size_t got = std::fread(chunk.get(), 1, kChunkSize, file.get());
         if (got > 0) {
-            combine(chunk, static_cast<int>(got), key, keyLen);
-            if (sb_SHA1Hash(sha, chunk, static_cast<int>(got)) != ZUV_OK) {
+            combine(chunk.get(), static_cast<int>(got), key, keyLen);
+            if (sb_SHA1Hash(sha, chunk.get(), static_cast<int>(got)) != ZUV_OK) {
                 result = J2ME_VEXU_ERR_FAILED;
                 break;
             }
@@ -66,7 +65,7 @@ int J2ME_SEC_HashFile(J2ME_SEC_String*& digest, const char* path, const unsigned
         if (got < static_cast<size_t>(kChunkSize)) {
             // A short read is the end of the file or a read error; an error
             // must not pass for the digest of the bytes read so far.
-            if (std::ferror(file))
+            if (std::ferror(file.get()))
                 result = J2ME_VEXU_ERR_FAILED;
             break;
         }
@@ -75,8 +74,6 @@ int J2ME_SEC_HashFile(J2ME_SEC_String*& digest, const char* path, const unsigned
         result = sb_SHA1End(sha, digest->data) == ZUV_OK ? 0 : J2ME_VEXU_ERR_FAILED;
     else
         sb_SHA1End(sha, nullptr);
-    delete[] chunk;
-    std::fclose(file);
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "J2ME_SEC_DomainManager.h"
 #include "J2ME_SEC_Permission.h"
 #include "J2ME_SEC_SecureFile.h"
+#include "platform/J2ME_VEXU_FilePtr.h"
 #include "platform/J2ME_VEXU_Log.h"
 #include "store/J2ME_VEXU_RegistryQueries.h"
 #include "store/J2ME_VEXU_SuiteIndex.h"
@@ -88,24 +89,20 @@ int rewriteSs(int suiteId, const std::function<void(unsigned char* levels)>& pat
     const int located = locateSs(suiteId, path, key);
     if (located != 0)
         return located;
-    FILE* f = std::fopen(path.constData(), "r+b");
+    J2ME_VEXU_FilePtr f(std::fopen(path.constData(), "r+b"));
     if (f == nullptr)
         return J2ME_VEXU_ERR_IO;
     QByteArray data, plain, enciphered;
-    if (!readSome(f, data) || J2ME_VEXU_DecryptBuffer(key, data, plain) < 0 || !levelsOf(plain)) {
-        std::fclose(f);
+    if (!readSome(f.get(), data) || J2ME_VEXU_DecryptBuffer(key, data, plain) < 0 || !levelsOf(plain))
         return J2ME_VEXU_ERR_IO;
-    }
     patch(reinterpret_cast<unsigned char*>(plain.data()) + J2ME_VEXU_SS_LEVELS_OFFSET);
-    if (J2ME_VEXU_EncryptBuffer(key, plain, enciphered) < 0) {
-        std::fclose(f);
+    if (J2ME_VEXU_EncryptBuffer(key, plain, enciphered) < 0)
         return J2ME_VEXU_ERR_IO;
-    }
-    bool written = std::fseek(f, 0, SEEK_SET) == 0;
-    written = written && std::fwrite(enciphered.constData(), 1, static_cast<size_t>(enciphered.size()), f) ==
-                             static_cast<size_t>(enciphered.size());
-    written = (std::fflush(f) == 0) && written;
-    written = (std::fclose(f) == 0) && written;
+    bool written = std::fseek(f.get(), 0, SEEK_SET) == 0;
+    written = written && std::fwrite(enciphered.constData(), 1, static_cast<size_t>(enciphered.size()),
+                                     f.get()) == static_cast<size_t>(enciphered.size());
+    written = (std::fflush(f.get()) == 0) && written;
+    written = J2ME_VEXU_CloseWritten(f) && written;
     return written ? 0 : J2ME_VEXU_ERR_IO;
 }
 

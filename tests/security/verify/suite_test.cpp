@@ -399,7 +399,7 @@ TEST(SuitePermissions, SelectorFromRequiredAndOptionalLists)
         if (c.result != 0)
             continue;
         ASSERT_NE(suite.selector, nullptr);
-        EXPECT_EQ(QByteArray(suite.selector, P::numPermission).toHex(' '), levelsWith(c.marks).toHex(' '));
+        EXPECT_EQ(QByteArray(suite.selector.get(), P::numPermission).toHex(' '), levelsWith(c.marks).toHex(' '));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "J2ME_SEC_Permission.h"
 #include "J2ME_SEC_SecureFile.h"
+#include "platform/J2ME_VEXU_FilePtr.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
 #include "platform/J2ME_VEXU_Utf16.h"
@@ -50,17 +51,16 @@ J2ME_VEXU_SuiteRecords::~J2ME_VEXU_SuiteRecords()
     delete[] permissions;
 }
 
-int J2ME_VEXU_SuiteRecords::finish(FILE* f, const QString& path) const
+int J2ME_VEXU_SuiteRecords::finish(J2ME_VEXU_FilePtr& f, const QString& path) const
 {
-    bool ok = std::fflush(f) == 0;
+    bool ok = std::fflush(f.get()) == 0;
     if (ok && path.startsWith(javaHome + QLatin1String("/SystemApps")) &&
-        J2ME_VEXU_SyncFile(::fileno(f)) != 0) {
+        J2ME_VEXU_SyncFile(::fileno(f.get())) != 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Preload Sync file %s error\n\n", nativePath(path).constData());
-        std::fclose(f);
         return J2ME_VEXU_ERR_IO;
     }
     // A record the storage refused is no record, whatever was buffered.
-    ok = (std::fclose(f) == 0) && ok;
+    ok = J2ME_VEXU_CloseWritten(f) && ok;
     if (!ok)
         VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", nativePath(path).constData());
     return ok ? 0 : J2ME_VEXU_ERR_IO;
@@ -70,21 +70,19 @@ int J2ME_VEXU_SuiteRecords::writeIiFile()
 {
     const QByteArray path = nativePath(iiPath);
     VEXU_LOG(VEXU_LOG_DBG, "Writing file %s ...\n", path.constData());
-    FILE* f = std::fopen(path.constData(), "wb");
+    J2ME_VEXU_FilePtr f(std::fopen(path.constData(), "wb"));
     if (f == nullptr) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", path.constData());
         return J2ME_VEXU_ERR_IO;
     }
     for (const QString* s : {&jarUrl, &jadUrl, &domainCaName, &domainName}) {
-        if (J2ME_VEXU_WriteUtf16String(*s, f) != 0) {
-            std::fclose(f);
+        if (J2ME_VEXU_WriteUtf16String(*s, f.get()) != 0) {
             return J2ME_VEXU_ERR_IO;
         }
     }
     const char trusted = isTrusted != 0 ? 1 : 0;
-    if (std::fwrite(&trusted, 1, 1, f) != 1) {
+    if (std::fwrite(&trusted, 1, 1, f.get()) != 1) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error while writting trusted info!\n");
-        std::fclose(f);
         return J2ME_VEXU_ERR_IO;
     }
     return finish(f, iiPath);
@@ -94,14 +92,13 @@ int J2ME_VEXU_SuiteRecords::writeSsFile()
 {
     const QByteArray path = nativePath(ssPath);
     VEXU_LOG(VEXU_LOG_DBG, "Writing file %s ...\n", path.constData());
-    FILE* f = std::fopen(path.constData(), "wb");
+    J2ME_VEXU_FilePtr f(std::fopen(path.constData(), "wb"));
     if (f == nullptr) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", path.constData());
         return J2ME_VEXU_ERR_IO;
     }
     QByteArray key;
     if (keyOfSuite(suiteId, key) != 0) {
-        std::fclose(f);
         return J2ME_VEXU_ERR_IO;
     }
     QByteArray plain(J2ME_VEXU_SS_RECORD_SIZE, '\0');
@@ -112,11 +109,9 @@ int J2ME_VEXU_SuiteRecords::writeSsFile()
     QByteArray enciphered;
     if (J2ME_VEXU_EncryptBuffer(key, plain, enciphered) < 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Encrypt %s Fail!\n", path.constData());
-        std::fclose(f);
         return J2ME_VEXU_ERR_IO;
     }
-    if (!writeAll(f, enciphered)) {
-        std::fclose(f);
+    if (!writeAll(f.get(), enciphered)) {
         return J2ME_VEXU_ERR_IO;
     }
     return finish(f, ssPath);
@@ -128,13 +123,12 @@ int J2ME_VEXU_SuiteRecords::writeRhFile()
     VEXU_LOG(VEXU_LOG_DBG, "Writing file %s ...\n", path.constData());
     if (rootKeyHash.size() != J2ME_VEXU_RH_RECORD_SIZE)
         return J2ME_VEXU_ERR_FAILED;
-    FILE* f = std::fopen(path.constData(), "wb");
+    J2ME_VEXU_FilePtr f(std::fopen(path.constData(), "wb"));
     if (f == nullptr)
         return J2ME_VEXU_ERR_IO;
     QByteArray key, enciphered;
     if (keyOfSuite(suiteId, key) != 0 || J2ME_VEXU_EncryptBuffer(key, rootKeyHash, enciphered) < 0 ||
-        !writeAll(f, enciphered)) {
-        std::fclose(f);
+        !writeAll(f.get(), enciphered)) {
         return J2ME_VEXU_ERR_IO;
     }
     return finish(f, rhPath);

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/J2ME_VEXU_FilePtr.h"
+
 #include <cstdio>
 
 // The small binary records beside an installed suite's JAR, and the values of
@@ -67,7 +69,7 @@ public:
 
 private:
     // Flush, the preload's sync, close: 0 or -2.
-    int finish(FILE* f, const QString& path) const;
+    int finish(J2ME_VEXU_FilePtr& f, const QString& path) const;
 };
 
 #endif

@@ -188,6 +188,23 @@ bool PushDaemon::waitForPackets(int count, int timeoutMs) const
                              [&] { return packets_.size() >= count; });
 }
 
+bool PushDaemon::waitUntilIdle(int timeoutMs) const
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            // A connection not yet accepted leaves the listening socket readable.
+            pollfd fd{listenFd_, POLLIN, 0};
+            if (!busy_ && (!listening_ || ::poll(&fd, 1, 0) == 0))
+                return true;
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 void PushDaemon::clear()
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -213,11 +230,17 @@ void PushDaemon::serve()
             return;
         if (fds[0].revents == 0)
             continue;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            busy_ = true;
+        }
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        handle(fd);
-        ::close(fd);
+        if (fd >= 0) {
+            handle(fd);
+            ::close(fd);
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        busy_ = false;
     }
 }
 

@@ -71,6 +71,9 @@ public:
     int connections() const;
     // Waits until `count` packets have arrived; false after `timeoutMs`.
     bool waitForPackets(int count, int timeoutMs = 5000) const;
+    // Waits until every connection made so far has been handled (an
+    // unregister returns before the daemon has read it); false after `timeoutMs`.
+    bool waitUntilIdle(int timeoutMs = 5000) const;
     void clear();
 
 private:
@@ -89,6 +92,7 @@ private:
     QList<Packet> packets_;
     QMap<int, QList<QByteArray>> entries_;
     int connections_ = 0;
+    bool busy_ = false;  // from before accept until the connection is handled
 
     QByteArray path_;
     int listenFd_ = -1;

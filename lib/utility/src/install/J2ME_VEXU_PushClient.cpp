@@ -2,6 +2,7 @@
 
 #include "VexuPlatform.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include <QByteArray>
 
@@ -92,13 +93,13 @@ int sendPushMsg(short code, char* message, short* reply)
     // would read the rest as further packets.
     if (length > static_cast<size_t>(VEXU_PUSH_MAX_MESSAGE)) {
         VEXU_LOG(VEXU_LOG_ERROR, "push message too long ! length=%zu\n\n", length);
-        return VEXU_PUSH_SEND_FAILED;
+        return J2ME_VEXU_ERR_PUSH_IO;
     }
 
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "create socket fail !\n\n");
-        return VEXU_PUSH_SEND_FAILED;
+        return J2ME_VEXU_ERR_PUSH_IO;
     }
 
     // The name is left behind by an exchange that failed.
@@ -109,7 +110,7 @@ int sendPushMsg(short code, char* message, short* reply)
         ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "bind fail !\n\n");
         ::close(fd);
-        return VEXU_PUSH_SEND_FAILED;
+        return J2ME_VEXU_ERR_PUSH_IO;
     }
 
     int connected = -1;
@@ -120,11 +121,11 @@ int sendPushMsg(short code, char* message, short* reply)
     if (connected != 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "connect fail ! errno=%d\n\n", errno);
         ::close(fd);
-        return VEXU_PUSH_SEND_FAILED;
+        return J2ME_VEXU_ERR_PUSH_IO;
     }
     if (!peerTrusted(fd)) {
         ::close(fd);
-        return VEXU_PUSH_SEND_FAILED;
+        return J2ME_VEXU_ERR_PUSH_IO;
     }
 
     const size_t packetSize = kPacketPrefix + length;
@@ -132,7 +133,7 @@ int sendPushMsg(short code, char* message, short* reply)
         static_cast<char*>(std::calloc(textLength + 10, 1)), &std::free);
     if (!packet) {
         ::close(fd);
-        return VEXU_PUSH_NO_MEMORY;
+        return J2ME_VEXU_ERR_NO_MEMORY;
     }
     putLe16(packet.get(), code);
     putLe16(packet.get() + 2, static_cast<int>(length));
@@ -143,13 +144,13 @@ int sendPushMsg(short code, char* message, short* reply)
     packet.reset();
     if (sent != static_cast<ssize_t>(packetSize)) {
         ::close(fd);
-        return VEXU_PUSH_SEND_FAILED;
+        return J2ME_VEXU_ERR_PUSH_IO;
     }
 
     if (code == VEXU_PUSH_MSG_UNREGISTER) {
         ::unlink(own.constData());
         ::close(fd);
-        return VEXU_PUSH_OK;
+        return 0;
     }
 
     VEXU_LOG(VEXU_LOG_CRITICAL, "\nafter sendmsg......\n\n");
@@ -170,13 +171,13 @@ int sendPushMsg(short code, char* message, short* reply)
         else
             VEXU_LOG(VEXU_LOG_ERROR, "recvmsg from pushdaemon error.\n\n");
         ::close(fd);
-        result = VEXU_PUSH_SEND_FAILED;
+        result = J2ME_VEXU_ERR_PUSH_IO;
     } else if (isRegister && received < 4) {
         // Without bytes 2-3 there is no status: a zeroed buffer must not read
         // as "accepted".
         VEXU_LOG(VEXU_LOG_ERROR, "recvmsg from pushdaemon error. short answer of %zd bytes\n\n", received);
         ::close(fd);
-        result = VEXU_PUSH_SEND_FAILED;
+        result = J2ME_VEXU_ERR_PUSH_IO;
     } else {
         ::close(fd);
         ::unlink(own.constData());
@@ -185,7 +186,7 @@ int sendPushMsg(short code, char* message, short* reply)
                      static_cast<short>(static_cast<unsigned char>(into[0]) | (static_cast<unsigned char>(into[1]) << 8)),
                      pushReplyStatus(reinterpret_cast<short*>(into)));
         VEXU_LOG(VEXU_LOG_CRITICAL, "returned from getinfofromams\n\n");
-        result = VEXU_PUSH_OK;
+        result = 0;
     }
     VEXU_LOG(VEXU_LOG_CRITICAL, "\nafter recvmsg......\n\n");
     return result;

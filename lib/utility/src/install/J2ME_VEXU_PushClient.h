@@ -28,13 +28,6 @@ enum {
     VEXU_PUSH_MSG_MOVE = 9,        // answer awaited, nothing read
 };
 
-// Results of sendPushMsg.
-enum {
-    VEXU_PUSH_OK = 0,
-    VEXU_PUSH_SEND_FAILED = -98,  // no socket, bind, connect, trusted peer, send or answer
-    VEXU_PUSH_NO_MEMORY = -99,
-};
-
 constexpr int VEXU_PUSH_HEADER_SIZE = 6;
 constexpr int VEXU_PUSH_REPLY_SIZE = 8;
 // Bytes of the length field's largest value: header and text together.

@@ -28,13 +28,6 @@ QByteArray bytesOf(const QString& text)
     return text.toLatin1();
 }
 
-QByteArray bytesOf(const J2ME_SEC_String* s)
-{
-    return s == nullptr || s->data == nullptr || s->length <= 0
-               ? QByteArray()
-               : QByteArray(reinterpret_cast<const char*>(s->data), s->length);
-}
-
 // Copies at most 255 bytes and a terminating 0.
 void copyText(char* out, const QByteArray& text)
 {
@@ -369,27 +362,11 @@ int J2ME_SEC_Suite::getSignerInfo(char* out)
         out[0] = '\0';
         return 0;
     }
-    struct NamePart {
-        const char* label;
-        int (J2ME_SEC_Certificate::*get)(J2ME_SEC_String*&, int);
-    };
-    const NamePart parts[] = {{"C=", &J2ME_SEC_Certificate::getCountry},
-                          {";L=", &J2ME_SEC_Certificate::getLocality},
-                          {";O=", &J2ME_SEC_Certificate::getOrganization},
-                          {";OU=", &J2ME_SEC_Certificate::getOrganizationalUnit},
-                          {";CN=", &J2ME_SEC_Certificate::getCommonName}};
-    QByteArray text;
-    for (const NamePart& part : parts) {
-        J2ME_SEC_String* value = nullptr;
-        (signer->*part.get)(value, 0);
-        text += part.label;
-        text += bytesOf(value);
-        delete value;
-    }
+    QByteArray text = signer->getSubjectSummary();
     J2ME_SEC_String* serial = nullptr;
     signer->getSerialNumber(serial);
     text += ";SN=";
-    text += bytesOf(serial);
+    text += J2ME_SEC_StringBytes(serial);
     delete serial;
     copyText(out, text);
     return 0;
@@ -408,7 +385,7 @@ int J2ME_SEC_Suite::getDomainName(char* out)
 
 int J2ME_SEC_Suite::getDomainCAName(char* out)
 {
-    copyText(out, domain != nullptr ? bytesOf(domain->name) : QByteArray());
+    copyText(out, domain != nullptr ? J2ME_SEC_StringBytes(domain->name) : QByteArray());
     return 0;
 }
 

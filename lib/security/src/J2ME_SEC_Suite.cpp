@@ -71,6 +71,14 @@ bool differ(int a, int b)
     return a != 0 && b != 0 && a != b;
 }
 
+// A permission list of the JAD that the signed manifest does not name as it
+// stands: the JAD's lines are not signed, so a list only the JAD names would
+// grant permissions that nobody signed.
+bool permissionsDiffer(const QString& jad, const QString& manifest)
+{
+    return !jad.isEmpty() && jad != manifest;
+}
+
 }  // namespace
 
 J2ME_SEC_Suite::J2ME_SEC_Suite(J2ME_VEXU_SuiteProperties* jad, J2ME_VEXU_SuiteProperties* jar, const char* path)
@@ -132,7 +140,8 @@ int J2ME_SEC_Suite::checkSuiteAttr()
         return J2ME_SEC_SUCCESS;
     const J2ME_VEXU_SuiteProperties& jad = *jadProps;
     const J2ME_VEXU_SuiteProperties& jar = *jarProps;
-    if (differ(jad.permissions, jar.permissions) || differ(jad.permissionsOpt, jar.permissionsOpt)) {
+    if (permissionsDiffer(jad.permissions, jar.permissions)
+        || permissionsDiffer(jad.permissionsOpt, jar.permissionsOpt)) {
         SEC_LOG(VEXU_LOG_DBG, "checkSuiteAttr : return J2ME_SEC_ERR_PERMISSION_NOT_IDENTICAL; \n");
         return J2ME_SEC_ERR_PERMISSION_NOT_IDENTICAL;
     }
@@ -180,7 +189,8 @@ int J2ME_SEC_Suite::initiate()
     delete signature;
     signature = made;
 
-    // The manifest's lists win; the JAD's stand in for a list it lacks.
+    // The manifest's lists win; the JAD's stand in for a list it lacks (which
+    // checkSuiteAttr allows only when the JAD names none either).
     const QString& required = !jarProps->permissions.isEmpty() ? jarProps->permissions : jadProps->permissions;
     const QString& optional = !jarProps->permissionsOpt.isEmpty() ? jarProps->permissionsOpt
                                                                     : jadProps->permissionsOpt;

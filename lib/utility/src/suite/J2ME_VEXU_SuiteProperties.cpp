@@ -5,9 +5,12 @@
 #include "platform/J2ME_VEXU_Results.h"
 
 #include <QFile>
+#include <QStringConverter>
+#include <QStringDecoder>
 
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -77,6 +80,7 @@ enum class FieldKind {
     PermissionList,  // the normalised permission list
     Utf8Text,        // the value's bytes decoded as UTF-8
     Flag,            // true only for exactly "True"
+    // The number kinds are sizes: a negative one fails the line.
     Number,          // a number; anything else fails the line (906, a manifest too)
     JadNumber,       // a number in a JAD (else 0 and 906); a manifest line stores 0
     LenientNumber,   // a number; anything else is logged and stored as -1
@@ -150,9 +154,11 @@ void logBadValue(const QString& line)
     VEXU_LOG(VEXU_LOG_ERROR, "A value for an attribute is not formatted correctly. [%s]\n", bytes(line).constData());
 }
 
-// Stores a number attribute of the line; 0 or the line's failure.
+// Stores a number attribute of the line; 0 or the line's failure. A negative
+// size is an invalid descriptor (906 from a JAD, 907 from a manifest): it
+// would make the space a suite needs smaller than its files.
 int storeNumber(J2ME_VEXU_SuiteProperties& properties, const AttributeField& field, const QString& value,
-                const QString& line)
+                const QString& line, bool isJad)
 {
     bool ok = false;
     int number = 0;
@@ -168,6 +174,10 @@ int storeNumber(J2ME_VEXU_SuiteProperties& properties, const AttributeField& fie
         }
         properties.*field.number = 0;
         return field.kind == FieldKind::HeapSize ? 0 : VEXU_OTA_INVALID_DESCRIPTOR;
+    }
+    if (number < 0) {
+        logBadValue(line);
+        return isJad ? VEXU_OTA_INVALID_DESCRIPTOR : VEXU_OTA_INVALID_JAR;
     }
     properties.*field.number = number;
     return 0;
@@ -208,8 +218,16 @@ int J2ME_VEXU_SuiteProperties::parse(const QString& path)
     // A text stream never hands out a UTF-8 byte-order mark; kept, it would
     // become part of the first key (a JAD saved "with BOM" would lose its
     // first attribute).
-    if (content.startsWith("\xEF\xBB\xBF"))
+    if (content.startsWith("\xEF\xBB\xBF")) {
         content.remove(0, 3);
+    } else if (const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(content)) {
+        // A text stream decodes a UTF-16 (or UTF-32) text by its byte-order
+        // mark; its characters are then kept as their UTF-8 bytes, the form a
+        // descriptor's text has everywhere in this system.
+        QStringDecoder decoder(*encoding);
+        const QString decoded = decoder.decode(content);
+        content = decoded.toUtf8();
+    }
     QString text = QString::fromLatin1(content);
     return isJad ? parseJad(text) : parseManifest(text);
 }
@@ -268,7 +286,9 @@ int J2ME_VEXU_SuiteProperties::parseManifest(QString& text)
                 logical << current;
             current.clear();
         } else if (line.startsWith(QLatin1Char(' '))) {
-            current += J2ME_VEXU_TrimAscii(line);
+            // Exactly the one space of the fold goes: a value folded where a
+            // blank falls keeps that blank, as the JAD's copy of it does.
+            current += line.mid(1);
         } else {
             if (!current.isEmpty())
                 logical << current;
@@ -337,7 +357,7 @@ int J2ME_VEXU_SuiteProperties::parseAttribute(QString& line, bool isJad)
     case FieldKind::Number:
     case FieldKind::LenientNumber:
     case FieldKind::HeapSize:
-        return storeNumber(*this, *field, value, line);
+        return storeNumber(*this, *field, value, line, isJad);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "platform/J2ME_VEXU_ByteText.h"
 #include "platform/J2ME_VEXU_Device.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 #include "store/J2ME_VEXU_RegistryQueries.h"
 
 #include "AM_AppObject.h"
@@ -13,8 +14,6 @@
 namespace {
 // Type of a Java suite's object in the application manager's registry view.
 constexpr int kJavaAppObjectType = 2;
-// Install result code of a failed install.
-constexpr int kInstallFailed = 999;
 }  // namespace
 
 J2ME_VEXU_PackageManager::J2ME_VEXU_PackageManager()
@@ -37,7 +36,7 @@ int J2ME_VEXU_PackageManager::install(const QString&, const QString&, const QStr
                                       QString&, int&, short)
 {
     // Installing through the plug-in is not there yet: every request fails.
-    result = kInstallFailed;
+    result = VEXU_INSTALL_GENERAL_FAILURE;
     return 0;
 }
 

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -97,6 +99,9 @@ struct CentralEntry {
 
 enum class HeaderRead { Ok, End, NameShort };
 
+// A wanted name length no header has: the name is not read.
+constexpr long kNoName = 0x10000;
+
 // Reads the header at pos; the name only when wantNameLength is negative or
 // equals its length, so a lookup reads few names.
 HeaderRead readCentral(FILE* f, long pos, long wantNameLength, CentralEntry& entry)
@@ -113,6 +118,30 @@ HeaderRead readCentral(FILE* f, long pos, long wantNameLength, CentralEntry& ent
             return HeaderRead::NameShort;
     }
     return HeaderRead::Ok;
+}
+
+// Whether two entries' local headers or data share bytes. An entry whose
+// local header or data reach past the end of the file is left out: reading
+// it fails anyway.
+bool entriesOverlap(FILE* f, long length, long base, long centralDir)
+{
+    std::vector<std::pair<long, long>> spans;  // [local header, end of data)
+    CentralEntry entry;
+    for (long pos = centralDir; readCentral(f, pos, kNoName, entry) == HeaderRead::Ok; pos = entry.next) {
+        const long local = base + long(le32(entry.header + kCentralLocalOffset));
+        unsigned char header[kLocalHeaderSize];
+        if (local > length - long(kLocalHeaderSize) || !readAt(f, local, header, kLocalHeaderSize))
+            continue;
+        const long end = local + long(kLocalHeaderSize) + long(le16(header + kLocalNameLength))
+                         + long(le16(header + kLocalExtraLength)) + long(le32(entry.header + kCentralCompressedSize));
+        if (end <= length)
+            spans.emplace_back(local, end);
+    }
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].first < spans[i - 1].second)
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -201,9 +230,15 @@ int JAR_openFile(const char* path, JAR_INFO_T* info)
         std::fclose(f);
         return 0;
     }
+    if (entriesOverlap(f, length, base, centralDir)) {
+        std::printf("Failure return at Line %d\n", __LINE__);
+        std::fclose(f);
+        return 0;
+    }
     info->file = f;
     info->baseOffset = base;
     info->centralDirOffset = centralDir;
+    info->entryCeiling = JAR_DEFAULT_ENTRY_CEILING;
     return 1;
 }
 
@@ -216,6 +251,15 @@ void JAR_closeFile(JAR_INFO_T* info)
 
 void* JAR_getEntry(const char* name, JAR_INFO_T* info, long* size)
 {
+    return JAR_readEntry(name, info, info->entryCeiling, size, nullptr);
+}
+
+void* JAR_readEntry(const char* name, JAR_INFO_T* info, long limit, long* size, JAR_ENTRY_RESULT_T* result)
+{
+    JAR_ENTRY_RESULT_T ignored;
+    if (result == nullptr)
+        result = &ignored;
+    *result = JAR_ENTRY_MISSING;
     *size = 0;
     FILE* f = info->file;
     const size_t wantLength = std::strlen(name);
@@ -233,11 +277,16 @@ void* JAR_getEntry(const char* name, JAR_INFO_T* info, long* size)
     }
 
     const unsigned char* h = entry.header;
-    if (le16(h + kCentralFlags) & kFlagEncrypted)
-        return nullptr;
     const unsigned method = le16(h + kCentralMethod);
     const long compressedSize = long(le32(h + kCentralCompressedSize));
     const long uncompressedSize = long(le32(h + kCentralSize));
+    if (uncompressedSize > limit) {
+        *result = JAR_ENTRY_TOO_LARGE;
+        return nullptr;
+    }
+    *result = JAR_ENTRY_REFUSED;
+    if (le16(h + kCentralFlags) & kFlagEncrypted)
+        return nullptr;
     if (method != kMethodStored && method != kMethodDeflated)
         return nullptr;
     if (method == kMethodStored && compressedSize != uncompressedSize)
@@ -276,6 +325,7 @@ void* JAR_getEntry(const char* name, JAR_INFO_T* info, long* size)
         return nullptr;
     }
     *size = uncompressedSize;
+    *result = JAR_ENTRY_READ;
     return data;
 }
 

@@ -552,8 +552,14 @@ private:
         }
         if (!JAR_buildHuffmanTable<LitLenKind>(lens, numLitLen, count[0], t.litLen))
             return false;
-        if (!JAR_buildHuffmanTable<DistKind>(lens + numLitLen, numDist, count[1], t.dist))
+        if (count[1][0] == numDist) {
+            // No distance code: a block of literals only, which the format
+            // allows; a length code in it then finds no distance.
+            for (unsigned i = 0; i < (1u << kDistTableBits); ++i)
+                t.dist[i] = DistKind::kNoCode;
+        } else if (!JAR_buildHuffmanTable<DistKind>(lens + numLitLen, numDist, count[1], t.dist)) {
             return false;
+        }
         return JAR_inflateBlock(t.litLen, t.dist);
     }
 

@@ -139,8 +139,8 @@ TEST(JarReader, GetManifestCopiesOneToFullBufferAndLeavesTheBufferOtherwise)
     }
     PhoneTree tree;
     ASSERT_TRUE(PhoneTree::writeFile(tree.path("/text.jar"), "not an archive"));
-    EXPECT_EQ(J2ME_VEXU_JarReader(tree.path("/text.jar").toUtf8().constData()).manifestTooLarge(), -2);
-    EXPECT_EQ(J2ME_VEXU_JarReader(nullptr).manifestTooLarge(), -2);
+    EXPECT_EQ(J2ME_VEXU_JarReader(tree.path("/text.jar").toUtf8().constData()).manifestTooLarge(), J2ME_VEXU_ERR_IO);
+    EXPECT_EQ(J2ME_VEXU_JarReader(nullptr).manifestTooLarge(), J2ME_VEXU_ERR_IO);
 }
 
 // The platform setting bounds what the reader inflates; without it the

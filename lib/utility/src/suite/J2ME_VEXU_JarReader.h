@@ -1,11 +1,10 @@
 #ifndef J2ME_VEXU_JARREADER_H
 #define J2ME_VEXU_JARREADER_H
 
+#include "platform/J2ME_VEXU_Results.h"
+
 // Size of the buffer that getManifest fills: the largest manifest it copies.
 #define J2ME_VEXU_MANIFEST_BUFFER_SIZE 10240
-
-// The result of a class that fails the checker (MIDP "invalid JAR").
-#define J2ME_VEXU_INVALID_JAR 907  // VEXU_OTA_INVALID_JAR
 
 // The platform setting (group "SYS_JAVA") that bounds the uncompressed size
 // of the entries the reader inflates, in bytes; JAR_DEFAULT_ENTRY_CEILING
@@ -39,16 +38,16 @@ public:
 
     // 1 when the JAR's manifest is larger than getManifest's buffer, so that
     // getManifest leaves the buffer as it was although there is a manifest;
-    // 0 otherwise (it fits, is missing or cannot be read); -2 without a path
-    // or for a file that is no JAR. Writes no log line of its own beyond the
+    // 0 otherwise (it fits, is missing or cannot be read); J2ME_VEXU_ERR_IO
+    // without a path or for a file that is no JAR. Writes no log line of its own beyond the
     // library's trace. A signed suite's check needs it: an empty manifest
     // would let the JAD's attributes stand unchallenged.
     int manifestTooLarge();
 
     // Runs every class file of the JAR through the class-file checker, in
-    // central-directory order. 0 all pass; 907 at the first failing class;
-    // 901 out of memory; -1 a class or entry name cannot be read; -2 no path
-    // or no JAR.
+    // central-directory order. 0 all pass; J2ME_VEXU_INVALID_JAR at the first
+    // failing class; VEXU_OTA_INSUFFICIENT_MEMORY; J2ME_VEXU_ERR_NOT_FOUND a
+    // class or entry name cannot be read; J2ME_VEXU_ERR_IO no path or no JAR.
     int verifyJar();
 
     // The file's length in bytes; -1 when it cannot be opened, 0 without a path.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,12 @@ constexpr size_t kManifestNameLength = sizeof kManifestName - 1;
 // The position of the next central header JAR_nextEntryName returns; 0
 // before the first walk. Shared by all archives.
 long s_entryCursor = 0;
+
+// Owns an open file: closed on every way out unless released.
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using FileOwner = std::unique_ptr<FILE, FileCloser>;
 
 inline uint32_t le16(const unsigned char* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
 inline uint32_t le32(const unsigned char* p) { return le16(p) | (le16(p + 2) << 16); }
@@ -149,17 +156,16 @@ bool entriesOverlap(FILE* f, long length, long base, long centralDir)
 long JAR_fileLength(const char* path)
 {
     long length = -1;
-    if (FILE* f = std::fopen(path, "rb")) {
-        length = fileLengthOf(f);
-        std::fclose(f);
-    }
+    if (const FileOwner f{std::fopen(path, "rb")})
+        length = fileLengthOf(f.get());
     std::printf("!! JAR_fileLength(%s) == %ld\n", path, length);
     return length;
 }
 
 int JAR_openFile(const char* path, JAR_INFO_T* info)
 {
-    FILE* f = std::fopen(path, "rb");
+    FileOwner file(std::fopen(path, "rb"));
+    FILE* const f = file.get();
     std::printf("\nFile %s, Line %d, %s(%s)\n", kSourceName, __LINE__, "JAR_openFile", path);
     if (f == nullptr) {
         std::printf("Error fopen() file %s\n", path);
@@ -172,7 +178,6 @@ int JAR_openFile(const char* path, JAR_INFO_T* info)
     long bufferPos = length - long(kEndRecordSize);  // file position of buffer[0]
     if (length < long(kEndRecordSize) || !readAt(f, bufferPos, buffer, kEndRecordSize)) {
         std::printf("failure return at Line %d\n", __LINE__);
-        std::fclose(f);
         return 0;
     }
 
@@ -203,7 +208,6 @@ int JAR_openFile(const char* path, JAR_INFO_T* info)
             break;
         long count = bufferPos - lowest;
         if (count <= 0) {
-            std::fclose(f);
             return 0;
         }
         if (count > kSearchStep - p)
@@ -212,7 +216,6 @@ int JAR_openFile(const char* path, JAR_INFO_T* info)
         bufferPos -= count;
         if (!readAt(f, bufferPos, buffer, size_t(count))) {
             std::printf("Failure return at Line %d\n", __LINE__);
-            std::fclose(f);
             return 0;
         }
         p += count;
@@ -227,15 +230,13 @@ int JAR_openFile(const char* path, JAR_INFO_T* info)
     if (centralDir < 0 || base < 0 || !readAt(f, base, signature, sizeof signature)
         || std::memcmp(signature, kLocalSignature, sizeof signature) != 0) {
         std::printf("Failure return at Line %d\n", __LINE__);
-        std::fclose(f);
         return 0;
     }
     if (entriesOverlap(f, length, base, centralDir)) {
         std::printf("Failure return at Line %d\n", __LINE__);
-        std::fclose(f);
         return 0;
     }
-    info->file = f;
+    info->file = file.release();
     info->baseOffset = base;
     info->centralDirOffset = centralDir;
     info->entryCeiling = JAR_DEFAULT_ENTRY_CEILING;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define JAR_CRC32_HAVE_CLMUL 1
+#define CRC32_HAVE_CLMUL 1
 #include <immintrin.h>
 #endif
 
@@ -51,7 +51,7 @@ uint32_t tableUpdate(uint32_t c, const unsigned char* p, size_t n)
 }
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the slice-by-8 loads assume a little-endian host");
 
-#ifdef JAR_CRC32_HAVE_CLMUL
+#ifdef CRC32_HAVE_CLMUL
 // Carry-less multiplication folding: four 128-bit lanes are folded forward
 // 512 bits at a time, then into one lane, then reduced to 32 bits (Barrett).
 // The constants are x^k mod P for the fold distances, bit-reflected:
@@ -135,7 +135,7 @@ using UpdateFn = uint32_t (*)(uint32_t, const unsigned char*, size_t);
 // Chosen once, at the first call.
 UpdateFn chooseUpdate()
 {
-#ifdef JAR_CRC32_HAVE_CLMUL
+#ifdef CRC32_HAVE_CLMUL
     __builtin_cpu_init();
     if (__builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2"))
         return clmulOrTable;

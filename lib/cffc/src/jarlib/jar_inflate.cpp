@@ -153,6 +153,44 @@ struct PrecodeKind {
     static unsigned linkOffset(uint32_t) { return 0; }
 };
 
+// ---- Entry fields, read alike by both decoding loops ----
+
+inline unsigned codeLength(uint32_t e) { return e & 0xFFu; }
+inline unsigned extraCount(uint32_t e) { return (e >> 8) & 0xFFu; }
+// The code and its extra bits.
+inline unsigned bitsUsed(uint32_t e) { return codeLength(e) + extraCount(e); }
+inline uint8_t literalByte(uint32_t e) { return static_cast<uint8_t>(e >> 8); }
+inline bool isLiteral(uint32_t e) { return (e & kLitFlag) != 0; }
+inline bool isLitLenExceptional(uint32_t e) { return (e & kExcFlag) != 0; }
+inline bool isLitLenLink(uint32_t e) { return (e & (kExcFlag | kSubFlag)) == (kExcFlag | kSubFlag); }
+// Of an exceptional literal/length entry that is no link: end of block (or
+// else no code).
+inline bool isEndOfBlock(uint32_t e) { return codeLength(e) != 0; }
+inline bool isDistExceptional(uint32_t d) { return (d & kDistExcFlag) != 0; }
+// Of an exceptional distance entry: the index bits of its subtable, 0 when
+// it is no code.
+inline unsigned distLinkBits(uint32_t d) { return extraCount(d); }
+
+// The entry a first-level link leads to, `bits` holding the code from its
+// first bit.
+inline uint32_t litLenSubEntry(const uint32_t* lt, uint32_t link, uint64_t bits)
+{
+    return lt[LitLenKind::linkOffset(link) + ((bits >> kLitLenTableBits) & ((uint64_t(1) << ((link >> 24) & 0x1Fu)) - 1))];
+}
+inline uint32_t distSubEntry(const uint32_t* dt, uint32_t link, uint64_t bits)
+{
+    return dt[DistKind::linkOffset(link) + ((bits >> kDistTableBits) & ((uint64_t(1) << distLinkBits(link)) - 1))];
+}
+
+// A match length or distance: the entry's base plus its extra bits, which
+// follow the code in `bits`.
+inline size_t extraValue(uint32_t e, uint64_t bits)
+{
+    return size_t((bits >> codeLength(e)) & ((uint64_t(1) << extraCount(e)) - 1));
+}
+inline size_t matchLength(uint32_t e, uint64_t bits) { return ((e >> 16) & 0x1FFu) + extraValue(e, bits); }
+inline size_t matchDistance(uint32_t d, uint64_t bits) { return ((d >> 16) & 0x7FFFu) + extraValue(d, bits); }
+
 struct ByteReversal {
     uint8_t r[256];
     constexpr ByteReversal() : r()
@@ -634,65 +672,60 @@ private:
         uint32_t e = lt[bb & litMask];
         while (size_t(inEnd_ - in) >= kFastInMargin && size_t(outEnd_ - out) >= kFastOutRoom) {
             refill();  // e stays valid: a refill only adds bits above bl
-            if (e & kLitFlag) {
+            if (isLiteral(e)) {
                 // A first-level literal takes at most kLitLenTableBits bits,
                 // so kFastMaxLiterals of them leave bits for the next lookup.
-                consume(e & 0xFFu);
-                *out++ = static_cast<uint8_t>(e >> 8);
+                consume(codeLength(e));
+                *out++ = literalByte(e);
                 e = lt[bb & litMask];
-                if (e & kLitFlag) {
-                    consume(e & 0xFFu);
-                    *out++ = static_cast<uint8_t>(e >> 8);
+                if (isLiteral(e)) {
+                    consume(codeLength(e));
+                    *out++ = literalByte(e);
                     e = lt[bb & litMask];
-                    if (e & kLitFlag) {
-                        consume(e & 0xFFu);
-                        *out++ = static_cast<uint8_t>(e >> 8);
+                    if (isLiteral(e)) {
+                        consume(codeLength(e));
+                        *out++ = literalByte(e);
                         e = lt[bb & litMask];
                     }
                 }
                 continue;
             }
-            if (e & kExcFlag) {
-                if (e & kSubFlag) {
-                    e = lt[LitLenKind::linkOffset(e) + ((bb >> kLitLenTableBits) & ((uint64_t(1) << ((e >> 24) & 0x1Fu)) - 1))];
-                    if (e & kLitFlag) {
-                        consume(e & 0xFFu);
-                        *out++ = static_cast<uint8_t>(e >> 8);
+            if (isLitLenExceptional(e)) {
+                if (isLitLenLink(e)) {
+                    e = litLenSubEntry(lt, e, bb);
+                    if (isLiteral(e)) {
+                        consume(codeLength(e));
+                        *out++ = literalByte(e);
                         e = lt[bb & litMask];
                         continue;
                     }
                 }
-                if (e & kExcFlag) {
-                    if ((e & 0xFFu) == 0) {
-                        result = FastEnd::Failed;  // no such code
-                    } else {
-                        consume(e & 0xFFu);
+                if (isLitLenExceptional(e)) {
+                    if (isEndOfBlock(e)) {
+                        consume(codeLength(e));
                         result = FastEnd::EndOfBlock;
+                    } else {
+                        result = FastEnd::Failed;  // no such code
                     }
                     break;
                 }
             }
-            unsigned cl = e & 0xFFu;
-            unsigned extra = (e >> 8) & 0xFFu;
-            const size_t len = ((e >> 16) & 0x1FFu) + ((bb >> cl) & ((uint64_t(1) << extra) - 1));
-            consume(cl + extra);
+            const size_t len = matchLength(e, bb);
+            consume(bitsUsed(e));
             uint32_t d = dt[bb & distMask];
-            if (d & kDistExcFlag) {
-                const unsigned subBits = (d >> 8) & 0xFFu;
-                if (subBits == 0) {
+            if (isDistExceptional(d)) {
+                if (distLinkBits(d) == 0) {
                     result = FastEnd::Failed;
                     break;
                 }
-                d = dt[((d >> 16) & 0x7FFFu) + ((bb >> kDistTableBits) & ((uint64_t(1) << subBits) - 1))];
-                if (d & kDistExcFlag) {
+                d = distSubEntry(dt, d, bb);
+                if (isDistExceptional(d)) {
                     result = FastEnd::Failed;
                     break;
                 }
             }
-            cl = d & 0xFFu;
-            extra = (d >> 8) & 0xFFu;
-            const size_t dist = ((d >> 16) & 0x7FFFu) + ((bb >> cl) & ((uint64_t(1) << extra) - 1));
-            consume(cl + extra);
+            const size_t dist = matchDistance(d, bb);
+            consume(bitsUsed(d));
             const size_t room = size_t(outEnd_ - out);
             if (dist > size_t(out - outBegin_) || len > room) {
                 result = FastEnd::Failed;
@@ -735,38 +768,33 @@ private:
             if (!refill())
                 return false;
             uint32_t e = lt[bitbuf_ & litMask];
-            if ((e & (kExcFlag | kSubFlag)) == (kExcFlag | kSubFlag))
-                e = lt[LitLenKind::linkOffset(e) + ((bitbuf_ >> kLitLenTableBits) & ((uint64_t(1) << ((e >> 24) & 0x1Fu)) - 1))];
-            if (e & kLitFlag) {
+            if (isLitLenLink(e))
+                e = litLenSubEntry(lt, e, bitbuf_);
+            if (isLiteral(e)) {
                 if (outNext_ == outEnd_)
                     return false;
-                *outNext_++ = static_cast<uint8_t>(e >> 8);
-                consume(e & 0xFFu);
+                *outNext_++ = literalByte(e);
+                consume(codeLength(e));
                 continue;
             }
-            if (e & kExcFlag) {
-                if ((e & 0xFFu) == 0)
+            if (isLitLenExceptional(e)) {
+                if (!isEndOfBlock(e))
                     return false;
-                consume(e & 0xFFu);
+                consume(codeLength(e));
                 return true;
             }
-            unsigned cl = e & 0xFFu;
-            unsigned extra = (e >> 8) & 0xFFu;
-            const size_t len = ((e >> 16) & 0x1FFu) + ((bitbuf_ >> cl) & ((uint64_t(1) << extra) - 1));
-            consume(cl + extra);
+            const size_t len = matchLength(e, bitbuf_);
+            consume(bitsUsed(e));
             uint32_t d = dt[bitbuf_ & distMask];
-            if (d & kDistExcFlag) {
-                const unsigned subBits = (d >> 8) & 0xFFu;
-                if (subBits == 0)
+            if (isDistExceptional(d)) {
+                if (distLinkBits(d) == 0)
                     return false;
-                d = dt[((d >> 16) & 0x7FFFu) + ((bitbuf_ >> kDistTableBits) & ((uint64_t(1) << subBits) - 1))];
-                if (d & kDistExcFlag)
+                d = distSubEntry(dt, d, bitbuf_);
+                if (isDistExceptional(d))
                     return false;
             }
-            cl = d & 0xFFu;
-            extra = (d >> 8) & 0xFFu;
-            const size_t dist = ((d >> 16) & 0x7FFFu) + ((bitbuf_ >> cl) & ((uint64_t(1) << extra) - 1));
-            consume(cl + extra);
+            const size_t dist = matchDistance(d, bitbuf_);
+            consume(bitsUsed(d));
             if (dist > size_t(outNext_ - outBegin_) || len > size_t(outEnd_ - outNext_))
                 return false;
             const uint8_t* src = outNext_ - dist;

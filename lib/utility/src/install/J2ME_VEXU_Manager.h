@@ -157,6 +157,19 @@ public:
     int heapSize = 0;          // the JAD's Qel-JavaVM-Heapsize, 0 without a JAD
     QMap<QString, QString> jadAttributes;  // filled by writeApFile
     QMap<QString, QString> jarAttributes;
+
+private:
+    // The last path element of a source file with "|" and control
+    // characters replaced: the name it is installed and recorded under.
+    static QString installedFileName(const QString& sourcePath);
+    static QString recordBaseName(const QString& jarFileName);
+    // From the last "." on; empty without one.
+    static QString iconExtension(const QString& icon);
+    // suiteHome + "/Files/MIDlet-<n>" + the icon's extension.
+    QString midletIconPath(int n, const QString& icon) const;
+    // The four record paths beside the installed JAR and the identifier
+    // "<area>/MIDlet%05d/Files/<base>".
+    void setRecordPaths(const QString& area);
 };
 
 #endif

@@ -158,6 +158,111 @@ TEST(JarFile, FirstOfTwoEntriesWithTheSameNameWins)
     EXPECT_EQ(jar.entry("x"), "first");
 }
 
+// Lookups go through an index built at the open; what they find must be
+// what a walk of the central directory finds: the first entry of the name
+// from the starting header on (a copy of the info whose centralDirOffset is
+// a header of the directory, as the JAR reader makes one), the manifest's
+// name in any case. The entries' data tell which entry was found.
+TEST(JarFile, LookupsFindWhatAWalkFromTheirStartFinds)
+{
+    const QList<QByteArray> stored = {"a/B.class", "meta-inf/manifest.mf", "x", "META-INF/MANIFEST.MF", "a/B.class",
+                                      "",          "x",                    "META-INF/Manifest.MF", "a/b.class", "x"};
+    QList<ZipEntry> entries;
+    for (int i = 0; i < stored.size(); ++i)
+        entries.append({stored[i], "entry " + QByteArray::number(i), i % 2 ? 0u : 8u});
+    const QByteArray zip = buildZip(entries);
+    JarFile jar(zip);
+    ASSERT_EQ(jar.open(), 1);
+
+    // The oracle: the central headers' positions, from the bytes.
+    QList<long> headers;
+    const auto u16 = [&](long at) { return long(uchar(zip.at(qsizetype(at)))) | long(uchar(zip.at(qsizetype(at + 1)))) << 8; };
+    const QByteArray centralSignature("PK\x01\x02", 4);
+    for (long pos = jar.info_.centralDirOffset; pos + 46 <= zip.size() && zip.mid(qsizetype(pos), 4) == centralSignature;) {
+        headers.append(pos);
+        pos += 46 + u16(pos + 28) + u16(pos + 30) + u16(pos + 32);
+    }
+    ASSERT_EQ(headers.size(), stored.size());
+    const QList<QByteArray> wanted = {"a/B.class", "a/b.class", "A/B.CLASS", "x", "", "META-INF/MANIFEST.MF",
+                                      "meta-inf/MANIFEST.mf", "META-INF/MANIFEST.MFX", "missing"};
+    for (int start = 0; start < headers.size(); ++start) {
+        JAR_INFO_T from = jar.info_;
+        from.centralDirOffset = headers[start];
+        for (const QByteArray& name : wanted) {
+            SCOPED_TRACE(testing::Message() << "\"" << name.constData() << "\" from header " << start);
+            QByteArray expected = "<null>";
+            for (int i = start; i < stored.size(); ++i) {
+                const bool manifest = name.size() >= 20 && name.left(20).toUpper() == "META-INF/MANIFEST.MF";
+                if (stored[i] == name || (manifest && stored[i].toUpper() == name.toUpper())) {
+                    expected = "entry " + QByteArray::number(i);
+                    break;
+                }
+            }
+            long size = -1;
+            void* p = JAR_getEntry(name.constData(), &from, &size);
+            EXPECT_EQ(p ? QByteArray(static_cast<const char*>(p), qsizetype(size)) : QByteArray("<null>"), expected);
+            std::free(p);
+        }
+    }
+    // A start that is no header: nothing there to match.
+    JAR_INFO_T inside = jar.info_;
+    inside.centralDirOffset = headers[1] + 1;
+    long size = -1;
+    EXPECT_EQ(JAR_getEntry("x", &inside, &size), nullptr);
+    EXPECT_EQ(size, 0);
+}
+
+// Every size and offset of the headers is checked against the end of the
+// file before the bytes are touched (the sanitizer sees a read past the
+// file's bytes): entries whose local header or data lie past the end are
+// refused, the others still read.
+TEST(JarFile, OffsetsAndSizesPastTheEndOfTheFileAreRefused)
+{
+    const QByteArray good = buildZip({{"a", "first entry", 8}, {"b", "second entry", 8}});
+    const qsizetype centralA = good.size() - 22 - (46 + 1) * 2;
+    const auto withCentral32 = [&](int field, uint32_t value) {
+        QByteArray zip = good;
+        for (int i = 0; i < 4; ++i)
+            zip[centralA + field + i] = char((value >> (8 * i)) & 0xFF);
+        return zip;
+    };
+    const uint32_t length = uint32_t(good.size());
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } rows[] = {
+        {"local header at the end of the file", withCentral32(42, length)},
+        {"local header cut by the end of the file", withCentral32(42, length - 10)},
+        {"local header far past the end", withCentral32(42, 0xFFFFFFF0u)},
+        {"compressed size past the end", withCentral32(20, 0xFFFFFFF0u)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        JarFile jar(row.bytes);
+        ASSERT_EQ(jar.open(), 1);
+        EXPECT_EQ(jar.entry("a"), "<null>");
+        EXPECT_EQ(jar.entry("b"), "second entry");
+    }
+}
+
+// With many entries every one is found by its name (the index, not a walk
+// per lookup), and the walk gives them all in order.
+TEST(JarFile, EveryEntryOfALargeArchiveIsFoundByName)
+{
+    QList<ZipEntry> entries;
+    QStringList names;
+    for (int i = 0; i < 5000; ++i) {
+        const QByteArray name = "p" + QByteArray::number(i % 13) + "/C" + QByteArray::number(i) + ".class";
+        entries.append({name, QByteArray::number(i), 0});
+        names << QString::fromLatin1(name);
+    }
+    JarFile jar(buildZip(entries));
+    ASSERT_EQ(jar.open(), 1);
+    for (int i = 0; i < entries.size(); ++i)
+        ASSERT_EQ(jar.entry(entries[i].name.constData()), QByteArray::number(i)) << i;
+    EXPECT_EQ(jar.names(), names);
+}
+
 TEST(JarFile, NamesOfAnyLengthAreReadWhole)
 {
     const QByteArray longName = "dir/" + QByteArray(600, 'n') + ".class";

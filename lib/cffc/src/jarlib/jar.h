@@ -3,7 +3,9 @@
 
 // The JAR file library: finds a ZIP archive's central directory, looks
 // entries up by name, reads stored and deflated entries whole into memory
-// with a CRC-32 check, and walks the entry names.
+// with a CRC-32 check, and walks the entry names. An open archive's file is
+// read once; lookups, walks and entries are served from those bytes, every
+// size field checked against the end of the file.
 //
 // Not reentrant: the entry-name cursor is process-wide (see
 // JAR_nextEntryName). Failures and the open trace go to standard output.
@@ -14,6 +16,9 @@
 // another in JAR_INFO_T::entryCeiling.
 constexpr long JAR_DEFAULT_ENTRY_CEILING = 64L << 20;
 
+// The archive's bytes and the index of its names (see jar.cpp).
+struct JarArchive;
+
 // One open archive, filled by JAR_openFile.
 struct JAR_INFO_T {
     FILE* file;             // open for reading; JAR_closeFile closes it
@@ -22,6 +27,10 @@ struct JAR_INFO_T {
     // Entries whose uncompressed size is above this are refused before
     // anything is allocated for them; JAR_openFile sets the default.
     long entryCeiling;
+    // The file's bytes, read once by JAR_openFile, with an index of the
+    // central directory built then; copies of the struct share it, and
+    // JAR_closeFile frees it.
+    JarArchive* archive;
 };
 
 // Why JAR_readEntry handed out no bytes.

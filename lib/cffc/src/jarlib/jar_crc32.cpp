@@ -35,8 +35,8 @@ constexpr SliceTables kTables;
 uint32_t tableUpdate(uint32_t c, const unsigned char* p, size_t n)
 {
     const auto& t = kTables.t;
-    for (; n != 0 && (reinterpret_cast<uintptr_t>(p) & 7u) != 0; --n)
-        c = (c >> 8) ^ t[0][(c ^ *p++) & 0xFFu];
+    // No byte-wise start up to an aligned address: the loads below are
+    // unaligned-safe, and short buffers would spend most of their bytes there.
     for (; n >= 8; n -= 8, p += 8) {
         uint32_t lo, hi;
         std::memcpy(&lo, p, 4);  // little-endian host: the ZIP CRC is LSB first
@@ -66,20 +66,45 @@ __attribute__((target("pclmul,sse2"))) inline __m128i clmulFold(__m128i x, __m12
     return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
 }
 
-// Needs n >= 64 and n a multiple of 16; the caller handles the rest.
+alignas(16) const uint64_t kK1K2[2] = {0x0154442bd4ull, 0x01c6e41596ull};
+alignas(16) const uint64_t kK3K4[2] = {0x01751997d0ull, 0x00ccaa009eull};
+alignas(16) const uint64_t kK5K0[2] = {0x0163cd6124ull, 0};
+alignas(16) const uint64_t kPoly[2] = {0x01db710641ull, 0x01f7011641ull};
+
+// Folds the whole 16-byte blocks of [p, p + n) into the lane, then reduces
+// it to the 32-bit register.
+__attribute__((target("pclmul,sse2"))) uint32_t clmulFinish(__m128i x1, const unsigned char* p, size_t n)
+{
+    __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(kK3K4));
+    while (n >= 16) {
+        x1 = clmulFold(x1, k, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        p += 16;
+        n -= 16;
+    }
+
+    // 128 -> 64 bits.
+    const __m128i mask32 = _mm_setr_epi32(-1, 0, -1, 0);
+    __m128i x = _mm_xor_si128(_mm_clmulepi64_si128(x1, k, 0x10), _mm_srli_si128(x1, 8));
+    k = _mm_load_si128(reinterpret_cast<const __m128i*>(kK5K0));
+    x = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, mask32), k, 0x00), _mm_srli_si128(x, 4));
+
+    // Barrett reduction to 32 bits.
+    k = _mm_load_si128(reinterpret_cast<const __m128i*>(kPoly));
+    __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x, mask32), k, 0x10);
+    t = _mm_clmulepi64_si128(_mm_and_si128(t, mask32), k, 0x00);
+    x = _mm_xor_si128(x, t);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(x, 4)));
+}
+
+// Four lanes; needs n >= 64 and n a multiple of 16.
 __attribute__((target("pclmul,sse2"))) uint32_t clmulUpdate(uint32_t c, const unsigned char* p, size_t n)
 {
-    alignas(16) static const uint64_t k1k2[2] = {0x0154442bd4ull, 0x01c6e41596ull};
-    alignas(16) static const uint64_t k3k4[2] = {0x01751997d0ull, 0x00ccaa009eull};
-    alignas(16) static const uint64_t k5k0[2] = {0x0163cd6124ull, 0};
-    alignas(16) static const uint64_t poly[2] = {0x01db710641ull, 0x01f7011641ull};
-
     __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x00));
     __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x10));
     __m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x20));
     __m128i x4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x30));
     x1 = _mm_xor_si128(x1, _mm_cvtsi32_si128(static_cast<int>(c)));
-    __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(k1k2));
+    __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(kK1K2));
     p += 64;
     n -= 64;
 
@@ -91,42 +116,31 @@ __attribute__((target("pclmul,sse2"))) uint32_t clmulUpdate(uint32_t c, const un
         p += 64;
         n -= 64;
     }
-    k = _mm_load_si128(reinterpret_cast<const __m128i*>(k3k4));
+    k = _mm_load_si128(reinterpret_cast<const __m128i*>(kK3K4));
     x1 = clmulFold(x1, k, x2);
     x1 = clmulFold(x1, k, x3);
     x1 = clmulFold(x1, k, x4);
-    while (n >= 16) {
-        x1 = clmulFold(x1, k, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-        p += 16;
-        n -= 16;
-    }
-
-    // 128 -> 64 bits.
-    const __m128i mask32 = _mm_setr_epi32(-1, 0, -1, 0);
-    __m128i x = _mm_xor_si128(_mm_clmulepi64_si128(x1, k, 0x10), _mm_srli_si128(x1, 8));
-    k = _mm_load_si128(reinterpret_cast<const __m128i*>(k5k0));
-    x = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, mask32), k, 0x00), _mm_srli_si128(x, 4));
-
-    // Barrett reduction to 32 bits.
-    k = _mm_load_si128(reinterpret_cast<const __m128i*>(poly));
-    __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x, mask32), k, 0x10);
-    t = _mm_clmulepi64_si128(_mm_and_si128(t, mask32), k, 0x00);
-    x = _mm_xor_si128(x, t);
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(x, 4)));
+    return clmulFinish(x1, p, n);
 }
 
-// Below this the set-up and reduction cost more than the table saves.
-constexpr size_t kClmulMinLength = 128;
+// One lane, for 16 to 63 bytes (a multiple of 16): short buffers skip the
+// table, whose byte steps cost more than the lane's set-up.
+__attribute__((target("pclmul,sse2"))) uint32_t clmulShort(uint32_t c, const unsigned char* p, size_t n)
+{
+    const __m128i x1 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                     _mm_cvtsi32_si128(static_cast<int>(c)));
+    return clmulFinish(x1, p + 16, n - 16);
+}
 
+// Four lanes from 64 bytes, one from 16; the last 0 to 15 bytes by table.
 uint32_t clmulOrTable(uint32_t c, const unsigned char* p, size_t n)
 {
-    if (n >= kClmulMinLength) {
-        const size_t bulk = n & ~size_t(15);
+    const size_t bulk = n & ~size_t(15);
+    if (bulk >= 64)
         c = clmulUpdate(c, p, bulk);
-        p += bulk;
-        n -= bulk;
-    }
-    return tableUpdate(c, p, n);
+    else if (bulk != 0)
+        c = clmulShort(c, p, bulk);
+    return tableUpdate(c, p + bulk, n - bulk);
 }
 #endif
 

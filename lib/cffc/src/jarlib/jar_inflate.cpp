@@ -4,6 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define INFLATE_HAVE_BMI2 1
+#endif
+
 // A table-driven DEFLATE decoder: a 64-bit bit buffer refilled a word at a
 // time, two-level Huffman tables built by doubling, and matches copied by
 // words. (First-level entries holding two literals were tried: on JAR-sized
@@ -108,9 +112,12 @@ static_assert(kMinBitsAfterRefill - kMaxCodeLen >= kLitLenTableBits,
 // The fast refill sets the count of held bits with an OR (see decodeFast).
 static_assert(kMinBitsAfterRefill == 64 - 8, "a word refill holds 56 to 63 bits");
 constexpr size_t kFastOutRoom = kFastMaxLiterals;
-// A word-wise match copy writes up to 15 bytes past its end (16-byte steps);
-// with less room than that left the match is copied byte by byte.
-constexpr size_t kCopyOverrun = 2 * sizeof(uint64_t) - 1;
+// A word-wise match copy writes its first kCopyBurst bytes whatever its
+// length (most matches are shorter), then a word at a time: up to
+// kCopyOverrun bytes past its end. With less room than that left the match
+// is copied byte by byte.
+constexpr size_t kCopyBurst = 5 * sizeof(uint64_t);
+constexpr size_t kCopyOverrun = kCopyBurst;
 
 struct LitLenKind {
     static constexpr unsigned kTableBits = kLitLenTableBits;
@@ -609,19 +616,36 @@ private:
         uint8_t* const end = dst + len;
         if (dist >= sizeof(uint64_t)) {
             // Each load follows the stores before it, so overlapping
-            // sources of distance 8 to 15 read bytes already written.
-            do {
-                store64(dst, load64(src));
-                store64(dst + 8, load64(src + 8));
-                dst += 16;
-                src += 16;
-            } while (dst < end);
+            // sources of distance 8 to 39 read bytes already written. No
+            // branch on the length for the common short match.
+            store64(dst, load64(src));
+            store64(dst + 8, load64(src + 8));
+            store64(dst + 16, load64(src + 16));
+            store64(dst + 24, load64(src + 24));
+            store64(dst + 32, load64(src + 32));
+            if (len > kCopyBurst) {
+                dst += kCopyBurst;
+                src += kCopyBurst;
+                do {
+                    store64(dst, load64(src));
+                    dst += 8;
+                    src += 8;
+                } while (dst < end);
+            }
         } else if (dist == 1) {
             const uint64_t v = 0x0101010101010101ull * *src;
-            do {
-                store64(dst, v);
-                dst += 8;
-            } while (dst < end);
+            store64(dst, v);
+            store64(dst + 8, v);
+            store64(dst + 16, v);
+            store64(dst + 24, v);
+            store64(dst + 32, v);
+            if (len > kCopyBurst) {
+                dst += kCopyBurst;
+                do {
+                    store64(dst, v);
+                    dst += 8;
+                } while (dst < end);
+            }
         } else {
             // A period of 2 to 7: the first 8 bytes one by one, then that
             // word again at every whole number of periods.
@@ -644,6 +668,28 @@ private:
     // locals here, since the compiler must assume that every byte stored
     // to the output may change the members.
     FastEnd decodeFast(const uint32_t* lt, const uint32_t* dt)
+    {
+#ifdef INFLATE_HAVE_BMI2
+        // Variable shifts and masks take one instruction each with BMI2.
+        static const bool bmi2 = [] {
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("bmi2") != 0;
+        }();
+        if (bmi2)
+            return decodeFastBmi2(lt, dt);
+#endif
+        return decodeFastLoop(lt, dt);
+    }
+
+#ifdef INFLATE_HAVE_BMI2
+    __attribute__((target("bmi2"))) FastEnd decodeFastBmi2(const uint32_t* lt, const uint32_t* dt)
+    {
+        return decodeFastLoop(lt, dt);
+    }
+#endif
+
+    // Inlined into each of the above, compiled for its instruction set.
+    __attribute__((always_inline)) inline FastEnd decodeFastLoop(const uint32_t* lt, const uint32_t* dt)
     {
         constexpr uint64_t litMask = (1u << kLitLenTableBits) - 1;
         constexpr uint64_t distMask = (1u << kDistTableBits) - 1;

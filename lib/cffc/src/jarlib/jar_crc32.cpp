@@ -132,11 +132,72 @@ __attribute__((target("pclmul,sse2"))) uint32_t clmulShort(uint32_t c, const uns
     return clmulFinish(x1, p + 16, n - 16);
 }
 
+// Eight lanes in four 256-bit registers, folded forward 1024 bits at a time
+// (k = x^(8*128+32), x^(8*128-32)), then into four lanes (by 512 bits) and
+// on as above; needs n >= 128 and n a multiple of 16.
+alignas(32) const uint64_t kK1024[4] = {0x01e88ef372ull, 0x014a7fe880ull, 0x01e88ef372ull, 0x014a7fe880ull};
+alignas(32) const uint64_t kK512[4] = {0x0154442bd4ull, 0x01c6e41596ull, 0x0154442bd4ull, 0x01c6e41596ull};
+
+__attribute__((target("vpclmulqdq,avx2,pclmul"))) inline __m256i clmulFold256(__m256i x, __m256i k, __m256i next)
+{
+    const __m256i lo = _mm256_clmulepi64_epi128(x, k, 0x00);
+    const __m256i hi = _mm256_clmulepi64_epi128(x, k, 0x11);
+    return _mm256_xor_si256(_mm256_xor_si256(lo, hi), next);
+}
+
+__attribute__((target("avx2"))) inline __m256i load(const unsigned char* at)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+__attribute__((target("vpclmulqdq,avx2,pclmul"))) uint32_t clmulUpdateWide(uint32_t c, const unsigned char* p, size_t n)
+{
+    __m256i y0 = _mm256_xor_si256(load(p), _mm256_set_epi32(0, 0, 0, 0, 0, 0, 0, static_cast<int>(c)));
+    __m256i y1 = load(p + 32);
+    __m256i y2 = load(p + 64);
+    __m256i y3 = load(p + 96);
+    p += 128;
+    n -= 128;
+    __m256i k = _mm256_load_si256(reinterpret_cast<const __m256i*>(kK1024));
+    while (n >= 128) {
+        y0 = clmulFold256(y0, k, load(p));
+        y1 = clmulFold256(y1, k, load(p + 32));
+        y2 = clmulFold256(y2, k, load(p + 64));
+        y3 = clmulFold256(y3, k, load(p + 96));
+        p += 128;
+        n -= 128;
+    }
+    k = _mm256_load_si256(reinterpret_cast<const __m256i*>(kK512));
+    y2 = clmulFold256(y0, k, y2);
+    y3 = clmulFold256(y1, k, y3);
+    const __m128i k34 = _mm_load_si128(reinterpret_cast<const __m128i*>(kK3K4));
+    __m128i x1 = _mm256_castsi256_si128(y2);
+    x1 = clmulFold(x1, k34, _mm256_extracti128_si256(y2, 1));
+    x1 = clmulFold(x1, k34, _mm256_castsi256_si128(y3));
+    x1 = clmulFold(x1, k34, _mm256_extracti128_si256(y3, 1));
+    return clmulFinish(x1, p, n);
+}
+
 // Four lanes from 64 bytes, one from 16; the last 0 to 15 bytes by table.
 uint32_t clmulOrTable(uint32_t c, const unsigned char* p, size_t n)
 {
     const size_t bulk = n & ~size_t(15);
     if (bulk >= 64)
+        c = clmulUpdate(c, p, bulk);
+    else if (bulk != 0)
+        c = clmulShort(c, p, bulk);
+    return tableUpdate(c, p + bulk, n - bulk);
+}
+
+// With 256-bit carry-less multiplication, eight lanes for long buffers:
+// below this their set-up costs more than they save.
+constexpr size_t kWideMinLength = 2048;
+uint32_t wideOrTable(uint32_t c, const unsigned char* p, size_t n)
+{
+    const size_t bulk = n & ~size_t(15);
+    if (bulk >= kWideMinLength)
+        c = clmulUpdateWide(c, p, bulk);
+    else if (bulk >= 64)
         c = clmulUpdate(c, p, bulk);
     else if (bulk != 0)
         c = clmulShort(c, p, bulk);
@@ -151,6 +212,8 @@ UpdateFn chooseUpdate()
 {
 #ifdef CRC32_HAVE_CLMUL
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul"))
+        return wideOrTable;
     if (__builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2"))
         return clmulOrTable;
 #endif

@@ -137,7 +137,7 @@ TEST_F(PolicyTest, FirstInitBuildsTheDomainsAndCreatesEveryPolicyFile)
 {
     ASSERT_EQ(init(), 0);
     EXPECT_EQ(PolicyTree::mode(tree.securityDir()), 0770);
-    for (const char* name : {"._policy.txt", "._hmac.txt", "._perhmac.dat"}) {
+    for (const char* name : {"._policy.txt", "._hmac.txt", "._perhmac.dat", "._permission.dat", "._devdomainHC.txt"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(PolicyTree::mode(tree.own(name)), 0660);
     }

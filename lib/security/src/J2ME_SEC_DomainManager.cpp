@@ -306,8 +306,9 @@ int J2ME_SEC_DomainManager::findMatchedCert(J2ME_SEC_Base64* rootText, CM_SEC_RO
         const CM_SEC_ROOT_CERT_T* entry = node->entry;
         if (entry == nullptr || (entry->kind != 2 && entry->kind != 3))
             continue;
-        // Never read past what the entry holds.
-        if (entry->cert == nullptr || entry->length < 0 || static_cast<size_t>(entry->length) < rootLength)
+        // The whole entry must be the root: a phone root that merely begins
+        // with the domain's root text is another certificate.
+        if (entry->cert == nullptr || entry->length < 0 || static_cast<size_t>(entry->length) != rootLength)
             continue;
         if (std::memcmp(entry->cert, rootText->data, rootLength) == 0) {
             status = entry->disabled == 1 ? 0 : 1;

@@ -1,5 +1,6 @@
 #include "HostCommand.h"
 
+#include "platform/J2ME_VEXU_Results.h"
 #include "store/J2ME_VEXU_AuxQueue.h"
 #include "store/J2ME_VEXU_AuxSuiteInfo.h"
 
@@ -33,7 +34,7 @@ int addInstallReport(const QStringList& args)
 {
     if (args.size() < 2 || args.size() > 3)
         return 2;
-    int resultCode = 900;
+    int resultCode = VEXU_OTA_SUCCESS;
     if (args.size() == 3) {
         bool ok = false;
         resultCode = args[2].toInt(&ok);

@@ -20,15 +20,15 @@ int checkArguments(const char* key, int keyLen, const unsigned char* in, int inL
 {
     if (key == nullptr || keyLen <= 0) {
         VEXU_LOG(VEXU_LOG_DBG, " empty key!\n");
-        return J2ME_VEXU_ENCRYPT_ERR_ARGUMENT;
+        return J2ME_VEXU_ERR_BAD_ARGUMENT;
     }
     if (in == nullptr || inLen <= 0) {
         VEXU_LOG(VEXU_LOG_DBG, " invalid inbuflen!\n");
-        return J2ME_VEXU_ENCRYPT_ERR_ARGUMENT;
+        return J2ME_VEXU_ERR_BAD_ARGUMENT;
     }
     // No capacity to read, and none to hand the needed size back in.
     if (outSize == nullptr)
-        return J2ME_VEXU_ENCRYPT_ERR_ARGUMENT;
+        return J2ME_VEXU_ERR_BAD_ARGUMENT;
     if (out == nullptr || *outSize < needed) {
         VEXU_LOG(VEXU_LOG_DBG, " not enough outbufsize!\n");
         *outSize = static_cast<int>(needed);
@@ -53,11 +53,11 @@ void applyKey(const char* key, int keyLen, const unsigned char* in, int n, unsig
 int J2ME_VEXU_GenerateKey(const QString& secureFileId, char* buf, int& size, const char* marker)
 {
     if (secureFileId.isEmpty() || marker == nullptr || *marker == '\0')
-        return J2ME_VEXU_ENCRYPT_ERR_ARGUMENT;
+        return J2ME_VEXU_ERR_BAD_ARGUMENT;
     const QByteArray id = secureFileId.toLatin1();
     const int at = static_cast<int>(id.indexOf(marker));
     if (at < 0)
-        return J2ME_VEXU_ENCRYPT_ERR_ARGUMENT;
+        return J2ME_VEXU_ERR_BAD_ARGUMENT;
     const QByteArray keyText = id.mid(at + static_cast<int>(std::strlen(marker)));
     const int needed = static_cast<int>(keyText.size()) + 1;
     if (buf != nullptr && size >= needed) {

@@ -2,6 +2,7 @@
 #define J2ME_SEC_SECURE_FILE_H
 
 #include "J2ME_VEXU_Export.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,21 +12,19 @@
 // checksum byte appended. An enciphered buffer is one byte longer than its
 // plain form.
 
-constexpr int J2ME_VEXU_ENCRYPT_ERR_CHECKSUM = -12;
-constexpr int J2ME_VEXU_ENCRYPT_ERR_ARGUMENT = -13;
-constexpr int J2ME_VEXU_ENCRYPT_ERR_SPACE = -14;
-
 // The text of `secureFileId` after the first `marker` ("MIDlet") into `buf`
-// with its 0: 0. -14 with `size` := the needed size when `buf` is null or
-// smaller (ask with null first); -13 for an empty identifier or marker, or an
+// with its 0: 0. J2ME_VEXU_ENCRYPT_ERR_SPACE with `size` := the needed size
+// when `buf` is null or smaller (ask with null first);
+// J2ME_VEXU_ERR_BAD_ARGUMENT for an empty identifier or marker, or an
 // identifier without the marker.
 int J2ME_VEXU_GenerateKey(const QString& secureFileId, char* buf, int& size, const char* marker);
 
 extern "C" {
 // `key` is the key text, `keyLen` its length; *outSize the capacity of `out`,
-// changed only to hand back the needed size with -14. Encrypt gives inLen + 1,
-// Decrypt inLen - 1 (or -12 for a wrong checksum, `out` then zeroed); -13 for
-// a missing key or input, or a missing outSize.
+// changed only to hand back the needed size with J2ME_VEXU_ENCRYPT_ERR_SPACE.
+// Encrypt gives inLen + 1, Decrypt inLen - 1 (or J2ME_VEXU_ENCRYPT_ERR_CHECKSUM
+// for a wrong checksum, `out` then zeroed); J2ME_VEXU_ERR_BAD_ARGUMENT for a
+// missing key or input, or a missing outSize.
 VEXU_EXPORT int J2ME_VEXU_Encrypt(const char* key, int keyLen, const unsigned char* in, int inLen,
                                   unsigned char* out, int* outSize);
 VEXU_EXPORT int J2ME_VEXU_Decrypt(const char* key, int keyLen, const unsigned char* in, int inLen,

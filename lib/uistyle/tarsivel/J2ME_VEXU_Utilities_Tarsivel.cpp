@@ -49,45 +49,46 @@ CodeNotice notice(const QString& text)
 CodeNotice noticeOf(int code)
 {
     switch (code) {
+    // -11 and -8 have no name: nothing here returns them, yet they are shown.
     case -11:
     case -8:
-    case -5:
-    case -3:
-    case -2:
-    case -1:
-    case VEXU_INSTALL_INSUFFICIENT_MEMORY:
-    case VEXU_INSTALL_LOSS_OF_SERVICE:
-    case VEXU_INSTALL_PACKAGE_NOT_SUPPORTED:
+    case J2ME_VEXU_ERR_SUITE_RUNNING:
+    case J2ME_VEXU_ERR_NO_DEVICE:
+    case J2ME_VEXU_ERR_IO:
+    case J2ME_VEXU_ERR_NOT_FOUND:
+    case VEXU_OTA_INSUFFICIENT_MEMORY:
+    case VEXU_OTA_LOSS_OF_SERVICE:
+    case VEXU_OTA_REQUIRED_PACKAGE_NOT_SUPPORTED:
     case VEXU_INSTALL_GENERAL_FAILURE:
         return message(headerInstallationFailed(),
                        RES_TEXT_Reader::tr("TXT_RID_INSTRUCTIONALTXT_INSTALLATION_FAILED", "Installation failed."));
-    case -4:
-    case VEXU_INSTALL_JAR_SIZE_MISMATCH:
-    case VEXU_INSTALL_ATTRIBUTE_MISMATCH:
-    case VEXU_INSTALL_INVALID_DESCRIPTOR:
+    case J2ME_VEXU_ERR_NO_SUITE:
+    case VEXU_OTA_JAR_SIZE_MISMATCH:
+    case VEXU_OTA_ATTRIBUTE_MISMATCH:
+    case VEXU_OTA_INVALID_DESCRIPTOR:
     case VEXU_INSTALL_INVALID_FILE:
     case VEXU_INSTALL_INVALID_FILE_1603:
     case VEXU_INSTALL_INVALID_FILE_1604:
         return message(headerInstallationFailed(),
                        RES_TEXT_Reader::tr("TXT_RID_INSTRUCTIONALTXT_THE_INSTALLATION_YOU_ARE_ATTEMPTING_FAILED_DUE_TO_AN_INVALID_FILE_TYPE",
                                            "The installation you are attempting failed due to an invalid file. Please try again."));
-    case VEXU_INSTALL_INVALID_JAR:
+    case VEXU_OTA_INVALID_JAR:
         return message(headerInstallationFailed(),
                        RES_TEXT_Reader::tr("TXT_RID_INSTRUCTIONALTXT_APPLICATION_CANNOT_BE_INSTALLED_BECAUSE_ONE_OR_MORE_OF_THE_REQUIRED_FILES_ARE_MISSING",
                                            "This application cannot be installed because one or more of the required files are missing."));
-    case VEXU_INSTALL_INCOMPATIBLE_CONFIGURATION:
+    case VEXU_OTA_INCOMPATIBLE_CONFIGURATION_OR_PROFILE:
         return message(headerInstallationFailed(),
                        RES_TEXT_Reader::tr("TXT_RID_INSTRUCTIONALTXT_INSTALLATION_YOU_ARE_ATTEMPTING_FAILED_BECAUSE_THIS_APPLICATION_IS_NOT_COMPATIBLE_WITH_THIS_DEVICE",
                                            "The installation you are attempting failed because this application is not compatible with this device. Please try again."));
-    case VEXU_INSTALL_AUTHENTICATION_FAILURE:
+    case VEXU_OTA_AUTHENTICATION_FAILURE:
         return message(headerInstallationFailed(),
                        RES_TEXT_Reader::tr("TXT_RID_INSTRUCTIONALTXT_THE_INSTALLATION_FAILED_BECAUSE_THE_CERTIFICATE_IS_INVALID",
                                            "This installation failed because the certificate is invalid. Please try again."));
-    case VEXU_INSTALL_AUTHORIZATION_FAILURE:
+    case VEXU_OTA_AUTHORIZATION_FAILURE:
         return message(headerError(),
                        RES_TEXT_Reader::tr("TXT_RID_INSTRUCTIONALTXT_THE_INSTALLATION_FAILED_DUE_TO_AN_AUTHORIZATION_ERROR",
                                            "The installation failed due to an authorization error."));
-    case VEXU_INSTALL_PUSH_REGISTRATION_FAILURE:
+    case VEXU_OTA_PUSH_REGISTRATION_FAILURE:
         return message(headerInstallationFailed(),
                        RES_TEXT_Reader::tr("TXT_RID_INSTRUCTIONALTXT_INSTALLATION_YOU_ARE_ATTEMPTING_FAILED_BECAUSE_THE_APPLICATION_WAS_UNABLE_TO_REGISTER",
                                            "The installation you are attempting failed because the application was unable to register with the network. Please try again."));
@@ -140,7 +141,7 @@ CodeNotice noticeOf(int code)
         return message(headerDownloadFailed(),
                        RES_TEXT_Reader::tr("TXT_RID_INSTRUCTIONALTXT_THE_DOWNLOAD_YOU_ARE_ATTEMPTING_FAILED_DUE_TO_AN_INVALID_FILE_LOCATION",
                                            "The download you are attempting failed due to an invalid file locaion. Please try again."));
-    case VEXU_INSTALL_USER_CANCELLED:
+    case VEXU_OTA_USER_CANCELLED:
         // The user knows: an empty text, which is never shown.
         return {ShowMessage, QString(), QString("")};
     default:

@@ -2,7 +2,7 @@
 #define J2ME_VEXU_UTILITIES_TARSIVEL_H
 
 #include "J2ME_VEXU_Export.h"
-#include "J2ME_VEXU_InstallResult.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include "ZMessageDlg.h"
 

@@ -177,7 +177,7 @@ TEST(Cipher, MissingKeyInputOrSizeIsABadArgument)
         for (auto cipher : {J2ME_VEXU_Encrypt, J2ME_VEXU_Decrypt}) {
             int size = 8;
             EXPECT_EQ(cipher(c.key, c.keyLen, c.in, c.inLen, out, c.withSize ? &size : nullptr),
-                      J2ME_VEXU_ENCRYPT_ERR_ARGUMENT);
+                      J2ME_VEXU_ERR_BAD_ARGUMENT);
             EXPECT_EQ(size, 8);
         }
     }
@@ -239,7 +239,7 @@ TEST(GenerateKey, TheKeyOfAnIdentifierEnciphersAndAnEmptyKeyIsRefused)
     EXPECT_EQ(J2ME_VEXU_GetSecureFileKey("DownloadApps/Files/Game", key), -2);
     ASSERT_EQ(J2ME_VEXU_GetSecureFileKey("DownloadApps/MIDlet", key), 0);
     EXPECT_TRUE(key.isEmpty());
-    EXPECT_EQ(J2ME_VEXU_EncryptBuffer(key, "levels", enciphered), J2ME_VEXU_ENCRYPT_ERR_ARGUMENT);
+    EXPECT_EQ(J2ME_VEXU_EncryptBuffer(key, "levels", enciphered), J2ME_VEXU_ERR_BAD_ARGUMENT);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST(SecureFileMutation, DamagedCipherTextFailsItsChecksumWithAZeroedOutput)
                                         static_cast<int>(damaged.size()), reinterpret_cast<unsigned char*>(out.data()),
                                         &size);
         if (damaged.isEmpty()) {
-            EXPECT_EQ(r, J2ME_VEXU_ENCRYPT_ERR_ARGUMENT);
+            EXPECT_EQ(r, J2ME_VEXU_ERR_BAD_ARGUMENT);
         } else if (r == J2ME_VEXU_ENCRYPT_ERR_CHECKSUM) {
             EXPECT_EQ(out.left(size), QByteArray(size, '\0'));
         } else {

@@ -1,5 +1,7 @@
 #include "cffc/CFFC_State.h"
 
+#include "platform/J2ME_VEXU_Results.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -71,7 +73,7 @@ void CFFC_formatError(CFFC_STATE_T* state, const char* format, ...)
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     writeMessage(state, text);
-    leave(state, -2);
+    leave(state, CFFC_ERR_FORMAT);
 }
 
 void CFFC_versionError(CFFC_STATE_T* state)
@@ -79,7 +81,7 @@ void CFFC_versionError(CFFC_STATE_T* state)
     char text[kTextSize];
     std::snprintf(text, sizeof text, "Unsupported major.minor version %d.%d", state->major, state->minor);
     writeMessage(state, text);
-    leave(state, -3);
+    leave(state, CFFC_ERR_VERSION);
 }
 
 void CFFC_wrongName(CFFC_STATE_T* state, const u8* ownName)
@@ -88,14 +90,14 @@ void CFFC_wrongName(CFFC_STATE_T* state, const u8* ownName)
     CFFC_copyUtf8(own, sizeof own, ownName);
     if (state->msgBuf && state->msgSize > 0)
         std::snprintf(state->msgBuf, size_t(state->msgSize), "%s (wrong name: %s)", state->className, own);
-    leave(state, -4);
+    leave(state, CFFC_ERR_WRONG_CLASS);
 }
 
 void CFFC_outOfMemory(CFFC_STATE_T* state)
 {
     if (state->msgBuf && state->msgSize > 0)
         state->msgBuf[0] = '\0';
-    leave(state, -1);
+    leave(state, CFFC_ERR_NO_MEMORY);
 }
 
 int CFFC_compareUtf8(const u8* utf8, const char* text)

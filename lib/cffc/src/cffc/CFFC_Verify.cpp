@@ -582,7 +582,7 @@ int run(CFFC_STATE_T* state)
 {
     if (setjmp(state->exit) == 0) {
         checkClass(state);
-        state->result = 0;
+        state->result = CFFC_VALID;
     }
     return state->result;
 }
@@ -606,7 +606,7 @@ int CFFC_verifyClass(const char* className, const unsigned char* data, int lengt
     state.className = className;
     state.msgBuf = msgBuf;
     state.msgSize = msgSize;
-    state.result = 0;
+    state.result = CFFC_VALID;
     state.pairsHeap = nullptr;
     state.pairsHeapSize = 0;
 

@@ -3,6 +3,7 @@
 #include "platform/J2ME_VEXU_ByteText.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 #include "store/J2ME_VEXU_SuiteIndex.h"
 
 #include "napi.h"
@@ -26,8 +27,6 @@ const char* const JAVA_SESSION = "Java Session";
 const char* const CONNECTION_PROFILE_KEY = "Connection-Profile:";
 const char* const PREFER_PROFILE_KEY = "Prefer-Connection-Profile:";
 const char* const PROTECT_MODE_KEY = "ProtectMode:";
-
-constexpr int BAD_ARGUMENT = -13;
 
 
 // An optional sign and decimal digits within int; `ok` false for anything else.
@@ -172,7 +171,7 @@ int J2ME_VEXU_Registry::parseRegistry()
     // An ID that no device owns has no home: never read "/registry.txt".
     if (home.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", QFile::encodeName(path).constData());
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     const KeyLines text(QString::fromLatin1(file.readAll()));
     file.close();
@@ -195,7 +194,7 @@ int J2ME_VEXU_Registry::parseRegistry()
     const int count = decimalValue(valueOf(text, "Num-MIDlets"), ok);
     if (!ok) {
         VEXU_LOG(VEXU_LOG_ERROR, "Invalid Num-MIDlets!\n");
-        return -1;
+        return J2ME_VEXU_ERR_NOT_FOUND;
     }
     numMidlets = count;
 
@@ -243,7 +242,7 @@ int J2ME_VEXU_Registry::parseRegistry()
 int J2ME_VEXU_Registry::setConnectionProfile(QString& profile)
 {
     if (holdsLineBreak(profile))
-        return BAD_ARGUMENT;
+        return J2ME_VEXU_ERR_BAD_ARGUMENT;
     if (profile != connectionProfile) {
         connectionProfile = profile;
         modified = true;
@@ -254,7 +253,7 @@ int J2ME_VEXU_Registry::setConnectionProfile(QString& profile)
 int J2ME_VEXU_Registry::setPreferConnectionProfile(QString& profile)
 {
     if (holdsLineBreak(profile))
-        return BAD_ARGUMENT;
+        return J2ME_VEXU_ERR_BAD_ARGUMENT;
     if (profile != preferConnectionProfile) {
         preferConnectionProfile = profile;
         modified = true;

@@ -1,6 +1,7 @@
 #ifndef J2ME_VEXU_REGISTRY_H
 #define J2ME_VEXU_REGISTRY_H
 
+#include "J2ME_VEXU_Export.h"
 #include "platform/J2ME_VEXU_OwningList.h"
 #include "suite/J2ME_VEXU_MidletInfo.h"
 
@@ -14,7 +15,7 @@
 // fields marked UTF-8, which are decoded. Use: construct on the heap for one
 // suite ID, parseRegistry, read the fields; for a change call the setters and
 // then updateRegistry; delete.
-class J2ME_VEXU_Registry {
+class VEXU_EXPORT J2ME_VEXU_Registry {
 public:
     explicit J2ME_VEXU_Registry(int suiteId);
     J2ME_VEXU_Registry();

@@ -2,6 +2,7 @@
 
 #include "platform/J2ME_VEXU_ByteText.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 #include "store/J2ME_VEXU_Registry.h"
 #include "store/J2ME_VEXU_SuiteIndex.h"
 #include "suite/J2ME_VEXU_JarReader.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr int NO_SUITE = -4;
-constexpr int NO_RECORD = 999;
 // Room the installer adds to a JAD's space attributes.
 constexpr int SPACE_MARGIN = 20480;
 
@@ -44,25 +43,25 @@ int checkRegistry(int suiteId, RegistryCheck check, const char* logTag = nullptr
     case CHECK_EXISTS:
         if (home.isEmpty() || !info.exists()) {
             VEXU_LOG(VEXU_LOG_ERROR, "Invalid suite id: %d !\n", suiteId);
-            return NO_SUITE;
+            return J2ME_VEXU_ERR_NO_SUITE;
         }
         return 0;
     case CHECK_EXISTS_TRUSTED:
         if (home.isEmpty() || !info.exists()) {
             VEXU_LOG(VEXU_LOG_ERROR, " Invalid suite id: %d!\n\n", suiteId);
-            return NO_SUITE;
+            return J2ME_VEXU_ERR_NO_SUITE;
         }
         return 0;
     case CHECK_SIZE:
         if (home.isEmpty())
-            return NO_SUITE;
+            return J2ME_VEXU_ERR_NO_SUITE;
         if (!info.exists() || info.size() <= 0) {
             VEXU_LOG(VEXU_LOG_ERROR, "%s Invalid suite id: %d !\n", logTag != nullptr ? logTag : "", suiteId);
-            return NO_SUITE;
+            return J2ME_VEXU_ERR_NO_SUITE;
         }
         return 0;
     }
-    return NO_SUITE;
+    return J2ME_VEXU_ERR_NO_SUITE;
 }
 
 // The registry pattern: check, allocate, parse. 0 with `registry` set (the
@@ -208,7 +207,7 @@ int J2ME_VEXU_GetSecurityInfo(int suiteId, int& trusted, QString& signer, QStrin
 int J2ME_VEXU_IsTrusted(int suiteId, bool& trusted)
 {
     J2ME_VEXU_Registry* registry = nullptr;
-    const int result = openRegistry(suiteId, CHECK_EXISTS_TRUSTED, NO_RECORD, registry);
+    const int result = openRegistry(suiteId, CHECK_EXISTS_TRUSTED, VEXU_INSTALL_GENERAL_FAILURE, registry);
     if (result != 0)
         return result;
     trusted = registry->isTrusted == QLatin1String("1");
@@ -219,7 +218,7 @@ int J2ME_VEXU_IsTrusted(int suiteId, bool& trusted)
 int J2ME_VEXU_GetDeleteConfirm(int suiteId, QString& text)
 {
     J2ME_VEXU_Registry* registry = nullptr;
-    const int result = openRegistry(suiteId, CHECK_SIZE, NO_RECORD, registry);
+    const int result = openRegistry(suiteId, CHECK_SIZE, VEXU_INSTALL_GENERAL_FAILURE, registry);
     if (result != 0)
         return result;
     text = registry->deleteConfirm;
@@ -230,7 +229,7 @@ int J2ME_VEXU_GetDeleteConfirm(int suiteId, QString& text)
 int J2ME_VEXU_GetMIDletDataSize(int suiteId, int& dataSize)
 {
     J2ME_VEXU_Registry* registry = nullptr;
-    const int result = openRegistry(suiteId, CHECK_SIZE, NO_RECORD, registry, "<J2ME_VEXU_GetMIDletDataSize>");
+    const int result = openRegistry(suiteId, CHECK_SIZE, VEXU_INSTALL_GENERAL_FAILURE, registry, "<J2ME_VEXU_GetMIDletDataSize>");
     if (result != 0)
         return result;
     dataSize = registry->dataSize;
@@ -241,7 +240,7 @@ int J2ME_VEXU_GetMIDletDataSize(int suiteId, int& dataSize)
 int J2ME_VEXU_GetSimpleRegistry(int suiteId, QString& jarPath, QString& jadPath, int& heapSize)
 {
     J2ME_VEXU_Registry* registry = nullptr;
-    int result = openRegistry(suiteId, CHECK_SIZE, NO_RECORD, registry);
+    int result = openRegistry(suiteId, CHECK_SIZE, VEXU_INSTALL_GENERAL_FAILURE, registry);
     if (result != 0)
         return result;
     jadPath = registry->jadPath;
@@ -261,7 +260,7 @@ int J2ME_VEXU_GetRegistry_New(int suiteId, QString& jarPath, QString& jadPath, Q
                               J2ME_VEXU_OwningList<J2ME_VEXU_MidletInfo>& midlets)
 {
     J2ME_VEXU_Registry* registry = nullptr;
-    const int opened = openRegistry(suiteId, CHECK_SIZE, NO_RECORD, registry);
+    const int opened = openRegistry(suiteId, CHECK_SIZE, VEXU_INSTALL_GENERAL_FAILURE, registry);
     if (opened != 0)
         return opened;
     int result = -1;
@@ -435,13 +434,13 @@ int J2ME_VEXU_GetJavaProperties(int suiteId, QString& description, QString& vend
     }
 
     if (J2ME_VEXU_GetSuiteHome(suiteId).isEmpty())
-        return NO_SUITE;
+        return J2ME_VEXU_ERR_NO_SUITE;
     if (checkRegistry(suiteId, CHECK_SIZE) != 0)
-        return NO_SUITE;
+        return J2ME_VEXU_ERR_NO_SUITE;
     J2ME_VEXU_Registry* registry = new (std::nothrow) J2ME_VEXU_Registry(suiteId);
     if (registry == nullptr) {
         VEXU_LOG(VEXU_LOG_ERROR, " Error while new a registry!\n\n");
-        return NO_RECORD;
+        return VEXU_INSTALL_GENERAL_FAILURE;
     }
     const int parsed = registry->parseRegistry();
     if (parsed != 0) {

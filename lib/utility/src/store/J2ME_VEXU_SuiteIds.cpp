@@ -2,6 +2,7 @@
 
 #include "platform/J2ME_VEXU_Device.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 #include "store/J2ME_VEXU_SuiteIndex.h"
 
 #include "VexuPlatform.h"
@@ -139,5 +140,5 @@ int J2ME_VEXU_CheckRunningUpdate(int suiteId)
         VEXU_LOG(VEXU_LOG_ERROR, "Error while reading running id!\n");
         return -2;
     }
-    return running == suiteId ? 965 : 0;
+    return running == suiteId ? VEXU_INSTALL_SUITE_RUNNING : 0;
 }

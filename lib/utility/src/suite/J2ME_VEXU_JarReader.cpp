@@ -49,13 +49,13 @@ int J2ME_VEXU_JarReader::writeEntryToFile(const char* entryName, const char* fil
     VEXU_LOG(VEXU_LOG_DBG, "Entering function %s\n", "writeEntryToFile");
     if (jarFilePath == nullptr) {
         VEXU_LOG(VEXU_LOG_ERROR, "%s: jarFilePath is Error\n", entryName);
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     VEXU_LOG(VEXU_LOG_INFO, "%s\n", jarFilePath);
     JAR_INFO_T info;
     if (!JAR_openFile(jarFilePath, &info)) {
         VEXU_LOG(VEXU_LOG_ERROR, "%s not found or not a JAR file\n\n", jarFilePath);
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     long size = 0;
     void* bytes = JAR_getEntry(entryName, &info, &size);
@@ -70,7 +70,7 @@ int J2ME_VEXU_JarReader::writeEntryToFile(const char* entryName, const char* fil
     if (out == nullptr) {
         if (fd >= 0)
             ::close(fd);
-        result = -2;
+        result = J2ME_VEXU_ERR_IO;
     } else {
         // A short write or a failed close (a full disk shows at the close)
         // must not pass for a written file; the partial file goes too.
@@ -80,7 +80,7 @@ int J2ME_VEXU_JarReader::writeEntryToFile(const char* entryName, const char* fil
         if (!written || !closed) {
             VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", filePath);
             std::remove(filePath);
-            result = -2;
+            result = J2ME_VEXU_ERR_IO;
         }
     }
     std::free(bytes);
@@ -93,13 +93,13 @@ int J2ME_VEXU_JarReader::getManifest(char* buffer)
     VEXU_LOG(VEXU_LOG_DBG, "Entering function %s\n", "getManifest");
     if (jarFilePath == nullptr) {
         VEXU_LOG(VEXU_LOG_ERROR, "jarFilePath is Error\n");
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     VEXU_LOG(VEXU_LOG_INFO, "will call JAR_openFile%s\n", jarFilePath);
     JAR_INFO_T info;
     if (!JAR_openFile(jarFilePath, &info)) {
         VEXU_LOG(VEXU_LOG_ERROR, "%s not found or not a JAR file\n\n", jarFilePath);
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     long size = 0;
     void* bytes = JAR_getEntry(kManifestName, &info, &size);
@@ -119,12 +119,12 @@ int J2ME_VEXU_JarReader::verifyJar()
     VEXU_LOG(VEXU_LOG_DBG, "\nChecking classes of %s:\n\n\n", jarFilePath != nullptr ? jarFilePath : "");
     if (jarFilePath == nullptr) {
         VEXU_LOG(VEXU_LOG_ERROR, "jarFilePath is Error\n");
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     JAR_INFO_T info;
     if (!JAR_openFile(jarFilePath, &info)) {
         VEXU_LOG(VEXU_LOG_ERROR, "%s not found or not a JAR file\n\n", jarFilePath);
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     int result = 0;
     JAR_resetEntryIterator(&info);
@@ -143,7 +143,7 @@ int J2ME_VEXU_JarReader::verifyJar()
             // has not been checked whole.
             VEXU_LOG(VEXU_LOG_ERROR, "I/O error\n\n");
             std::free(name);
-            result = -1;
+            result = J2ME_VEXU_ERR_NOT_FOUND;
             break;
         }
         if (!isClassFile(name)) {
@@ -155,7 +155,7 @@ int J2ME_VEXU_JarReader::verifyJar()
         if (bytes == nullptr) {
             VEXU_LOG(VEXU_LOG_ERROR, "I/O error\n\n");
             std::free(name);
-            result = -1;
+            result = J2ME_VEXU_ERR_NOT_FOUND;
             break;
         }
         name[std::strlen(name) - kClassSuffixLength] = '\0';
@@ -164,13 +164,13 @@ int J2ME_VEXU_JarReader::verifyJar()
             VEXU_LOG(VEXU_LOG_ERROR, "Can't allocate memory!\n\n");
             std::free(bytes);
             std::free(name);
-            result = 901;
+            result = VEXU_OTA_INSUFFICIENT_MEMORY;
             break;
         }
         message[0] = '\0';
         const int check = CFFC_verifyClass(name, static_cast<const unsigned char*>(bytes), static_cast<int>(size),
                                            message, static_cast<int>(kMessageSize));
-        if (check == 0) {
+        if (check == CFFC_VALID) {
             VEXU_LOG(VEXU_LOG_ERROR, "OK    : \n");
             VEXU_LOG(VEXU_LOG_ERROR, "%s\n\n", name);
         } else {

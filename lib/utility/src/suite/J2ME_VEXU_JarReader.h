@@ -1,11 +1,10 @@
 #ifndef J2ME_VEXU_JARREADER_H
 #define J2ME_VEXU_JARREADER_H
 
+#include "platform/J2ME_VEXU_Results.h"
+
 // Size of the buffer that getManifest fills: the largest manifest it copies.
 #define J2ME_VEXU_MANIFEST_BUFFER_SIZE 10240
-
-// The result of a class that fails the checker (MIDP "invalid JAR").
-#define J2ME_VEXU_INVALID_JAR 907  // VEXU_OTA_INVALID_JAR
 
 // Reads one JAR for the rest of the installer. Each operation opens the
 // archive, does its work and closes it again, so a reader holds nothing open
@@ -33,9 +32,9 @@ public:
     int getManifest(char* buffer);
 
     // Runs every class file of the JAR through the class-file checker, in
-    // central-directory order. 0 all pass; 907 at the first failing class;
-    // 901 out of memory; -1 a class or entry name cannot be read; -2 no path
-    // or no JAR.
+    // central-directory order. 0 all pass; J2ME_VEXU_INVALID_JAR at the first
+    // failing class; VEXU_OTA_INSUFFICIENT_MEMORY; J2ME_VEXU_ERR_NOT_FOUND a
+    // class or entry name cannot be read; J2ME_VEXU_ERR_IO no path or no JAR.
     int verifyJar();
 
     // The file's length in bytes; -1 when it cannot be opened, 0 without a path.

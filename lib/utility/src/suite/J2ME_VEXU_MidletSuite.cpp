@@ -1,8 +1,8 @@
 #include "suite/J2ME_VEXU_MidletSuite.h"
 
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 #include "suite/J2ME_VEXU_JarReader.h"
-#include "suite/J2ME_VEXU_OtaStatus.h"
 #include "suite/J2ME_VEXU_SuiteProperties.h"
 
 #include "napi.h"
@@ -59,7 +59,7 @@ int checkWebSession(const QString& webSession)
     if (NAPI_ListAllProfile(names, &listed) != 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "NAPI_ListAllProfile error!\n");
         std::free(names);
-        return J2ME_VEXU_PROFILE_LIST_FAILED;
+        return VEXU_INSTALL_PROFILE_LIST_FAILED;
     }
     bool found = false;
     const int entries = listed < count ? listed : count;

@@ -6,9 +6,6 @@
 class QString;
 class J2ME_VEXU_SuiteProperties;
 
-// Result of the profile library failing to list the connection profiles.
-#define J2ME_VEXU_PROFILE_LIST_FAILED 1605
-
 // A MIDlet suite as it is handed to the installer: the JAD (may be missing)
 // and the JAR, with the attributes parsed from each. The record owns all four
 // members; the attribute records handed out stay the record's.
@@ -27,8 +24,12 @@ public:
     J2ME_VEXU_SuiteProperties* getJarProps();
 
     // The install-time test of the pair: 0 when the phone can take the suite;
-    // 904 JAR size, 905 JAD and manifest disagree, 906 bad JAD, 907 bad JAR,
-    // 1605 the profile list failed, or the class check's 901, -1, -2.
+    // else a J2ME_VEXU_Results.h code: VEXU_OTA_JAR_SIZE_MISMATCH,
+    // VEXU_OTA_ATTRIBUTE_MISMATCH (JAD and manifest disagree),
+    // VEXU_OTA_INVALID_DESCRIPTOR, J2ME_VEXU_INVALID_JAR,
+    // VEXU_INSTALL_PROFILE_LIST_FAILED, or the class check's
+    // VEXU_OTA_INSUFFICIENT_MEMORY, J2ME_VEXU_ERR_NOT_FOUND (a class cannot be
+    // read), J2ME_VEXU_ERR_IO (the JAR cannot be opened).
     int checkSuite();
 
     QString* jadPath;

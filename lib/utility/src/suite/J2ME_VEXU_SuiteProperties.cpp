@@ -2,7 +2,7 @@
 
 #include "platform/J2ME_VEXU_ByteText.h"
 #include "platform/J2ME_VEXU_Log.h"
-#include "suite/J2ME_VEXU_OtaStatus.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include <QFile>
 

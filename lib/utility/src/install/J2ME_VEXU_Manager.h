@@ -1,0 +1,175 @@
+#ifndef J2ME_VEXU_MANAGER_H
+#define J2ME_VEXU_MANAGER_H
+
+#include "install/J2ME_VEXU_SuiteRecords.h"
+
+#include "AM_Global.h"
+
+#include <QMap>
+#include <QString>
+
+class J2ME_SEC_Suite;
+class J2ME_VEXU_MidletSuite;
+class ZProgressDlg;
+
+// The whole state of one install or one preload of a MIDlet suite: where it
+// comes from, where it goes, its suite ID and the suite it replaces, the path
+// of every file of the new suite, the security results and the attribute maps
+// of its .ap record. Made on the heap by an install entry for one run and
+// deleted after it; never reused or copied. The trust and permission values
+// and the .ii/.ss/.rh writers are the base's (one copy of each field).
+//
+// A run fills the fields in this order, each step relying on the earlier ones:
+//   1. construction (source paths, URLs, device, Java home);
+//   2. setDevice, setFolder, setJavaHome when the location is chosen;
+//   3. initDirs (the target device's DownloadApps, JAMInfo, index, maxsuiteid);
+//   4. allocateID (update or new install, suite IDs, old device);
+//   5. security results and the values taken from the descriptors;
+//   6. suiteHome (and backupDir on update), then moveSuiteFiles (which runs
+//      makeSuiteHome) or copyPreloadIcons (which runs makePreloadSuiteHome);
+//   7. backups of maxsuiteid and index, rootKeyHash of a trusted suite;
+//   8. writeRegistry or writePreloadRegistry, which write every record.
+class J2ME_VEXU_Manager : public J2ME_VEXU_SuiteRecords {
+public:
+    // Arguments in this order: the JAR comes first although jadPath is
+    // declared first. javaHome from the device; oldDevice and oldSuiteId -1.
+    J2ME_VEXU_Manager(const QString& jarPath, const QString& jadPath, const QString& jarUrl,
+                      const QString& jadUrl, AM_Global::Device device);
+    ~J2ME_VEXU_Manager();
+
+    // The interactive install of the object's JAR and JAD; 0 or an install
+    // result code. `sharedFlag` is left at 1.
+    int install(bool& isUpdate, int& suiteId, int& oldSuiteId, int& size, QString& name,
+                QString& directory, QString& icon, int& sharedFlag, QString& installNotifyUrl,
+                bool interactive);
+    // One factory suite into <javaHome>/SystemApps, without a dialog.
+    int preload(int& suiteId, int& size, QString& name, QString& directory, QString& icon);
+
+    // Install markers in <MIDP home>/JAMInfo while an install writes a suite:
+    // ".installingid" holding "%05d" (the new ID) for a new suite,
+    // ".updatingid" holding "%05d,%05d" (old ID, new ID) for an update; no
+    // line end. Written once before any file of the suite is touched; after a
+    // success it stays for the plug-in to remove.
+    // 0; -2 when the directory cannot be made or the marker written.
+    int writeInstallMarker();
+    // Deletes the install's progress dialog when there is one and clears the
+    // pointer: this is the one place that deletes it on a failure, so later
+    // rollback steps holding the same variable see null. Then removes this
+    // install's marker. 0 (also when there was no marker); -2 when it exists
+    // and cannot be removed.
+    int removeInstallMarker(ZProgressDlg*& dialog);
+    void setDevice(int device);
+    int getDevice();
+    void setFolder(QString folderUid);
+    QString getFolder();
+    // javaHome := the Java home of `device`.
+    void setJavaHome(int device);
+
+    // Device-wide paths of the target device; creates DownloadApps and
+    // JAMInfo; keepData := 0. 0, or -2 when a directory cannot be made or synced.
+    int initDirs();
+    // Update or new install, and the suite ID. `isUpdate` is the object's own
+    // field in both callers; `installedVersion` gets the installed suite's
+    // MIDlet-Version. 0; the lookup's error; -2 the device's ID store is
+    // damaged; -3 no ID can be given.
+    int allocateID(J2ME_VEXU_MidletSuite& suite, bool& isUpdate, QString& installedVersion);
+    // With suiteHome set: creates it, rms and Files, and sets every per-suite
+    // path. 0 or -2.
+    int makeSuiteHome();
+    // The same under SystemApps, each directory synced; the installed JAR and
+    // JAD are the source files. 0 or -2.
+    int makePreloadSuiteHome();
+    // makePreloadSuiteHome, then the suite icon and the MIDlet icons out of
+    // the JAR. 0; -2; the JAR reader's error.
+    int copyPreloadIcons(J2ME_VEXU_MidletSuite& suite);
+
+    // makeSuiteHome, then the JAR and JAD into place (moved or copied) and
+    // the icons. 0; -2; 902 when the user confirmed a cancel.
+    int moveSuiteFiles(J2ME_VEXU_MidletSuite& suite, ZProgressDlg* dialog, int progressFlag,
+                       int updateWording);
+    // Moves a moved JAR and JAD back to their source paths. 0 or -2.
+    int moveBackJarJad();
+    // Removes the new suite home and puts the replaced suite's directory back
+    // from backupDir. 0 or -2.
+    int restoreBackupDir();
+    // The install or update confirmation from the manifest, for a suite
+    // given without JAD: 0 go on; 902 declined; 956; 965; -2; 999.
+    int showManifestInfo(J2ME_VEXU_MidletSuite& suite, QString jarPath);
+
+    // The suite's MIDlet-Push-<n> entries checked and registered with the
+    // push daemon. On a failure the dialog goes with removeInstallMarker.
+    int registerPush(J2ME_VEXU_MidletSuite& suite, J2ME_SEC_Suite& verification, int& pushGrant,
+                     bool interactive, ZProgressDlg*& dialog);
+    // The same for a preloaded suite, asking nothing: 0, 908, 910 or 911.
+    int registerPreloadPush(J2ME_VEXU_MidletSuite& suite, J2ME_SEC_Suite& verification);
+
+    // The suite's records: maxsuiteid and the index line (added, replaced on
+    // an update on the same device, moved on an update to another device),
+    // registry.txt, then .ap, .ii, .ss and (with a root-key hash) .rh. 0; -2
+    // for a refused value or a file that cannot be read or written; else the
+    // first failing record writer's result. Undoes nothing itself.
+    int writeRegistry(J2ME_VEXU_MidletSuite& suite);
+    // The preload's form: the index line only appended, fewer registry.txt
+    // keys, every file synced.
+    int writePreloadRegistry(J2ME_VEXU_MidletSuite& suite);
+    // The .ap record of the JAD's and the manifest's attributes. 0; -1 both
+    // maps empty (no file); -2.
+    int writeApFile(J2ME_VEXU_MidletSuite& suite);
+    // map[key] := value, unless the value is empty.
+    void insertProperty(const QString& key, const QString& value, QMap<QString, QString>& map);
+
+    // Fields in declaration order; base fields are listed where they belong.
+    QString jadPath;           // source JAD, empty for a JAR alone
+    QString jarPath;           // source JAR
+    // jadUrl, jarUrl: base; empty for a local install and a preload
+    AM_Global::Device device;  // target device
+    QString folder;            // uid of the main-menu folder of the new entry
+    AM_Global::Device oldDevice;  // device of the replaced suite, -1 none
+    // javaHome: base; of the target device
+    // isUpdate: base
+    bool jarMoved = false;     // the source JAR was moved (not copied) into place
+    bool jadMoved = false;
+    // isTrusted: base
+    int keepData = 0;          // 1: an update keeps the old record stores
+    // suiteId, oldSuiteId: base
+    QString downloadAppsDir;   // javaHome + "/DownloadApps"
+    QString jamInfoDir;        // javaHome + "/JAMInfo"
+    QString maxSuiteIdPath;    // jamInfoDir + "/maxsuiteid"
+    QString indexPath;         // jamInfoDir + "/index"
+    QString suiteHome;         // .../MIDlet%05d of suiteId
+    QString installedJadPath;  // empty without a JAD
+    QString installedJarPath;
+    QString permFilePath;      // suiteHome + "/permfile.txt", named, never written
+    QString registryPath;      // suiteHome + "/registry.txt"
+    QString rmsDir;            // suiteHome + "/rms"
+    QString suiteIconPath;     // extracted suite icon, empty when none
+    QString apFilePath;        // records beside the installed JAR
+    // iiPath, ssPath, rhPath: base
+    QString brintossSuiteId;   // secure-file identifier below javaHome, UTF-8 bytes
+    QString backupDir;         // the replaced suite's directory + "_bak"
+    QString maxSuiteIdBackupPath;  // maxSuiteIdPath + "_bak"
+    QString indexBackupPath;       // indexPath + "_bak"
+    QString registryJarUrl;    // the JAD's MIDlet-Jar-URL
+    QString description;
+    // domainName: base
+    QString signerName;
+    // domainCaName, rootKeyHash, pushLevel, permissions, ssReserved: base
+    int heapSize = 0;          // the JAD's Qel-JavaVM-Heapsize, 0 without a JAD
+    QMap<QString, QString> jadAttributes;  // filled by writeApFile
+    QMap<QString, QString> jarAttributes;
+
+private:
+    // The last path element of a source file with "|" and control
+    // characters replaced: the name it is installed and recorded under.
+    static QString installedFileName(const QString& sourcePath);
+    static QString recordBaseName(const QString& jarFileName);
+    // From the last "." on; empty without one.
+    static QString iconExtension(const QString& icon);
+    // suiteHome + "/Files/MIDlet-<n>" + the icon's extension.
+    QString midletIconPath(int n, const QString& icon) const;
+    // The four record paths beside the installed JAR and the identifier
+    // "<area>/MIDlet%05d/Files/<base>".
+    void setRecordPaths(const QString& area);
+};
+
+#endif

@@ -100,7 +100,7 @@ public:
     // push daemon. On a failure the dialog goes with removeInstallMarker.
     int registerPush(J2ME_VEXU_MidletSuite& suite, J2ME_SEC_Suite& verification, int& pushGrant,
                      bool interactive, ZProgressDlg*& dialog);
-    // The same for a preloaded suite, asking nothing: 0, 908, 910 or 911.
+    // The same for a preloaded suite, asking nothing: 0, 910 or 911.
     int registerPreloadPush(J2ME_VEXU_MidletSuite& suite, J2ME_SEC_Suite& verification);
 
     // The suite's records: maxsuiteid and the index line (added, replaced on

@@ -113,6 +113,8 @@ VEXU_EXPORT int J2ME_VEXU_Splashscreen();
 VEXU_EXPORT int J2ME_VEXU_GetAutoLaunchMode(int suiteId, bool& autoLaunch);
 VEXU_EXPORT int J2ME_VEXU_GetProtectMode(int suiteId, bool& protect);
 VEXU_EXPORT int J2ME_VEXU_IsProtected(int suiteId, bool& protect);
+// The setters: 0 also for an unchanged value (nothing written); -2 when the
+// rewrite fails; -13 for a profile holding CR, LF or NUL (nothing written).
 VEXU_EXPORT int J2ME_VEXU_SetProtected(int suiteId, bool protect);
 VEXU_EXPORT int J2ME_VEXU_GetMidletJadUrl(int suiteId, QString& jadUrl);
 VEXU_EXPORT int J2ME_VEXU_GetMidletJarPath(int suiteId, QString& jarPath);
@@ -121,7 +123,9 @@ VEXU_EXPORT int J2ME_VEXU_GetCAInfo(int suiteId, QString& domain, QString& signe
 VEXU_EXPORT int J2ME_VEXU_GetConnectionProfile(int suiteId, QString& profile, bool& fromDescriptor);
 VEXU_EXPORT int J2ME_VEXU_SetConnectionProfile(int suiteId, const QString& profile);
 VEXU_EXPORT int J2ME_VEXU_GetJavaProperties(int suiteId, J2ME_VEXU_PROP& prop);
-// Appends the ID of every installed suite of every device; the number appended.
+// Appends the ID of every installed suite of every device (an index line whose
+// first field is no decimal ID of its device's range is skipped); the number
+// appended.
 VEXU_EXPORT int J2ME_VEXU_GetSuitesInformation(QList<int>& suiteIds);
 
 // Movability, sending and the check-for-update mark.

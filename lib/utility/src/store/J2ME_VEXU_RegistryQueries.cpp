@@ -405,11 +405,8 @@ int J2ME_VEXU_GetNeedSpaceInformation(int descriptorExists, const QString& jadPa
     return clampToInt(static_cast<qint64>(programSpace) + dataSpace + SPACE_MARGIN);
 }
 
-int J2ME_VEXU_GetJavaProperties(int suiteId, QString& description, QString& vendor, QString& version,
-                                QString& domain, QString& signer, QString& jarPath)
+int J2ME_VEXU_GetIndexVendorVersion(int suiteId, QString& vendor, QString& version)
 {
-    description = vendor = version = domain = signer = jarPath = QLatin1String("");
-
     QString indexPath;
     const int indexed = J2ME_VEXU_GetIndexById(suiteId, indexPath);
     if (indexed != 0 || indexPath.isEmpty()) {
@@ -432,6 +429,17 @@ int J2ME_VEXU_GetJavaProperties(int suiteId, QString& description, QString& vend
             version = fields.at(3);
         }
     }
+    return 0;
+}
+
+int J2ME_VEXU_GetJavaProperties(int suiteId, QString& description, QString& vendor, QString& version,
+                                QString& domain, QString& signer, QString& jarPath)
+{
+    description = vendor = version = domain = signer = jarPath = QLatin1String("");
+
+    const int indexed = J2ME_VEXU_GetIndexVendorVersion(suiteId, vendor, version);
+    if (indexed != 0)
+        return indexed;
 
     if (J2ME_VEXU_GetSuiteHome(suiteId).isEmpty())
         return J2ME_VEXU_ERR_NO_SUITE;

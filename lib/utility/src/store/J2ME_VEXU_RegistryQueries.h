@@ -64,6 +64,10 @@ int J2ME_VEXU_GetInstalledSuiteInformation(int suiteId, int& size, QString& jadP
 // tell. `descriptorExists` must be 1 (the caller found the JAD file).
 VEXU_EXPORT int J2ME_VEXU_GetNeedSpaceInformation(int descriptorExists, const QString& jadPath, int& programSpace,
                                                   int& dataSpace);
+// The vendor (decoded from UTF-8) and the version (as read) of the suite's
+// last index line; both unchanged when it has none. 0; the code of
+// J2ME_VEXU_GetIndexById; -2 when the index cannot be read.
+int J2ME_VEXU_GetIndexVendorVersion(int suiteId, QString& vendor, QString& version);
 // What the property and permission screens show: the vendor and version from
 // the index, the rest from the registry, decoded from UTF-8 (version as read).
 VEXU_EXPORT int J2ME_VEXU_GetJavaProperties(int suiteId, QString& description, QString& vendor, QString& version,

@@ -437,6 +437,27 @@ int J2ME_SEC_Certificate::getOrganizationalUnit(J2ME_SEC_String*& out, int issue
     return getNamePart(NAME_ORGANIZATIONAL_UNIT, out, issuer);
 }
 
+QByteArray J2ME_SEC_Certificate::getSubjectSummary()
+{
+    const struct {
+        const char* label;
+        int part;
+    } parts[] = {{"C=", NAME_COUNTRY},
+                 {";L=", NAME_LOCALITY},
+                 {";O=", NAME_ORGANIZATION},
+                 {";OU=", NAME_ORGANIZATIONAL_UNIT},
+                 {";CN=", NAME_COMMON_NAME}};
+    QByteArray text;
+    for (const auto& part : parts) {
+        J2ME_SEC_String* value = nullptr;
+        getNamePart(part.part, value, 0);
+        text += part.label;
+        text += J2ME_SEC_StringBytes(value);
+        delete value;
+    }
+    return text;
+}
+
 namespace {
 
 int extractDN(cert_Record* record, int which, J2ME_SEC_String*& out)

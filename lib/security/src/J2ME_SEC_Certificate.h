@@ -3,6 +3,8 @@
 
 #include "J2ME_SEC_Base64.h"
 
+#include <QByteArray>
+
 struct cert_Record;
 
 // One X.509 certificate of a suite's certificate chain or of a domain's root:
@@ -62,6 +64,9 @@ public:
     int getLocality(J2ME_SEC_String*& out, int issuer);
     int getOrganization(J2ME_SEC_String*& out, int issuer);
     int getOrganizationalUnit(J2ME_SEC_String*& out, int issuer);
+    // "C=..;L=..;O=..;OU=..;CN=.." of the subject, as the domains and the
+    // signer text show it; a part the name lacks leaves its label empty.
+    QByteArray getSubjectSummary();
     // The DER bytes of the subject or issuer Name.
     int getSubjectDN(J2ME_SEC_String*& out);
     int getIssuerDN(J2ME_SEC_String*& out);

@@ -28,13 +28,6 @@ bool startsWith(const J2ME_SEC_String* s, const char* word)
     return s != nullptr && s->length >= n && std::memcmp(s->data, word, static_cast<size_t>(n)) == 0;
 }
 
-QByteArray bytesOf(const J2ME_SEC_String* s)
-{
-    if (s == nullptr || s->data == nullptr || s->length <= 0)
-        return QByteArray();
-    return QByteArray(reinterpret_cast<const char*>(s->data), s->length);
-}
-
 // The rest of a line after its first `skip` bytes, as a new string.
 J2ME_SEC_String* restOf(const J2ME_SEC_String* line, int skip)
 {
@@ -47,7 +40,7 @@ J2ME_SEC_String* restOf(const J2ME_SEC_String* line, int skip)
 // digits does not count ("type: 2 phone roots" is type 2, not 0).
 long decimalOf(const J2ME_SEC_String* line, int skip)
 {
-    const QByteArray rest = bytesOf(line).mid(skip);
+    const QByteArray rest = J2ME_SEC_StringBytes(line).mid(skip);
     return std::strtol(rest.constData(), nullptr, 10);
 }
 
@@ -58,7 +51,7 @@ QByteArray base64Of(const J2ME_SEC_Certificate& cert)
     J2ME_SEC_Base64 text(cert);
     if (text.mode == J2ME_SEC_Base64::RAW && text.encode() != 0)
         return QByteArray();
-    return bytesOf(&text);
+    return J2ME_SEC_StringBytes(&text);
 }
 
 }  // namespace
@@ -326,25 +319,7 @@ int J2ME_SEC_Domain::buildName()
     }
     J2ME_SEC_StoreString(keyHash, hash);
 
-    // "C=...;L=...;O=...;OU=...;CN=..." from the subject; a missing part
-    // leaves its label empty.
-    struct Part {
-        const char* label;
-        int (J2ME_SEC_Certificate::*get)(J2ME_SEC_String*&, int);
-    };
-    const Part parts[] = {{"C=", &J2ME_SEC_Certificate::getCountry},
-                          {";L=", &J2ME_SEC_Certificate::getLocality},
-                          {";O=", &J2ME_SEC_Certificate::getOrganization},
-                          {";OU=", &J2ME_SEC_Certificate::getOrganizationalUnit},
-                          {";CN=", &J2ME_SEC_Certificate::getCommonName}};
-    QByteArray text;
-    for (const Part& part : parts) {
-        J2ME_SEC_String* value = nullptr;
-        (rootCert->*part.get)(value, 0);
-        text += part.label;
-        text += bytesOf(value);
-        delete value;
-    }
+    const QByteArray text = rootCert->getSubjectSummary();
     J2ME_SEC_StoreString(name, new J2ME_SEC_String(text.constData(), static_cast<int>(text.size())));
     return 0;
 }
@@ -355,7 +330,7 @@ int J2ME_SEC_Domain::writeRecord(FILE* f)
         return 2;
     // The record is made whole before anything is written, so that a domain
     // that cannot be saved leaves no half record behind.
-    QByteArray out = kDomainWord + bytesOf(name) + '\n';
+    QByteArray out = kDomainWord + J2ME_SEC_StringBytes(name) + '\n';
     out += QByteArray::number(type) + '\n';
     out += QByteArray::number(state) + '\n';
     char levels[kSavedLevels];
@@ -364,7 +339,7 @@ int J2ME_SEC_Domain::writeRecord(FILE* f)
     J2ME_SEC_Base64 encoded(levels, kSavedLevels, J2ME_SEC_Base64::RAW);
     if (encoded.encode() != 0 || encoded.data == nullptr)
         return 2;
-    out += bytesOf(&encoded) + '\n';
+    out += J2ME_SEC_StringBytes(&encoded) + '\n';
     if (type != J2ME_SEC_DOMAIN_UNTRUSTED) {
         if (rootCert == nullptr || keyHash == nullptr)
             return 4;
@@ -373,7 +348,7 @@ int J2ME_SEC_Domain::writeRecord(FILE* f)
         if (certText.isEmpty() || hash.encode() != 0 || hash.data == nullptr)
             return 2;
         out += certText + '\n';
-        out += bytesOf(&hash) + '\n';
+        out += J2ME_SEC_StringBytes(&hash) + '\n';
         out += QByteArray::number(static_cast<qlonglong>(validFrom)) + '\n';
         out += QByteArray::number(static_cast<qlonglong>(validTo)) + '\n';
     }

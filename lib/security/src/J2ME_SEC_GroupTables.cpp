@@ -260,20 +260,18 @@ int J2ME_SEC_DomainManager::loadPermissionTables()
     if (J2ME_SEC_ReadDigestFile(perhmacFile, stored) != 0 || stored != digest)
         return 1;
 
-    FILE* f = std::fopen(permissionFile, "rb");
-    if (f == nullptr)
+    QByteArray tables;
+    const int read = J2ME_SEC_ReadSmallFile(permissionFile, kTablesFileSize, tables);
+    if (read == 1)
         return 1;
-    char bytes[kTablesFileSize];
-    const size_t n = std::fread(bytes, 1, sizeof bytes, f);
-    std::fclose(f);
-    if (n != sizeof bytes) {
+    if (read != 0 || tables.size() != kTablesFileSize) {
         // Tables only take effect whole: a short file leaves them unloaded.
         SEC_LOG(VEXU_LOG_ERROR, "Error occurs when writing %s!\n", permissionFile);
         return 1;
     }
     for (int t = 0; t < J2ME_SEC_DOMAIN_TYPE_COUNT; ++t) {
         J2ME_SEC_GROUP_LEVELS_T* block = &g_blocks[kBlockOfType[t]];
-        std::memcpy(*block, bytes + t * kTableSize, kTableSize);
+        std::memcpy(*block, tables.constData() + t * kTableSize, kTableSize);
         g_tables[t] = block;
     }
     return 0;

@@ -3,6 +3,7 @@
 #include "J2ME_SEC_Domain.h"
 #include "J2ME_SEC_DomainManager.h"
 #include "J2ME_SEC_Permission.h"
+#include "J2ME_SEC_PolicyFile.h"
 #include "J2ME_SEC_SecureFile.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
@@ -228,14 +229,11 @@ int J2ME_VEXU_GetPermissionArray(int suiteId, char* levels)
         return found;
     std::memset(levels, P::NEVER, P::numPermission);
 
-    FILE* f = std::fopen(J2ME_VEXU_GetSecureFilePath(javaHome, secureFileId, ".ss").constData(), "rb");
-    if (f == nullptr)
-        return -2;
     QByteArray data;
-    const bool read = readSome(f, data);
-    std::fclose(f);
+    const int read =
+        J2ME_SEC_ReadSmallFile(J2ME_VEXU_GetSecureFilePath(javaHome, secureFileId, ".ss").constData(), kMaxSsBytes, data);
     QByteArray key;
-    if (!read || J2ME_VEXU_GetSecureFileKey(secureFileId, key) != 0)
+    if (read != 0 || J2ME_VEXU_GetSecureFileKey(secureFileId, key) != 0)
         return -2;
 
     // A damaged or miscounted file leaves every level NEVER.

@@ -84,14 +84,29 @@ int J2ME_SEC_WriteDigestFile(const char* path, const QByteArray& digest)
 int J2ME_SEC_ReadDigestFile(const char* path, QByteArray& digest)
 {
     digest.clear();
-    FILE* f = std::fopen(path, "rb");
+    QByteArray data;
+    const int read = J2ME_SEC_ReadSmallFile(path, J2ME_SEC_POLICY_DIGEST_SIZE, data);
+    if (read != 0)
+        return read;
+    if (data.size() != J2ME_SEC_POLICY_DIGEST_SIZE)
+        return 2;
+    digest = data;
+    return 0;
+}
+
+int J2ME_SEC_ReadSmallFile(const char* path, int maxBytes, QByteArray& data)
+{
+    data.clear();
+    FILE* f = path != nullptr ? std::fopen(path, "rb") : nullptr;
     if (f == nullptr)
         return 1;
-    char buffer[J2ME_SEC_POLICY_DIGEST_SIZE];
-    const size_t n = std::fread(buffer, 1, sizeof buffer, f);
+    QByteArray buffer(maxBytes, '\0');
+    const size_t n = std::fread(buffer.data(), 1, static_cast<size_t>(maxBytes), f);
+    const bool failed = std::ferror(f) != 0;
     std::fclose(f);
-    if (n != sizeof buffer)
+    if (failed)
         return 2;
-    digest = QByteArray(buffer, static_cast<int>(n));
+    buffer.resize(static_cast<qsizetype>(n));
+    data = buffer;
     return 0;
 }

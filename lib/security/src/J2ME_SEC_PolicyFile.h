@@ -5,7 +5,8 @@
 
 #include <cstdio>
 
-// Small helpers shared by the readers and writers of the policy files.
+// Small helpers shared by the readers and writers of the policy files and
+// the other files of the security library.
 
 // Policy text is read through a buffer of this size; a longer line (a long
 // root certificate) is read in several pieces and joined.
@@ -29,5 +30,9 @@ int J2ME_SEC_WriteDigestFile(const char* path, const QByteArray& digest);
 // The first J2ME_SEC_POLICY_DIGEST_SIZE bytes of `path`; 0, 1 when the file
 // cannot be opened, 2 when it is shorter.
 int J2ME_SEC_ReadDigestFile(const char* path, QByteArray& digest);
+// At most `maxBytes` of the file at `path` (a digest, the group tables, a
+// suite's secure file); 0, 1 when the file cannot be opened, 2 when reading
+// fails. What was read is in `data` on 0 only.
+int J2ME_SEC_ReadSmallFile(const char* path, int maxBytes, QByteArray& data);
 
 #endif

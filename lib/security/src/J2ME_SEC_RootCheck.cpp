@@ -2,6 +2,7 @@
 
 #include "J2ME_SEC_Domain.h"
 #include "J2ME_SEC_DomainManager.h"
+#include "J2ME_SEC_PolicyFile.h"
 #include "J2ME_SEC_RootCert.h"
 #include "J2ME_SEC_SecureFile.h"
 #include "J2ME_SEC_String.h"
@@ -28,16 +29,10 @@ void copyName(const char* name, char* out)
 // The deciphered .rh of a suite: 0 with at least the hash's 20 bytes, or -2.
 int readRootHash(const QString& javaHome, const QString& secureFileId, QByteArray& hash)
 {
-    FILE* f = std::fopen(J2ME_VEXU_GetSecureFilePath(javaHome, secureFileId, ".rh").constData(), "rb");
-    if (f == nullptr)
+    QByteArray data;
+    if (J2ME_SEC_ReadSmallFile(J2ME_VEXU_GetSecureFilePath(javaHome, secureFileId, ".rh").constData(), kMaxRhBytes,
+                               data) != 0)
         return -2;
-    QByteArray data(kMaxRhBytes, '\0');
-    const size_t n = std::fread(data.data(), 1, kMaxRhBytes, f);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed)
-        return -2;
-    data.resize(static_cast<qsizetype>(n));
     QByteArray key, plain;
     if (J2ME_VEXU_GetSecureFileKey(secureFileId, key) != 0 || J2ME_VEXU_DecryptBuffer(key, data, plain) < 0)
         return -2;

@@ -168,3 +168,10 @@ void J2ME_SEC_StoreString(J2ME_SEC_String*& out, J2ME_SEC_String* value)
         delete out;
     out = value;
 }
+
+QByteArray J2ME_SEC_StringBytes(const J2ME_SEC_String* s)
+{
+    if (s == nullptr || s->data == nullptr || s->length <= 0)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(s->data), s->length);
+}

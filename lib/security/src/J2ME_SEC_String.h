@@ -1,6 +1,8 @@
 #ifndef J2ME_SEC_STRING_H
 #define J2ME_SEC_STRING_H
 
+#include <QByteArray>
+
 // The security library's owned byte string. `data` holds `length` bytes and a
 // terminating 0 (null when empty); `pos` is the read position of readLine.
 //
@@ -41,5 +43,8 @@ protected:
 // Replaces the object `out` holds by `value` (deleting the old one unless it
 // is the same object).
 void J2ME_SEC_StoreString(J2ME_SEC_String*& out, J2ME_SEC_String* value);
+
+// A copy of the string's bytes; empty for a null or empty string.
+QByteArray J2ME_SEC_StringBytes(const J2ME_SEC_String* s);
 
 #endif

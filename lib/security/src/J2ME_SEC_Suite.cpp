@@ -28,13 +28,6 @@ QByteArray bytesOf(const QString& text)
     return text.toLatin1();
 }
 
-QByteArray bytesOf(const J2ME_SEC_String* s)
-{
-    return s == nullptr || s->data == nullptr || s->length <= 0
-               ? QByteArray()
-               : QByteArray(reinterpret_cast<const char*>(s->data), s->length);
-}
-
 // Copies at most 255 bytes and a terminating 0.
 void copyText(char* out, const QByteArray& text)
 {
@@ -76,6 +69,14 @@ bool differ(const QString& a, const QString& b)
 bool differ(int a, int b)
 {
     return a != 0 && b != 0 && a != b;
+}
+
+// A permission list of the JAD that the signed manifest does not name as it
+// stands: the JAD's lines are not signed, so a list only the JAD names would
+// grant permissions that nobody signed.
+bool permissionsDiffer(const QString& jad, const QString& manifest)
+{
+    return !jad.isEmpty() && jad != manifest;
 }
 
 }  // namespace
@@ -139,7 +140,8 @@ int J2ME_SEC_Suite::checkSuiteAttr()
         return J2ME_SEC_SUCCESS;
     const J2ME_VEXU_SuiteProperties& jad = *jadProps;
     const J2ME_VEXU_SuiteProperties& jar = *jarProps;
-    if (differ(jad.permissions, jar.permissions) || differ(jad.permissionsOpt, jar.permissionsOpt)) {
+    if (permissionsDiffer(jad.permissions, jar.permissions)
+        || permissionsDiffer(jad.permissionsOpt, jar.permissionsOpt)) {
         SEC_LOG(VEXU_LOG_DBG, "checkSuiteAttr : return J2ME_SEC_ERR_PERMISSION_NOT_IDENTICAL; \n");
         return J2ME_SEC_ERR_PERMISSION_NOT_IDENTICAL;
     }
@@ -187,7 +189,8 @@ int J2ME_SEC_Suite::initiate()
     delete signature;
     signature = made;
 
-    // The manifest's lists win; the JAD's stand in for a list it lacks.
+    // The manifest's lists win; the JAD's stand in for a list it lacks (which
+    // checkSuiteAttr allows only when the JAD names none either).
     const QString& required = !jarProps->permissions.isEmpty() ? jarProps->permissions : jadProps->permissions;
     const QString& optional = !jarProps->permissionsOpt.isEmpty() ? jarProps->permissionsOpt
                                                                     : jadProps->permissionsOpt;
@@ -369,27 +372,11 @@ int J2ME_SEC_Suite::getSignerInfo(char* out)
         out[0] = '\0';
         return 0;
     }
-    struct NamePart {
-        const char* label;
-        int (J2ME_SEC_Certificate::*get)(J2ME_SEC_String*&, int);
-    };
-    const NamePart parts[] = {{"C=", &J2ME_SEC_Certificate::getCountry},
-                          {";L=", &J2ME_SEC_Certificate::getLocality},
-                          {";O=", &J2ME_SEC_Certificate::getOrganization},
-                          {";OU=", &J2ME_SEC_Certificate::getOrganizationalUnit},
-                          {";CN=", &J2ME_SEC_Certificate::getCommonName}};
-    QByteArray text;
-    for (const NamePart& part : parts) {
-        J2ME_SEC_String* value = nullptr;
-        (signer->*part.get)(value, 0);
-        text += part.label;
-        text += bytesOf(value);
-        delete value;
-    }
+    QByteArray text = signer->getSubjectSummary();
     J2ME_SEC_String* serial = nullptr;
     signer->getSerialNumber(serial);
     text += ";SN=";
-    text += bytesOf(serial);
+    text += J2ME_SEC_StringBytes(serial);
     delete serial;
     copyText(out, text);
     return 0;
@@ -408,7 +395,7 @@ int J2ME_SEC_Suite::getDomainName(char* out)
 
 int J2ME_SEC_Suite::getDomainCAName(char* out)
 {
-    copyText(out, domain != nullptr ? bytesOf(domain->name) : QByteArray());
+    copyText(out, domain != nullptr ? J2ME_SEC_StringBytes(domain->name) : QByteArray());
     return 0;
 }
 

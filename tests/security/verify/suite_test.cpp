@@ -228,9 +228,15 @@ TEST(SuiteVerify, TableOfOutcomes)
          0, J2ME_SEC_SUCCESS, "Untrusted", none, untrustedPerm, untrustedDefault},
         {"signed and valid", nullptr, 0, J2ME_SEC_SUCCESS, "Trusted Third Party", signerText, httpAndSms,
          httpAndSms},
-        {"signed and valid, lists only in the JAD",
-         [](SuiteInput& in) { in.manifestPermissions.clear(); }, 0, J2ME_SEC_SUCCESS, "Trusted Third Party",
-         signerText, httpAndSms, httpAndSms},
+        // The JAD's lines are not signed: lists the manifest lacks would grant
+        // permissions nobody signed.
+        {"signed, lists only in the JAD", [](SuiteInput& in) { in.manifestPermissions.clear(); }, 0,
+         J2ME_SEC_ERR_PERMISSION_NOT_IDENTICAL},
+        {"signed, an optional list only in the JAD",
+         [](SuiteInput& in) { in.manifestPermissions = permissionLines(kHttp, ""); }, 0,
+         J2ME_SEC_ERR_PERMISSION_NOT_IDENTICAL},
+        {"signed and valid, lists only in the manifest", [](SuiteInput& in) { in.jadPermissions.clear(); }, 0,
+         J2ME_SEC_SUCCESS, "Trusted Third Party", signerText, httpAndSms, httpAndSms},
         {"one JAR byte changed after signing", [](SuiteInput& in) { in.changeJarAfterSigning = true; }, 0,
          J2ME_SEC_ERR_SIGNATURE},
         {"signature without certificate", [](SuiteInput& in) { in.chains.clear(); }, 0, J2ME_SEC_ERR_NOCERT},
@@ -415,8 +421,16 @@ TEST(SuiteAttributes, AgreementOfJadAndManifest)
     };
     const Case cases[] = {
         {"the same", "MIDlet-Description: A\n", "MIDlet-Description: A\n", 0},
-        {"a value on one side only", "MIDlet-Description: A\nMIDlet-Permissions: " + QByteArray(kHttp) + "\n",
-         "MIDlet-Icon: /i.png\n", 0},
+        {"a value on one side only", "MIDlet-Description: A\n", "MIDlet-Icon: /i.png\n", 0},
+        {"permissions the manifest does not name", "MIDlet-Permissions: " + QByteArray(kHttp) + "\n", "",
+         J2ME_SEC_ERR_PERMISSION_NOT_IDENTICAL},
+        {"optional permissions the manifest does not name", "MIDlet-Permissions-Opt: " + QByteArray(kHttp) + "\n",
+         "MIDlet-Permissions: " + QByteArray(kHttp) + "\n", J2ME_SEC_ERR_PERMISSION_NOT_IDENTICAL},
+        {"permissions in the manifest only", "", "MIDlet-Permissions: " + QByteArray(kHttp) + "\n", 0},
+        // A JAR tool folds at 72 bytes; where a blank falls at the fold, the
+        // continuation line starts with two.
+        {"a manifest value folded at a blank", "MIDlet-Description: A game of skill\n",
+         "MIDlet-Description: A game of\n  skill\n", 0},
         {"data size 0 in the JAD", "MIDlet-Data-Size: 0\n", "MIDlet-Data-Size: 100\n", 0},
         {"data sizes differ", "MIDlet-Data-Size: 200\n", "MIDlet-Data-Size: 100\n", J2ME_SEC_ERR_ATTR_MISMATCH},
         {"profile differs", "MicroEdition-Profile: MIDP-1.0\n", "MicroEdition-Profile: MIDP-2.0\n",

@@ -133,12 +133,20 @@ TEST(SuiteProperties, LineRulesAndEndings)
 TEST(SuiteProperties, ManifestContinuationLines)
 {
     runCases({
-        {"continuation drops all leading white space and is trimmed", MANIFEST,
+        {"a continuation loses exactly its one leading space", MANIFEST,
          "MIDlet-Description: first\r\n    second \r\n third\r\nMIDlet-Name: N\r\n", 0, "",
          [](const Props& p) {
-             EXPECT_EQ(p.midletDescription, "firstsecondthird");
+             EXPECT_EQ(p.midletDescription, "first   second third");
              EXPECT_EQ(p.midletName, "N");
          }},
+        // JAR tools fold at 72 bytes; a blank at the fold starts the next line
+        // after the continuation's own space.
+        {"a fold at a blank keeps the blank", MANIFEST, "MIDlet-Description: A game of\n  skill\n", 0, "",
+         [](const Props& p) { EXPECT_EQ(p.midletDescription, "A game of skill"); }},
+        {"a fold inside a word joins it", MANIFEST, "MIDlet-Description: A ga\n me\n", 0, "",
+         [](const Props& p) { EXPECT_EQ(p.midletDescription, "A game"); }},
+        {"a tab after the continuation's space stays", MANIFEST, "MIDlet-Description: a\n \tb\n", 0, "",
+         [](const Props& p) { EXPECT_EQ(p.midletDescription, "a\tb"); }},
         {"empty lines before the first line are skipped, the first line keeps its blank", MANIFEST,
          "\n\n MIDlet-Name: N\n", 907, keyError(" MIDlet-Name: N"), {}},
         {"a continuation after an empty line stands alone", MANIFEST, "MIDlet-Name: N\n\n continued\n", 906,
@@ -153,13 +161,13 @@ TEST(SuiteProperties, NumbersAndTypedFields)
 {
     runCases({
         {"JAD numbers", JAD,
-         "MIDlet-Jar-Size: 1234\nDRM-File-Size: 55\nMIDlet-Data-Size: -7\nQel-Program-Space-Requirement: 100\n"
+         "MIDlet-Jar-Size: 1234\nDRM-File-Size: 55\nMIDlet-Data-Size: 7\nQel-Program-Space-Requirement: 100\n"
          "Qel-Data-Space-Requirement: +20\n",
          0, "",
          [](const Props& p) {
              EXPECT_EQ(p.jarSize, 1234);
              EXPECT_EQ(p.drmFileSize, 55);
-             EXPECT_EQ(p.dataSize, -7);
+             EXPECT_EQ(p.dataSize, 7);
              EXPECT_EQ(p.programSpace, 100);
              EXPECT_EQ(p.dataSpace, 20);
          }},
@@ -232,6 +240,28 @@ TEST(SuiteProperties, NumbersAndTypedFields)
              EXPECT_EQ(p.languageType, "zh");
              EXPECT_TRUE(p.otherAttributes.isEmpty());
          }},
+    });
+}
+
+// A negative size would make the space a suite needs smaller than its files.
+TEST(SuiteProperties, NegativeSizesAreInvalid)
+{
+    runCases({
+        {"data size in a JAD", JAD, "MIDlet-Data-Size: -7\n", 906, valueError("MIDlet-Data-Size: -7"), {}},
+        {"data size in a manifest", MANIFEST, "MIDlet-Data-Size: -7\n", 907, valueError("MIDlet-Data-Size: -7"),
+         {}},
+        {"JAR size", JAD, "MIDlet-Jar-Size: -1\n", 906, valueError("MIDlet-Jar-Size: -1"), {}},
+        {"package size", JAD, "DRM-File-Size: -5\n", 906, valueError("DRM-File-Size: -5"), {}},
+        {"program space, smallest int", JAD, "Qel-Program-Space-Requirement: -2147483648\n", 906,
+         valueError("Qel-Program-Space-Requirement: -2147483648"), {}},
+        {"program space in a manifest", MANIFEST, "Qel-Program-Space-Requirement: -1\n", 907,
+         valueError("Qel-Program-Space-Requirement: -1"), {}},
+        {"data space", JAD, "Qel-Data-Space-Requirement: -1\n", 906, valueError("Qel-Data-Space-Requirement: -1"),
+         {}},
+        {"heap size", JAD, "Qel-JavaVM-Heapsize: -2M\n", 906, valueError("Qel-JavaVM-Heapsize: -2M"), {}},
+        {"a manifest's JAR size is still ignored", MANIFEST, "MIDlet-Jar-Size: -1\n", 0, "",
+         [](const Props& p) { EXPECT_EQ(p.jarSize, 0); }},
+        {"minus zero is zero", JAD, "MIDlet-Data-Size: -0\n", 0, "", [](const Props& p) { EXPECT_EQ(p.dataSize, 0); }},
     });
 }
 
@@ -416,6 +446,36 @@ TEST(SuiteProperties, ParseDropsAUtf8ByteOrderMark)
         Props props;
         EXPECT_EQ(props.parse(path), 0);
         EXPECT_EQ(bytesOf(props.midletName), name);
+        EXPECT_TRUE(props.otherAttributes.isEmpty());
+    }
+}
+
+// A text stream reads a UTF-16 file with a byte-order mark; its text is then
+// held as its UTF-8 bytes, as a UTF-8 file's is.
+TEST(SuiteProperties, ParseDecodesUtf16WithAByteOrderMark)
+{
+    PhoneTree tree;
+    const QString text = QString::fromUtf8("MIDlet-Name: 游戏\r\nMIDlet-Vendor: V\r\n");
+    QByteArray littleEndian("\xFF\xFE", 2);
+    QByteArray bigEndian("\xFE\xFF", 2);
+    for (QChar c : text) {
+        littleEndian += char(c.unicode() & 0xFF);
+        littleEndian += char(c.unicode() >> 8);
+        bigEndian += char(c.unicode() >> 8);
+        bigEndian += char(c.unicode() & 0xFF);
+    }
+    const struct {
+        const char* file;
+        QByteArray bytes;
+    } rows[] = {{"/s/little.jad", littleEndian}, {"/s/big.jad", bigEndian}, {"/s/META-INF/MANIFEST.MF", littleEndian}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        const QString path = tree.root() + row.file;
+        ASSERT_TRUE(PhoneTree::writeFile(path, row.bytes));
+        Props props;
+        EXPECT_EQ(props.parse(path), 0);
+        EXPECT_EQ(bytesOf(props.midletName), QByteArray("\xE6\xB8\xB8\xE6\x88\x8F"));
+        EXPECT_EQ(props.midletVendor, "V");
         EXPECT_TRUE(props.otherAttributes.isEmpty());
     }
 }

@@ -218,14 +218,8 @@ int J2ME_VEXU_Registry::parseRegistry()
         if (value.isNull())
             break;
         numMidlets = n;
-        // "name, icon, class": blanks before a comma stay; a missing comma
-        // makes the rest of the value stand for the fields after it.
-        const qsizetype firstComma = value.indexOf(QLatin1Char(','));
-        QString name = firstComma < 0 ? value : value.left(firstComma);
-        const QString rest = J2ME_VEXU_TrimAscii(firstComma < 0 ? value : value.mid(firstComma + 1));
-        const qsizetype secondComma = rest.indexOf(QLatin1Char(','));
-        QString icon = secondComma < 0 ? rest : rest.left(secondComma);
-        QString className = J2ME_VEXU_TrimAscii(secondComma < 0 ? rest : rest.mid(secondComma + 1));
+        QString name, icon, className;
+        J2ME_VEXU_SplitMidletValue(value, name, icon, className);
         J2ME_VEXU_MidletInfo* info = new J2ME_VEXU_MidletInfo();
         info->setValue(name, icon, className);
         midlets.append(info);

@@ -5,9 +5,12 @@
 #include "platform/J2ME_VEXU_Results.h"
 
 #include <QFile>
+#include <QStringConverter>
+#include <QStringDecoder>
 
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -70,6 +73,116 @@ bool isAsciiLetterOrDigit(int v)
     return (v >= 'a' && v <= 'z') || (v >= 'A' && v <= 'Z') || (v >= '0' && v <= '9');
 }
 
+// How a known attribute's value is stored.
+enum class FieldKind {
+    Text,            // the value
+    JadText,         // the value in a JAD; a manifest line stores the empty text
+    PermissionList,  // the normalised permission list
+    Utf8Text,        // the value's bytes decoded as UTF-8
+    Flag,            // true only for exactly "True"
+    // The number kinds are sizes: a negative one fails the line.
+    Number,          // a number; anything else fails the line (906, a manifest too)
+    JadNumber,       // a number in a JAD (else 0 and 906); a manifest line stores 0
+    LenientNumber,   // a number; anything else is logged and stored as -1
+    HeapSize,        // the number before a final "M" or "m"; else logged and 0
+};
+
+using P = J2ME_VEXU_SuiteProperties;
+
+struct AttributeField {
+    const char* key;
+    FieldKind kind;
+    QString P::*text;  // the text kinds
+    int P::*number;    // the number kinds
+    bool P::*flag;     // Flag
+};
+
+constexpr AttributeField textField(const char* key, QString P::*field, FieldKind kind = FieldKind::Text)
+{
+    return {key, kind, field, nullptr, nullptr};
+}
+
+constexpr AttributeField numberField(const char* key, int P::*field, FieldKind kind)
+{
+    return {key, kind, nullptr, field, nullptr};
+}
+
+// The attributes with a field of their own; every other one goes to the map.
+const AttributeField kFields[] = {
+    textField("MIDlet-Name", &P::midletName),
+    textField("MIDlet-Vendor", &P::midletVendor),
+    textField("MIDlet-Version", &P::midletVersion),
+    textField("MIDlet-Jar-URL", &P::jarUrl, FieldKind::JadText),
+    numberField("DRM-File-Size", &P::drmFileSize, FieldKind::JadNumber),
+    numberField("Oma-Drm-Package-Size", &P::drmFileSize, FieldKind::JadNumber),
+    textField("Oma-Drm-Delivery-Notify", &P::drmDeliveryNotify),
+    numberField("MIDlet-Jar-Size", &P::jarSize, FieldKind::JadNumber),
+    textField("MicroEdition-Profile", &P::microEditionProfile),
+    textField("MicroEdition-Configuration", &P::microEditionConfiguration),
+    textField("MIDlet-Description", &P::midletDescription),
+    textField("MIDlet-Icon", &P::midletIcon),
+    textField("MIDlet-Info-URL", &P::midletInfoUrl),
+    numberField("MIDlet-Data-Size", &P::dataSize, FieldKind::Number),
+    textField("MIDlet-Permissions", &P::permissions, FieldKind::PermissionList),
+    textField("MIDlet-Permissions-Opt", &P::permissionsOpt, FieldKind::PermissionList),
+    textField("MIDlet-Install-Notify", &P::installNotify),
+    textField("MIDlet-Delete-Notify", &P::deleteNotify),
+    textField("MIDlet-Delete-Confirm", &P::deleteConfirm),
+    textField("MIDlet-Jar-RSA-SHA1", &P::jarRsaSha1),
+    numberField("Qel-Program-Space-Requirement", &P::programSpace, FieldKind::LenientNumber),
+    numberField("Qel-Data-Space-Requirement", &P::dataSpace, FieldKind::LenientNumber),
+    numberField("Qel-JavaVM-Heapsize", &P::heapSize, FieldKind::HeapSize),
+    textField("Qel-MIDlet-Next-URL", &P::nextUrl),
+    textField("Qel-MIDlet-Web-Session", &P::webSession, FieldKind::Utf8Text),
+    {"Qel-AutoLaunch", FieldKind::Flag, nullptr, nullptr, &P::autoLaunch},
+    textField("Qel-Midlet-URL", &P::midletUrl),
+    textField("Language-Type", &P::languageType),
+};
+
+const AttributeField* fieldOf(const QString& key)
+{
+    for (const AttributeField& field : kFields) {
+        if (key == QLatin1String(field.key))
+            return &field;
+    }
+    return nullptr;
+}
+
+// The message of a value that breaks its rule or is not the number it must be.
+void logBadValue(const QString& line)
+{
+    VEXU_LOG(VEXU_LOG_ERROR, "A value for an attribute is not formatted correctly. [%s]\n", bytes(line).constData());
+}
+
+// Stores a number attribute of the line; 0 or the line's failure. A negative
+// size is an invalid descriptor (906 from a JAD, 907 from a manifest): it
+// would make the space a suite needs smaller than its files.
+int storeNumber(J2ME_VEXU_SuiteProperties& properties, const AttributeField& field, const QString& value,
+                const QString& line, bool isJad)
+{
+    bool ok = false;
+    int number = 0;
+    if (field.kind != FieldKind::HeapSize)
+        number = value.toInt(&ok);
+    else if (value.endsWith(QLatin1Char('M')) || value.endsWith(QLatin1Char('m')))
+        number = value.left(value.size() - 1).toInt(&ok);
+    if (!ok) {
+        logBadValue(line);
+        if (field.kind == FieldKind::LenientNumber) {
+            properties.*field.number = -1;
+            return 0;
+        }
+        properties.*field.number = 0;
+        return field.kind == FieldKind::HeapSize ? 0 : VEXU_OTA_INVALID_DESCRIPTOR;
+    }
+    if (number < 0) {
+        logBadValue(line);
+        return isJad ? VEXU_OTA_INVALID_DESCRIPTOR : VEXU_OTA_INVALID_JAR;
+    }
+    properties.*field.number = number;
+    return 0;
+}
+
 }  // namespace
 
 J2ME_VEXU_SuiteProperties::J2ME_VEXU_SuiteProperties()
@@ -105,8 +218,16 @@ int J2ME_VEXU_SuiteProperties::parse(const QString& path)
     // A text stream never hands out a UTF-8 byte-order mark; kept, it would
     // become part of the first key (a JAD saved "with BOM" would lose its
     // first attribute).
-    if (content.startsWith("\xEF\xBB\xBF"))
+    if (content.startsWith("\xEF\xBB\xBF")) {
         content.remove(0, 3);
+    } else if (const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(content)) {
+        // A text stream decodes a UTF-16 (or UTF-32) text by its byte-order
+        // mark; its characters are then kept as their UTF-8 bytes, the form a
+        // descriptor's text has everywhere in this system.
+        QStringDecoder decoder(*encoding);
+        const QString decoded = decoder.decode(content);
+        content = decoded.toUtf8();
+    }
     QString text = QString::fromLatin1(content);
     return isJad ? parseJad(text) : parseManifest(text);
 }
@@ -165,7 +286,9 @@ int J2ME_VEXU_SuiteProperties::parseManifest(QString& text)
                 logical << current;
             current.clear();
         } else if (line.startsWith(QLatin1Char(' '))) {
-            current += J2ME_VEXU_TrimAscii(line);
+            // Exactly the one space of the fold goes: a value folded where a
+            // blank falls keeps that blank, as the JAD's copy of it does.
+            current += line.mid(1);
         } else {
             if (!current.isEmpty())
                 logical << current;
@@ -199,109 +322,42 @@ int J2ME_VEXU_SuiteProperties::parseAttribute(QString& line, bool isJad)
     }
     const bool valueFails = isJad ? checkJadValue(value) != 0 : checkManifestValue(value) != 0;
     if (valueFails) {
-        VEXU_LOG(VEXU_LOG_ERROR, "A value for an attribute is not formatted correctly. [%s]\n",
-                 bytes(line).constData());
+        logBadValue(line);
         return badKey;
     }
 
-    // The value message of a malformed number; the line decides whether it fails.
-    auto badValue = [&line]() {
-        VEXU_LOG(VEXU_LOG_ERROR, "A value for an attribute is not formatted correctly. [%s]\n",
-                 bytes(line).constData());
-    };
-    bool ok = false;
-    if (key == QLatin1String("MIDlet-Name")) {
-        midletName = value;
-    } else if (key == QLatin1String("MIDlet-Vendor")) {
-        midletVendor = value;
-    } else if (key == QLatin1String("MIDlet-Version")) {
-        midletVersion = value;
-    } else if (key == QLatin1String("MIDlet-Jar-URL")) {
-        // The manifest's own URL is never trusted over the descriptor's.
-        jarUrl = isJad ? value : QLatin1String("");
-    } else if (key == QLatin1String("DRM-File-Size") || key == QLatin1String("Oma-Drm-Package-Size")) {
-        if (!isJad) {
-            drmFileSize = 0;
-        } else {
-            drmFileSize = value.toInt(&ok);
-            if (!ok) {
-                drmFileSize = 0;
-                badValue();
-                return VEXU_OTA_INVALID_DESCRIPTOR;
-            }
-        }
-    } else if (key == QLatin1String("Oma-Drm-Delivery-Notify")) {
-        drmDeliveryNotify = value;
-    } else if (key == QLatin1String("MIDlet-Jar-Size")) {
-        if (!isJad) {
-            jarSize = 0;
-        } else {
-            jarSize = value.toInt(&ok);
-            if (!ok) {
-                badValue();
-                return VEXU_OTA_INVALID_DESCRIPTOR;
-            }
-        }
-    } else if (key == QLatin1String("MicroEdition-Profile")) {
-        microEditionProfile = value;
-    } else if (key == QLatin1String("MicroEdition-Configuration")) {
-        microEditionConfiguration = value;
-    } else if (key == QLatin1String("MIDlet-Description")) {
-        midletDescription = value;
-    } else if (key == QLatin1String("MIDlet-Icon")) {
-        midletIcon = value;
-    } else if (key == QLatin1String("MIDlet-Info-URL")) {
-        midletInfoUrl = value;
-    } else if (key == QLatin1String("MIDlet-Data-Size")) {
-        dataSize = value.toInt(&ok);
-        if (!ok) {
-            badValue();
-            return VEXU_OTA_INVALID_DESCRIPTOR;
-        }
-    } else if (key == QLatin1String("MIDlet-Permissions")) {
-        permissions = normalisePermissions(value);
-    } else if (key == QLatin1String("MIDlet-Permissions-Opt")) {
-        permissionsOpt = normalisePermissions(value);
-    } else if (key == QLatin1String("MIDlet-Install-Notify")) {
-        installNotify = value;
-    } else if (key == QLatin1String("MIDlet-Delete-Notify")) {
-        deleteNotify = value;
-    } else if (key == QLatin1String("MIDlet-Delete-Confirm")) {
-        deleteConfirm = value;
-    } else if (key == QLatin1String("MIDlet-Jar-RSA-SHA1")) {
-        jarRsaSha1 = value;
-    } else if (key == QLatin1String("Qel-Program-Space-Requirement")) {
-        programSpace = value.toInt(&ok);
-        if (!ok) {
-            badValue();
-            programSpace = -1;
-        }
-    } else if (key == QLatin1String("Qel-Data-Space-Requirement")) {
-        dataSpace = value.toInt(&ok);
-        if (!ok) {
-            badValue();
-            dataSpace = -1;
-        }
-    } else if (key == QLatin1String("Qel-JavaVM-Heapsize")) {
-        heapSize = 0;
-        if (value.endsWith(QLatin1Char('M')) || value.endsWith(QLatin1Char('m')))
-            heapSize = value.left(value.size() - 1).toInt(&ok);
-        if (!ok) {
-            badValue();
-            heapSize = 0;
-        }
-    } else if (key == QLatin1String("Qel-MIDlet-Next-URL")) {
-        nextUrl = value;
-    } else if (key == QLatin1String("Qel-MIDlet-Web-Session")) {
-        webSession = QString::fromUtf8(value.toLatin1());
-    } else if (key == QLatin1String("Qel-AutoLaunch")) {
-        autoLaunch = value == QLatin1String("True");
-    } else if (key == QLatin1String("Qel-Midlet-URL")) {
-        midletUrl = value;
-    } else if (key == QLatin1String("Language-Type")) {
-        languageType = value;
-    } else {
+    const AttributeField* field = fieldOf(key);
+    if (field == nullptr) {
         otherAttributes.insert(key, value);
+        return 0;
+    }
+    switch (field->kind) {
+    case FieldKind::Text:
+        this->*field->text = value;
+        break;
+    case FieldKind::JadText:
+        // The manifest's own URL is never trusted over the descriptor's.
+        this->*field->text = isJad ? value : QLatin1String("");
+        break;
+    case FieldKind::PermissionList:
+        this->*field->text = normalisePermissions(value);
+        break;
+    case FieldKind::Utf8Text:
+        this->*field->text = QString::fromUtf8(value.toLatin1());
+        break;
+    case FieldKind::Flag:
+        this->*field->flag = value == QLatin1String("True");
+        break;
+    case FieldKind::JadNumber:
+        if (!isJad) {
+            this->*field->number = 0;
+            break;
+        }
+        [[fallthrough]];
+    case FieldKind::Number:
+    case FieldKind::LenientNumber:
+    case FieldKind::HeapSize:
+        return storeNumber(*this, *field, value, line, isJad);
     }
     return 0;
 }
@@ -318,13 +374,8 @@ int J2ME_VEXU_SuiteProperties::buildLists()
         std::unique_ptr<J2ME_VEXU_MidletInfo> info(new (std::nothrow) J2ME_VEXU_MidletInfo);
         if (!info)
             return VEXU_OTA_INSUFFICIENT_MEMORY;
-        // "name, icon, class": the name keeps its blanks, the class loses them.
-        const qsizetype comma = value.indexOf(QLatin1Char(','));
-        QString name = comma < 0 ? value : value.left(comma);
-        const QString rest = J2ME_VEXU_TrimAscii(comma < 0 ? value : value.mid(comma + 1));
-        const qsizetype restComma = rest.indexOf(QLatin1Char(','));
-        QString icon = restComma < 0 ? rest : rest.left(restComma);
-        QString className = J2ME_VEXU_TrimAscii(restComma < 0 ? rest : rest.mid(restComma + 1));
+        QString name, icon, className;
+        J2ME_VEXU_SplitMidletValue(value, name, icon, className);
         if (name.isEmpty()) {
             VEXU_LOG(VEXU_LOG_ERROR, "Name of %s is empty!\n", bytes(attribute).constData());
             return -1;

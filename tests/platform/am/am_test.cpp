@@ -6,6 +6,10 @@
 #include "AM_AppRegistryEntry.h"
 #include "AM_AppRegistryImpl.h"
 #include "AM_LauncherClient.h"
+#include "AM_SelectFolderDlg.h"
+
+#include "ScriptedUser.h"
+#include "ZKeyDef.h"
 
 #include "PhoneTree.h"
 
@@ -101,6 +105,54 @@ TEST(Launcher, RecordsEachRequest)
     AM_LauncherClient::clearRecorded();
     EXPECT_TRUE(AM_LauncherClient::launches().isEmpty());
     EXPECT_TRUE(AM_LauncherClient::urls().isEmpty());
+}
+
+TEST(FolderChooser, GivesTheFolderTheUserHighlighted)
+{
+    struct Case {
+        const char* name;
+        QList<int> keys;  // before the soft key
+        int softKey;
+        int result;
+        const char* folder;
+    } cases[] = {
+        {"the first folder as offered", {}, Z_KEY_SOFT_LEFT, 1, "2a58c0d6-05c6-45aa-8938-63059d41a4e9"},
+        {"two rows down", {Qt::Key_Down, Qt::Key_Down}, Z_KEY_SOFT_LEFT, 1, "67dc1191-2928-4938-abce-1a73cb5ce490"},
+        {"down past the end stops at the last", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down},
+         Z_KEY_SOFT_LEFT, 1, "fe948c2a-b7a6-4dac-a1d1-915b3ba57168"},
+        {"up from the first stays", {Qt::Key_Up}, Z_KEY_SOFT_LEFT, 1, "2a58c0d6-05c6-45aa-8938-63059d41a4e9"},
+        {"cancelled", {Qt::Key_Down}, Z_KEY_SOFT_RIGHT, 0, "b18dbbd2-503a-4442-9308-5575ee38c210"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhoneTree tree;
+        QList<int> keys = c.keys;
+        keys << c.softKey;
+        ScriptedUser user;
+        user.press(keys);
+        AM_SelectFolderDlg dialog("Game");
+        EXPECT_EQ(dialog.exec(), c.result);
+        EXPECT_EQ(dialog.getFolder(), QString(c.folder));
+        ASSERT_EQ(user.transcript().size(), 1);
+        EXPECT_EQ(user.transcript()[0].info.header, QString("Game"));
+        EXPECT_TRUE(user.transcript()[0].info.text.startsWith("Main Menu\nMultimedia\nGames"));
+    }
+}
+
+TEST(FolderChooser, OffersTheFoldersOfTheStateFile)
+{
+    PhoneTree tree;
+    tree.setState("am", "folders", QStringList{"f-1", "f-2"});
+    tree.setState("am", "folder/f-1/name", "Work");
+    tree.setState("am", "folder/f-2/name", "Play");
+    ScriptedUser::ensureApplication();
+    AM_SelectFolderDlg dialog("Game");
+    EXPECT_EQ(dialog.folderUids(), (QStringList{"f-1", "f-2"}));
+    EXPECT_EQ(dialog.dialogInfo().text, QString("Work\nPlay"));
+    dialog.selectFolder("f-2");
+    EXPECT_EQ(dialog.getFolder(), QString("f-2"));
+    dialog.selectFolder("unknown");
+    EXPECT_EQ(dialog.getFolder(), QString("f-2"));
 }
 
 }  // namespace

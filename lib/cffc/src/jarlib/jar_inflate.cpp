@@ -64,15 +64,16 @@ constexpr unsigned kPrecodeEnough = 1u << kPrecodeTableBits;
 // Literal/length entry:
 //
 //   bit 31  30  29 | 28 ..... 16 | 15 ..... 8 | 7 ...... 0
-//       L   X   S  |   payload   |   middle   |  code length
+//       L   X   S  |   payload   |   middle   |  bits used
 //
-//   L          a literal: middle = the byte.
-//   not L, X   a length symbol: payload = base length, middle = number of
-//              extra bits, which follow the code (length of the code alone).
+//   L          a literal: middle = the byte; bits used = the code length.
+//   not L, X   a length symbol: payload = base length, middle = the code
+//              length, bits used = the code length and the number of extra
+//              bits after it, so one shift consumes both.
 //   X S        a subtable link (first level only): [23:8] offset of the
 //              subtable, [28:24] its index bits. The subtable's entries
 //              carry the full code length, so nothing is consumed before it.
-//   X, not S   code length != 0: end of block; 0: no code (a hole of an
+//   X, not S   bits used != 0: end of block; 0: no code (a hole of an
 //              incomplete code, or symbol 286/287, which never decode).
 constexpr uint32_t kLitFlag = 1u << 31;
 constexpr uint32_t kExcFlag = 1u << 30;
@@ -84,9 +85,10 @@ static_assert(kMaxMatchLen < (1u << 13), "a base length must fit below the flags
 // Distance entry:
 //
 //   bit 31 | 30 ..... 16 | 15 ..... 8 | 7 ...... 0
-//       X  |   payload   |   middle   |  code length
+//       X  |   payload   |   middle   |  bits used
 //
-//   not X  a distance: payload = base, middle = number of extra bits.
+//   not X  a distance: payload = base, middle = the code length, bits used
+//          = the code length and the number of extra bits.
 //   X      middle != 0: subtable link, payload = offset, middle = index bits;
 //          middle == 0: no code (a hole, or symbol 30/31).
 constexpr uint32_t kDistExcFlag = 1u << 31;
@@ -130,7 +132,7 @@ struct LitLenKind {
         if (sym == kEndOfBlock)
             return kExcFlag | len;
         if (sym <= kMaxLitLenSym)
-            return (uint32_t(kLenBase[sym - kFirstLengthSym]) << 16) | (uint32_t(kLenExtra[sym - kFirstLengthSym]) << 8) | len;
+            return (uint32_t(kLenBase[sym - kFirstLengthSym]) << 16) | (len << 8) | (len + kLenExtra[sym - kFirstLengthSym]);
         return kNoCode;
     }
     static uint32_t link(unsigned offset, unsigned bits) { return kExcFlag | kSubFlag | (offset << 8) | (bits << 24); }
@@ -144,7 +146,7 @@ struct DistKind {
     static uint32_t entry(unsigned sym, unsigned len)
     {
         if (sym <= kMaxDistSym)
-            return (uint32_t(kDistBase[sym]) << 16) | (uint32_t(kDistExtra[sym]) << 8) | len;
+            return (uint32_t(kDistBase[sym]) << 16) | (len << 8) | (len + kDistExtra[sym]);
         return kNoCode;
     }
     static uint32_t link(unsigned offset, unsigned bits) { return kDistExcFlag | (offset << 16) | (bits << 8); }
@@ -162,21 +164,22 @@ struct PrecodeKind {
 
 // ---- Entry fields, read alike by both decoding loops ----
 
-inline unsigned codeLength(uint32_t e) { return e & 0xFFu; }
-inline unsigned extraCount(uint32_t e) { return (e >> 8) & 0xFFu; }
-// The code and its extra bits.
-inline unsigned bitsUsed(uint32_t e) { return codeLength(e) + extraCount(e); }
+// The code and, of a length or distance, its extra bits.
+inline unsigned bitsUsed(uint32_t e) { return e & 0xFFu; }
+static_assert(kMaxCodeLen + kMaxDistExtraBits < 64, "bits used are the low 6 bits of an entry");
+// Of a length or distance entry: where its extra bits start.
+inline unsigned codeLength(uint32_t e) { return (e >> 8) & 0xFFu; }
 inline uint8_t literalByte(uint32_t e) { return static_cast<uint8_t>(e >> 8); }
 inline bool isLiteral(uint32_t e) { return (e & kLitFlag) != 0; }
 inline bool isLitLenExceptional(uint32_t e) { return (e & kExcFlag) != 0; }
 inline bool isLitLenLink(uint32_t e) { return (e & (kExcFlag | kSubFlag)) == (kExcFlag | kSubFlag); }
 // Of an exceptional literal/length entry that is no link: end of block (or
 // else no code).
-inline bool isEndOfBlock(uint32_t e) { return codeLength(e) != 0; }
+inline bool isEndOfBlock(uint32_t e) { return bitsUsed(e) != 0; }
 inline bool isDistExceptional(uint32_t d) { return (d & kDistExcFlag) != 0; }
 // Of an exceptional distance entry: the index bits of its subtable, 0 when
 // it is no code.
-inline unsigned distLinkBits(uint32_t d) { return extraCount(d); }
+inline unsigned distLinkBits(uint32_t d) { return (d >> 8) & 0xFFu; }
 
 // The entry a first-level link leads to, `bits` holding the code from its
 // first bit.
@@ -193,7 +196,7 @@ inline uint32_t distSubEntry(const uint32_t* dt, uint32_t link, uint64_t bits)
 // follow the code in `bits`.
 inline size_t extraValue(uint32_t e, uint64_t bits)
 {
-    return size_t((bits >> codeLength(e)) & ((uint64_t(1) << extraCount(e)) - 1));
+    return size_t((bits & ((uint64_t(1) << bitsUsed(e)) - 1)) >> codeLength(e));
 }
 inline size_t matchLength(uint32_t e, uint64_t bits) { return ((e >> 16) & 0x1FFu) + extraValue(e, bits); }
 inline size_t matchDistance(uint32_t d, uint64_t bits) { return ((d >> 16) & 0x7FFFu) + extraValue(d, bits); }
@@ -705,9 +708,12 @@ private:
             in += (63 - bl) >> 3;
             bl |= kMinBitsAfterRefill;  // bl + 8 * ((63 - bl) / 8), for bl < 64
         };
-        auto consume = [&](unsigned n) {
-            bb >>= n;
-            bl -= n;
+        // The bits an entry uses: its low 6 bits, which a shift takes as they
+        // are (no mask on the bit buffer's critical path).
+        auto consume = [&](uint32_t entry) {
+            static_assert(kMaxCodeLen + kMaxDistExtraBits < 64, "bits used fit 6 bits");
+            bb >>= (entry & 63u);
+            bl -= (entry & 63u);
         };
 
         if (size_t(inEnd_ - in) < kFastInMargin)
@@ -721,15 +727,15 @@ private:
             if (isLiteral(e)) {
                 // A first-level literal takes at most kLitLenTableBits bits,
                 // so kFastMaxLiterals of them leave bits for the next lookup.
-                consume(codeLength(e));
+                consume(e);
                 *out++ = literalByte(e);
                 e = lt[bb & litMask];
                 if (isLiteral(e)) {
-                    consume(codeLength(e));
+                    consume(e);
                     *out++ = literalByte(e);
                     e = lt[bb & litMask];
                     if (isLiteral(e)) {
-                        consume(codeLength(e));
+                        consume(e);
                         *out++ = literalByte(e);
                         e = lt[bb & litMask];
                     }
@@ -740,7 +746,7 @@ private:
                 if (isLitLenLink(e)) {
                     e = litLenSubEntry(lt, e, bb);
                     if (isLiteral(e)) {
-                        consume(codeLength(e));
+                        consume(e);
                         *out++ = literalByte(e);
                         e = lt[bb & litMask];
                         continue;
@@ -748,7 +754,7 @@ private:
                 }
                 if (isLitLenExceptional(e)) {
                     if (isEndOfBlock(e)) {
-                        consume(codeLength(e));
+                        consume(e);
                         result = FastEnd::EndOfBlock;
                     } else {
                         result = FastEnd::Failed;  // no such code
@@ -757,7 +763,7 @@ private:
                 }
             }
             const size_t len = matchLength(e, bb);
-            consume(bitsUsed(e));
+            consume(e);
             uint32_t d = dt[bb & distMask];
             if (isDistExceptional(d)) {
                 if (distLinkBits(d) == 0) {
@@ -771,7 +777,7 @@ private:
                 }
             }
             const size_t dist = matchDistance(d, bb);
-            consume(bitsUsed(d));
+            consume(d);
             const size_t room = size_t(outEnd_ - out);
             if (dist > size_t(out - outBegin_) || len > room) {
                 result = FastEnd::Failed;
@@ -820,13 +826,13 @@ private:
                 if (outNext_ == outEnd_)
                     return false;
                 *outNext_++ = literalByte(e);
-                consume(codeLength(e));
+                consume(bitsUsed(e));
                 continue;
             }
             if (isLitLenExceptional(e)) {
                 if (!isEndOfBlock(e))
                     return false;
-                consume(codeLength(e));
+                consume(bitsUsed(e));
                 return true;
             }
             const size_t len = matchLength(e, bitbuf_);

@@ -8,6 +8,7 @@
 #include "platform/J2ME_VEXU_Log.h"
 #include "platform/J2ME_VEXU_Results.h"
 
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
@@ -281,7 +282,10 @@ int J2ME_SEC_DomainManager::savePermissionTables()
 {
     if (!groupTablesLoaded())
         return J2ME_VEXU_ERR_FAILED;
-    FILE* f = std::fopen(permissionFile, "wb");
+    const int tablesFd = J2ME_SEC_CreatePolicyFile(permissionFile);
+    FILE* f = tablesFd >= 0 ? ::fdopen(tablesFd, "wb") : nullptr;
+    if (f == nullptr && tablesFd >= 0)
+        ::close(tablesFd);
     if (f == nullptr) {
         SEC_LOG(VEXU_LOG_ERROR, "Fail to open %s to write!\n", permissionFile);
         return 1;

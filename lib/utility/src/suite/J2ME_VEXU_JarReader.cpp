@@ -1,5 +1,6 @@
 #include "suite/J2ME_VEXU_JarReader.h"
 
+#include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
 
 #include "cffc/CFFC_Verify.h"
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,8 +65,11 @@ int J2ME_VEXU_JarReader::writeEntryToFile(const char* entryName, const char* fil
         return 0;
     }
     int result = 0;
-    FILE* out = std::fopen(filePath, "wb");
+    const int fd = ::open(filePath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, VEXU_FILE_MODE);
+    FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (out == nullptr) {
+        if (fd >= 0)
+            ::close(fd);
         result = J2ME_VEXU_ERR_IO;
     } else {
         // A short write or a failed close (a full disk shows at the close)

@@ -96,6 +96,46 @@ public:
     // given without JAD: 0 go on; 902 declined; 956; 965; -2; 999.
     int showManifestInfo(J2ME_VEXU_MidletSuite& suite, QString jarPath);
 
+    // The verification of the suite and what the user sees of its trust: the
+    // domain, levels and trust fields taken over; an unsigned suite accepted
+    // by the user (asked only when interactive), a signed one showing its
+    // signer. 0 to go on; 902 declined; otherwise verificationFailure's code.
+    int verifySuite(J2ME_VEXU_MidletSuite& suite, J2ME_SEC_Suite& verification, bool interactive);
+    // The install result of a failed verification (`verifyResult` not 0),
+    // with its notice when interactive: 905, 909, 910 or 1901.
+    static int verificationFailure(int verifyResult, bool interactive);
+    // The question for an unsigned suite and, on Cancel, the cancel
+    // question, until one says go on (0) or stop (902). Nothing is asked
+    // when not interactive.
+    static int confirmUnsignedSuite(const QString& name, int midletCount, bool interactive);
+    // The certificate text of a signer "C=..;O=..;CN=..".
+    static QString signerText(const QString& signer);
+
+    // Whether the suite replaces an installed one, the target device and
+    // folder (asked when interactive; an update stays on its device), the
+    // mount test and the free space, with the offer to uninstall other
+    // suites while it is short. 0 to go on; the lookup's code; 901 short and
+    // declined; 902 cancelled; 906 bad space attributes; 999 device missing
+    // or the busy flag lost.
+    int chooseLocation(J2ME_VEXU_MidletSuite& suite, bool interactive);
+    // The bytes the suite needs, or -1 for space attributes that are negative
+    // or too large to be a need (the sum of the two wins over the JAR size).
+    static long long neededSpace(int programSpace, int dataSpace, int jarSize, int dataSize);
+    // The "Memory Full" question's text.
+    static QString memoryFullText(int device, long long needed, int dataSpace, int programSpace);
+
+    // The update rules for the suite this install replaces (oldSuiteId): a
+    // trusted suite is never replaced by an untrusted one (910), and its
+    // record stores are kept (keepData 1) only for the same origin (the JAD's
+    // MIDlet-Jar-URL, or the same signer of two trusted versions) with no
+    // smaller data size, and when the user agrees; otherwise the user is
+    // warned and may stop (902). Unanswered questions count as yes when not
+    // interactive. -1 when the old suite's records cannot be read. On every
+    // refusal the dialog goes with removeInstallMarker.
+    int checkUpdateRules(J2ME_VEXU_MidletSuite& suite, ZProgressDlg*& dialog, bool interactive);
+    // MIDlet-Data-Size of the JAD when it has a non-zero one, else the manifest's.
+    static int suiteDataSize(J2ME_VEXU_MidletSuite& suite);
+
     // The suite's MIDlet-Push-<n> entries checked and registered with the
     // push daemon. On a failure the dialog goes with removeInstallMarker.
     int registerPush(J2ME_VEXU_MidletSuite& suite, J2ME_SEC_Suite& verification, int& pushGrant,

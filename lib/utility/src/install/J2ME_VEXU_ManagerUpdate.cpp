@@ -1,0 +1,97 @@
+// The rules of an update: whether the new version may replace the installed
+// one, and whether the old version's data survives.
+
+#include "install/J2ME_VEXU_Manager.h"
+
+#include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
+#include "store/J2ME_VEXU_RegistryQueries.h"
+#include "suite/J2ME_VEXU_MidletSuite.h"
+#include "suite/J2ME_VEXU_SuiteProperties.h"
+
+#include "RES_TEXT_Reader.h"
+#include "ZMessageDlg.h"
+
+#include <memory>
+#include <new>
+
+namespace {
+
+// A yes/no question of the update; 1 without asking when not interactive.
+int askUpdateQuestion(const QString& header, const QString& text, bool interactive)
+{
+    std::unique_ptr<ZMessageDlg> question(
+        new (std::nothrow) ZMessageDlg(header, text, ZMessageDlg::TypeConfirm, 0, nullptr, nullptr, true, 0));
+    if (!interactive)
+        return 1;
+    return question ? question->exec() : 0;
+}
+
+}  // namespace
+
+int J2ME_VEXU_Manager::suiteDataSize(J2ME_VEXU_MidletSuite& suite)
+{
+    const J2ME_VEXU_SuiteProperties* jad = suite.getJadProps();
+    const J2ME_VEXU_SuiteProperties* manifest = suite.getJarProps();
+    if (jad != nullptr && jad->dataSize != 0)
+        return jad->dataSize;
+    return manifest != nullptr ? manifest->dataSize : 0;
+}
+
+int J2ME_VEXU_Manager::checkUpdateRules(J2ME_VEXU_MidletSuite& suite, ZProgressDlg*& dialog, bool interactive)
+{
+    int oldTrusted = 0;
+    QString oldSigner, oldJarUrl;
+    if (J2ME_VEXU_GetSecurityInfo(oldSuiteId, oldTrusted, oldSigner, oldJarUrl) != 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Error while getting security info of old suite!\n");
+        removeInstallMarker(dialog);
+        return J2ME_VEXU_ERR_FAILED;
+    }
+    int oldDataSize = 0;
+    if (J2ME_VEXU_GetMIDletDataSize(oldSuiteId, oldDataSize) != 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Error while getting midlet data size info of old suite!\n");
+        removeInstallMarker(dialog);
+        return J2ME_VEXU_ERR_FAILED;
+    }
+    const int dataSize = suiteDataSize(suite);
+    const bool dataFits = dataSize <= 0 || oldDataSize <= 0 || dataSize >= oldDataSize;
+
+    if (isTrusted == 0 && oldTrusted == 1) {
+        VEXU_LOG(VEXU_LOG_DBG, "Don't allow to update a trusted MIDlet suite with a untrusted version!\n");
+        removeInstallMarker(dialog);
+        return VEXU_OTA_AUTHORIZATION_FAILURE;
+    }
+
+    bool sameOrigin = false;
+    if (!registryJarUrl.isEmpty() && registryJarUrl == oldJarUrl) {
+        VEXU_LOG(VEXU_LOG_DBG, "Same Jar URL, will keep data of previous version!\n");
+        sameOrigin = true;
+    } else if (isTrusted == 1 && oldTrusted == 1 && signerName == oldSigner) {
+        VEXU_LOG(VEXU_LOG_DBG, "Same signer, will keep data of previous version!\n");
+        sameOrigin = true;
+    }
+
+    keepData = 0;
+    if (sameOrigin && dataFits) {
+        if (askUpdateQuestion(RES_TEXT_Reader::tr("TXT_RID_HEADER_KEEP_DATA", "Keep Data"),
+                              RES_TEXT_Reader::tr("TXT_RID_INSTRUCTIONALTXT_DO_YOU_WANT_TO_KEEP_DATA_FROM_PREVIOUS_VERSION",
+                                                  "Do you want to keep data from previous version?"),
+                              interactive) == 1) {
+            keepData = 1;
+            VEXU_LOG(VEXU_LOG_DBG, "User want to keep data of previous version!\n");
+            return 0;
+        }
+        VEXU_LOG(VEXU_LOG_DBG, "User want to remove data of previous version!\n");
+    }
+    if (askUpdateQuestion(
+            RES_TEXT_Reader::tr("TXT_RID_HEADER_WARNING", "Warning"),
+            RES_TEXT_Reader::tr("TXT_RID_INSTRUCTIONALTXT_DATA_FROM_A_PREVIOUS_VERSION_CANNOT_BE_SAVED_WOULD_YOU_LIKE_TO_PROCEED",
+                                "Data from previous version cannot be saved. Would you like to proceed?"),
+            interactive) == 1) {
+        VEXU_LOG(VEXU_LOG_DBG, "User want to proceed even if the data cannot be saved!\n");
+        return 0;
+    }
+    VEXU_LOG(VEXU_LOG_DBG, "User want to cancel!\n");
+    removeInstallMarker(dialog);
+    return VEXU_OTA_USER_CANCELLED;
+}

@@ -2,6 +2,7 @@
 // call the library, one command at a time, on the tree named by the
 // environment (see tools/sandbox-env.sh).
 #include "HostCommand.h"
+#include "HostPlugin.h"
 
 #include "VexuPlatform.h"
 #include "aplog.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
     for (const HostCommand& c : hostCommands()) {
         if (name == c.name) {
             const int rc = c.run(args);
+            releaseHostPlugin();
             libaplog_to_module_ptr = nullptr;
             if (log != nullptr)
                 std::fclose(log);

@@ -10,6 +10,7 @@
 
 class J2ME_SEC_Suite;
 class J2ME_VEXU_MidletSuite;
+class J2ME_VEXU_SuiteProperties;
 class ZProgressDlg;
 
 // The whole state of one install or one preload of a MIDlet suite: where it
@@ -210,6 +211,15 @@ private:
     // The four record paths beside the installed JAR and the identifier
     // "<area>/MIDlet%05d/Files/<base>".
     void setRecordPaths(const QString& area);
+
+    // The one writer behind writeRegistry and writePreloadRegistry.
+    int writeSuiteRecords(J2ME_VEXU_MidletSuite& suite, bool preload);
+    // The suite's index line with its line end.
+    QByteArray indexLine(const J2ME_VEXU_SuiteProperties& manifest) const;
+    // registry.txt's bytes; `refusedKey` names the first value holding a line break.
+    QByteArray registryText(J2ME_VEXU_MidletSuite& suite, bool preload, QByteArray& refusedKey);
+    // The .ap rows of one descriptor into `map`.
+    void insertAttributes(const J2ME_VEXU_SuiteProperties& props, bool isJad, QMap<QString, QString>& map);
 };
 
 #endif

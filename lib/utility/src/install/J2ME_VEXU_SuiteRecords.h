@@ -65,7 +65,7 @@ public:
     // -2 the old domain or record cannot be read.
     int keepUserGrantPermissionWhenUpdate(int oldSuiteId);
 
-private:
+protected:
     // Flush, the preload's sync, close: 0 or -2.
     int finish(FILE* f, const QString& path) const;
 };

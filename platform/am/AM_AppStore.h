@@ -1,0 +1,55 @@
+#ifndef AM_APP_STORE_H
+#define AM_APP_STORE_H
+
+#include <QString>
+#include <QStringList>
+
+class AM_AppRegistryEntry;
+
+// Where the registry stand-ins keep the main menu: state component "am"
+// (<root>/etc/am.ini, see VexuPlatform.h), read and written at every call, so
+// a test or the host can preset entries and see what was changed.
+//
+//   uids                      the entries' uids in registry order
+//   app/<uid>/type            application-object type: 2 a Java suite (written
+//                             for an AM_JavaAppRegistryEntry), 1 otherwise
+//   app/<uid>/appType         type in the installed-applications list: 3 for
+//                             a Java suite, 4 otherwise, unless preset
+//   app/<uid>/javaID, size    of a Java suite
+//   app/<uid>/<field>         every other AM_AppRegistryEntry field by its name
+//                             (device as its number, appId as text)
+//   calls                     the registry calls made, in order: "init",
+//                             "get <uid>", "add <name>", "modify <uid>",
+//                             "remove <uid>"
+//
+// Failure switches (a non-zero value is the call's result, nothing changed):
+//   instanceFails  AM_AppRegistryImpl::getInstance gives null (a boolean)
+//   initResult, getResult, addResult, modifyResult, removeResult
+//                  AM_AppRegistryImpl::init and the entry operations
+//   viewInitResult, listResult
+//                  AM_AppRegistry::init and its two listings
+namespace AM_AppStore {
+
+extern const char* const kComponent;
+
+QStringList uids();
+bool exists(const QString& uid);
+// Fills `entry` from the stored fields; the Java fields too when it is an
+// AM_JavaAppRegistryEntry.
+void read(const QString& uid, AM_AppRegistryEntry& entry);
+// Stores the entry under `uid`, appending the uid to the order when new.
+void write(const QString& uid, const AM_AppRegistryEntry& entry);
+void remove(const QString& uid);
+
+int objectType(const QString& uid);
+int appType(const QString& uid);
+int javaID(const QString& uid);
+
+int failure(const char* key);
+void recordCall(const QString& call);
+QStringList calls();
+void clearCalls();
+
+}  // namespace AM_AppStore
+
+#endif

@@ -1,0 +1,158 @@
+// The application manager's stand-ins: the registry view's listings and the
+// launcher's record of what it was asked.
+#include "AM_AppLnk.h"
+#include "AM_AppObject.h"
+#include "AM_AppRegistry.h"
+#include "AM_AppRegistryEntry.h"
+#include "AM_AppRegistryImpl.h"
+#include "AM_LauncherClient.h"
+#include "AM_SelectFolderDlg.h"
+
+#include "ScriptedUser.h"
+#include "ZKeyDef.h"
+
+#include "PhoneTree.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AppRegistryView, ListsEveryEntryInRegistryOrder)
+{
+    PhoneTree tree;
+    AM_AppRegistryImpl* registry = AM_AppRegistryImpl::getInstance();
+    ASSERT_NE(registry, nullptr);
+    AM_JavaAppRegistryEntry java;
+    java.javaID = 60001;
+    java.name = "Game";
+    java.smallIcon = "Files/g.png";
+    java.device = AM_Global::MegaSim;
+    AM_AppRegistryEntry native;
+    native.name = "Clock";
+    ASSERT_EQ(registry->addApplicationEntry(java), 0);
+    ASSERT_EQ(registry->addApplicationEntry(native), 0);
+    AM_AppRegistryImpl::deleteInstance();
+
+    AM_AppRegistry view;
+    ASSERT_EQ(view.init(), 0);
+    QList<AM_AppObject*> objects;
+    ASSERT_EQ(view.getAllAppObjects(objects), 0);
+    ASSERT_EQ(objects.size(), 2);
+    EXPECT_EQ(objects[0]->getUid(), java.uid);
+    EXPECT_EQ(objects[0]->getType(), 2);
+    EXPECT_EQ(objects[0]->getJavaID(), 60001);
+    EXPECT_EQ(objects[1]->getUid(), native.uid);
+    EXPECT_EQ(objects[1]->getType(), 1);
+
+    QList<const AM_AppLnk*> apps;
+    ASSERT_EQ(view.getInstalledApplications(false, apps), 0);
+    ASSERT_EQ(apps.size(), 2);
+    EXPECT_EQ(apps[0]->type(), 3);
+    EXPECT_EQ(apps[0]->javaID(), 60001);
+    EXPECT_EQ(apps[0]->device(), 5);
+    EXPECT_EQ(apps[0]->name(), QString("Game"));
+    EXPECT_EQ(apps[0]->iconName(), QString("Files/g.png"));
+    EXPECT_EQ(apps[1]->type(), 4);
+    EXPECT_EQ(apps[1]->name(), QString("Clock"));
+
+    tree.setState("am", "listResult", 4);
+    QList<AM_AppObject*> none;
+    EXPECT_EQ(view.getAllAppObjects(none), 4);
+    EXPECT_TRUE(none.isEmpty());
+}
+
+TEST(AppRegistryInstance, IsSharedUntilTheLastReferenceIsGivenBack)
+{
+    PhoneTree tree;
+    const int before = AM_AppRegistryImpl::referenceCount();
+    AM_AppRegistryImpl* first = AM_AppRegistryImpl::getInstance();
+    AM_AppRegistryImpl* second = AM_AppRegistryImpl::getInstance();
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(AM_AppRegistryImpl::referenceCount(), before + 2);
+    AM_AppRegistryImpl::deleteInstance();
+    EXPECT_EQ(AM_AppRegistryImpl::referenceCount(), before + 1);
+    AM_AppRegistryImpl::deleteInstance();
+    EXPECT_EQ(AM_AppRegistryImpl::referenceCount(), before);
+
+    tree.setState("am", "instanceFails", true);
+    EXPECT_EQ(AM_AppRegistryImpl::getInstance(), nullptr);
+    EXPECT_EQ(AM_AppRegistryImpl::referenceCount(), before);
+}
+
+TEST(Launcher, RecordsEachRequest)
+{
+    PhoneTree tree;
+    EXPECT_EQ(AM_LauncherClient::launchAppObject("uid-1", QString(), AM_LAUNCHER_INITIATOR_USER, true, true), 0);
+    tree.setState("launcher", "launchResult", 3);
+    EXPECT_EQ(AM_LauncherClient::launchAppObject("uid-2", "-class a.B", AM_LAUNCHER_INITIATOR_SYSTEM, false, true),
+              3);
+    tree.setState("launcher", "loadResult", 2);
+    EXPECT_EQ(AM_LauncherClient::loadURL("http://example.invalid/info"), 2);
+
+    const QList<AM_LauncherClient::LaunchRecord> launches = AM_LauncherClient::launches();
+    ASSERT_EQ(launches.size(), 2);
+    EXPECT_EQ(launches[0].uid, QString("uid-1"));
+    EXPECT_TRUE(launches[0].args.isNull());
+    EXPECT_EQ(launches[0].initiator, 0);
+    EXPECT_TRUE(launches[0].first);
+    EXPECT_TRUE(launches[0].second);
+    EXPECT_EQ(launches[1].uid, QString("uid-2"));
+    EXPECT_EQ(launches[1].args, QString("-class a.B"));
+    EXPECT_EQ(launches[1].initiator, 1);
+    EXPECT_FALSE(launches[1].first);
+    EXPECT_EQ(AM_LauncherClient::urls(), QList<QString>{"http://example.invalid/info"});
+
+    AM_LauncherClient::clearRecorded();
+    EXPECT_TRUE(AM_LauncherClient::launches().isEmpty());
+    EXPECT_TRUE(AM_LauncherClient::urls().isEmpty());
+}
+
+TEST(FolderChooser, GivesTheFolderTheUserHighlighted)
+{
+    struct Case {
+        const char* name;
+        QList<int> keys;  // before the soft key
+        int softKey;
+        int result;
+        const char* folder;
+    } cases[] = {
+        {"the first folder as offered", {}, Z_KEY_SOFT_LEFT, 1, "2a58c0d6-05c6-45aa-8938-63059d41a4e9"},
+        {"two rows down", {Qt::Key_Down, Qt::Key_Down}, Z_KEY_SOFT_LEFT, 1, "67dc1191-2928-4938-abce-1a73cb5ce490"},
+        {"down past the end stops at the last", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down},
+         Z_KEY_SOFT_LEFT, 1, "fe948c2a-b7a6-4dac-a1d1-915b3ba57168"},
+        {"up from the first stays", {Qt::Key_Up}, Z_KEY_SOFT_LEFT, 1, "2a58c0d6-05c6-45aa-8938-63059d41a4e9"},
+        {"cancelled", {Qt::Key_Down}, Z_KEY_SOFT_RIGHT, 0, "b18dbbd2-503a-4442-9308-5575ee38c210"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhoneTree tree;
+        QList<int> keys = c.keys;
+        keys << c.softKey;
+        ScriptedUser user;
+        user.press(keys);
+        AM_SelectFolderDlg dialog("Game");
+        EXPECT_EQ(dialog.exec(), c.result);
+        EXPECT_EQ(dialog.getFolder(), QString(c.folder));
+        ASSERT_EQ(user.transcript().size(), 1);
+        EXPECT_EQ(user.transcript()[0].info.header, QString("Game"));
+        EXPECT_TRUE(user.transcript()[0].info.text.startsWith("Main Menu\nMultimedia\nGames"));
+    }
+}
+
+TEST(FolderChooser, OffersTheFoldersOfTheStateFile)
+{
+    PhoneTree tree;
+    tree.setState("am", "folders", QStringList{"f-1", "f-2"});
+    tree.setState("am", "folder/f-1/name", "Work");
+    tree.setState("am", "folder/f-2/name", "Play");
+    ScriptedUser::ensureApplication();
+    AM_SelectFolderDlg dialog("Game");
+    EXPECT_EQ(dialog.folderUids(), (QStringList{"f-1", "f-2"}));
+    EXPECT_EQ(dialog.dialogInfo().text, QString("Work\nPlay"));
+    dialog.selectFolder("f-2");
+    EXPECT_EQ(dialog.getFolder(), QString("f-2"));
+    dialog.selectFolder("unknown");
+    EXPECT_EQ(dialog.getFolder(), QString("f-2"));
+}
+
+}  // namespace

@@ -61,8 +61,9 @@ TEST(SingleSelect, KeysMoveTheCursorAndSelectTicksOneRow)
             dialog.deliverKey(key);
         EXPECT_EQ(dialog.getCheckedIndex(), c.checked);
         EXPECT_EQ(dialog.getCheckedItem() == nullptr, c.checked < 0);
-        if (c.checked >= 0)
+        if (c.checked >= 0) {
             EXPECT_EQ(dialog.getCheckedItem(), dialog.getListBox()->itemAt(c.checked));
+        }
     }
 }
 

@@ -23,7 +23,8 @@ namespace {
 const char* const kDefaultFolder = "2a58c0d6-05c6-45aa-8938-63059d41a4e9";
 const char* const kOperatorFolder = "67dc1191-2928-4938-abce-1a73cb5ce490";
 const QList<int> kTickFirst{Qt::Key_Down, Qt::Key_Select};
-const QList<int> kTickSecond{Qt::Key_Down, Qt::Key_Down, Qt::Key_Select};
+// The folder chooser starts on its first row.
+const QList<int> kFolderSecond{Qt::Key_Down};
 
 // Free bytes the file system would report, per device, while a test runs.
 unsigned long g_free = 0xFFFFFFFFul;
@@ -46,7 +47,9 @@ struct LocationFixture {
     {
         g_free = 0xFFFFFFFFul;
         J2ME_VEXU_SetFreeSpaceHook(freeSpace);
-        AM_SelectFolderDlg::setFolders({"uid-games=Games", "uid-tools=Tools"});
+        tree.setState("am", "folders", QStringList{"uid-games", "uid-tools"});
+        tree.setState("am", "folder/uid-games/name", "Games");
+        tree.setState("am", "folder/uid-tools/name", "Tools");
         source = std::make_unique<SourceSuite>(descriptor("Game", "1.0", "MIDlet-1: Game, , Main\n" + manifestExtra),
                                                jad);
         EXPECT_TRUE(source->write(tree.root() + "/src"));
@@ -89,10 +92,10 @@ TEST(Location, WithoutCardOrMegaSimOnlyTheFolderIsAsked)
         QStringList shown;
     };
     const Case cases[] = {
-        {"folder chosen", false, {{QString(), kTickSecond, 1}}, "uid-tools", {"AM_SelectFolderDlg:Game"}},
+        {"folder chosen", false, {{QString(), kFolderSecond, 1}}, "uid-tools", {"AM_SelectFolderDlg:Game"}},
         {"folder cancelled, no, then chosen",
          false,
-         {{QString(), {}, 0}, {"Install Cancel", {}, 0}, {QString(), kTickFirst, 1}},
+         {{QString(), {}, 0}, {"Install Cancel", {}, 0}, {QString(), {}, 1}},
          "uid-games",
          {"AM_SelectFolderDlg:Game", "ZMessageDlg:Install Cancel", "AM_SelectFolderDlg:Game"}},
         {"operator folder without a question", true, {}, kOperatorFolder, {}},
@@ -133,7 +136,7 @@ TEST(Location, DeviceQuestionLoopsUntilAChoiceOrAConfirmedCancel)
          -1,
          {chooser, cancel, chooser, cancel}},
         {"continue with no row ticked asks again",
-         {{QString(), {}, 1}, {QString(), kTickFirst, 1}, {QString(), kTickFirst, 1}},
+         {{QString(), {}, 1}, {QString(), kTickFirst, 1}, {QString(), {}, 1}},
          0,
          AM_Global::MegaSim,
          {chooser, chooser, folder}},
@@ -151,8 +154,8 @@ TEST(Location, DeviceQuestionLoopsUntilAChoiceOrAConfirmedCancel)
         EXPECT_EQ(f.run(true), c.result);
         EXPECT_EQ(f.manager->device, c.device);
         EXPECT_EQ(classes(user), c.shown);
-        if (!user.transcript().isEmpty())
-            EXPECT_EQ(user.transcript().at(0).info.rows, QStringList({"Phone", "Phone", "Removable memory card"}));
+        ASSERT_FALSE(user.transcript().isEmpty());
+        EXPECT_EQ(user.transcript().at(0).info.rows, QStringList({"Phone", "Phone", "Removable memory card"}));
     }
 }
 
@@ -212,7 +215,7 @@ TEST(Space, NeededBytesFromTheAttributesOrTheJar)
         {0, 0, 50000, 0, 100000},              // middle JAR: twice its size
         {0, 0, 200000, 0, 302400},             // large JAR: size + 102400
         {-1, 0, 100, 0, -1},                   // not a number
-        {-1, 1, 100, 0, 20480},                // the sum counts, as on the phone
+        {-1, 1, 100, 0, 20580},                // a sum of 0 leaves it to the JAR, as on the phone
         {INT_MAX, INT_MAX, 1, 1, -1},          // would wrap in int arithmetic
         {INT_MAX, 0, 1, 1, -1},                // a need past what the phone can state
         {INT_MAX - 20480, 0, 1, 1, INT_MAX},

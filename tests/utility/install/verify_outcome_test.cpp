@@ -7,6 +7,8 @@
 #include "platform/J2ME_VEXU_Results.h"
 #include "suite/J2ME_VEXU_MidletSuite.h"
 
+#include "ZMessageDlg.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -134,6 +134,18 @@ public:
     // interactive. -1 when the old suite's records cannot be read. On every
     // refusal the dialog goes with removeInstallMarker.
     int checkUpdateRules(J2ME_VEXU_MidletSuite& suite, ZProgressDlg*& dialog, bool interactive);
+    // The first half of an update's placement: backupDir := the old suite's
+    // home + "_bak" (a leftover one from a broken update removed first),
+    // suiteHome := MIDlet%05d of suiteId in the same kind of directory as the
+    // old suite (DownloadApps or SystemApps) under the target Java home, and
+    // the old home moved to backupDir. 0; -2 when it cannot be moved (the old
+    // suite stays where it was, the dialog goes with removeInstallMarker).
+    int backupOldSuite(ZProgressDlg*& dialog);
+    // The second half, once the new files are in place: the secure-file
+    // identifier takes the old suite's kind and, with keepData, the old rms
+    // tree and the record stores of its Files (*.db, *.idx) are copied into
+    // the new suite. A failed copy does not stop the install.
+    void carryOldData();
     // MIDlet-Data-Size of the JAD when it has a non-zero one, else the manifest's.
     static int suiteDataSize(J2ME_VEXU_MidletSuite& suite);
 

@@ -3,14 +3,22 @@
 
 #include "install/J2ME_VEXU_Manager.h"
 
+#include "platform/J2ME_VEXU_Device.h"
+#include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Process.h"
 #include "platform/J2ME_VEXU_Results.h"
 #include "store/J2ME_VEXU_RegistryQueries.h"
+#include "store/J2ME_VEXU_SuiteIndex.h"
 #include "suite/J2ME_VEXU_MidletSuite.h"
 #include "suite/J2ME_VEXU_SuiteProperties.h"
 
 #include "RES_TEXT_Reader.h"
 #include "ZMessageDlg.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 #include <new>
@@ -94,4 +102,69 @@ int J2ME_VEXU_Manager::checkUpdateRules(J2ME_VEXU_MidletSuite& suite, ZProgressD
     VEXU_LOG(VEXU_LOG_DBG, "User want to cancel!\n");
     removeInstallMarker(dialog);
     return VEXU_OTA_USER_CANCELLED;
+}
+
+int J2ME_VEXU_Manager::backupOldSuite(ZProgressDlg*& dialog)
+{
+    const QString oldHome = J2ME_VEXU_GetSuiteHome(oldSuiteId);
+    backupDir = oldHome + QLatin1String("_bak");
+    const QString parent = oldHome.left(oldHome.lastIndexOf(QLatin1Char('/')));
+    const QString kind = parent.mid(parent.lastIndexOf(QLatin1Char('/')));
+    VEXU_LOG(VEXU_LOG_ERROR, "oldSuiteHome after truncate: [%s]\n", QFile::encodeName(parent).constData());
+    const QString targetHome = downloadAppsDir.left(downloadAppsDir.lastIndexOf(QLatin1Char('/')));
+    suiteHome = targetHome + kind + QStringLiteral("/MIDlet%1").arg(suiteId, 5, 10, QLatin1Char('0'));
+    VEXU_LOG(VEXU_LOG_ERROR, "updateVexuHome: [%s]\n", QFile::encodeName(targetHome).constData());
+
+    if (QFileInfo(backupDir).isDir()) {
+        VEXU_LOG(VEXU_LOG_DBG, "Removing garbage backup suite: %s\n", QFile::encodeName(backupDir).constData());
+        J2ME_VEXU_RmRf(backupDir);
+    }
+    // Every path one quoted word after "--": no name can change the command.
+    const QByteArray command =
+        "mv -- " + J2ME_VEXU_ShellQuote(oldHome) + ' ' + J2ME_VEXU_ShellQuote(backupDir);
+    VEXU_LOG(VEXU_LOG_DBG, "System command is: %s\n", command.constData());
+    if (oldHome.isEmpty() || J2ME_VEXU_StatusSystem(command.constData()) != 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Error while backing up existing MIDlet suite!\n");
+        removeInstallMarker(dialog);
+        return J2ME_VEXU_ERR_IO;
+    }
+    return 0;
+}
+
+void J2ME_VEXU_Manager::carryOldData()
+{
+    // The kind backupOldSuite gave the new home: that of the old suite.
+    const QString kind = QFileInfo(suiteHome).dir().dirName();
+    const qsizetype slash = brintossSuiteId.indexOf(QLatin1Char('/'));
+    if (slash >= 0 && !kind.isEmpty())
+        brintossSuiteId = kind + brintossSuiteId.mid(slash);
+    VEXU_LOG(VEXU_LOG_ERROR, "brintossSuiteId: [%s]\n", brintossSuiteId.toLatin1().constData());
+    if (keepData != 1)
+        return;
+
+    const QString rms = backupDir + QLatin1String("/rms");
+    if (QFileInfo(rms).isDir()) {
+        VEXU_LOG(VEXU_LOG_DBG, "Copying previous RMS data ...\n");
+        // Into the suite home: the tree lands in (and merges with) its rms.
+        const QByteArray command = "cp -R -- " + J2ME_VEXU_ShellQuote(rms) + ' ' + J2ME_VEXU_ShellQuote(suiteHome);
+        if (J2ME_VEXU_StatusSystem(command.constData()) == 0) {
+            VEXU_LOG(VEXU_LOG_DBG, "Successfully executed %s!\n", command.constData());
+        } else {
+            VEXU_LOG(VEXU_LOG_ERROR, "Error while executing %s!\n", command.constData());
+            VEXU_LOG(VEXU_LOG_ERROR, "Can't copy previous rms, but we will continue to install.\n");
+        }
+    } else {
+        VEXU_LOG(VEXU_LOG_DBG, "Backup rms dir doesn't exist, don't need to copy.\n");
+    }
+
+    const QDir files(backupDir + QLatin1String("/Files"));
+    if (!files.exists())
+        return;
+    VEXU_LOG(VEXU_LOG_DBG, "Copying RMS data under Files dir ...\n");
+    for (const QString& name : files.entryList(QDir::Files | QDir::Hidden)) {
+        if (name.isEmpty() || !(name.endsWith(QLatin1String(".db")) || name.endsWith(QLatin1String(".idx"))))
+            continue;
+        J2ME_VEXU_CopyFile(QFile::encodeName(files.absolutePath() + QLatin1Char('/') + name).constData(),
+                           QFile::encodeName(suiteHome + QLatin1String("/Files/") + name).constData());
+    }
 }

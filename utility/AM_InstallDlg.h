@@ -10,9 +10,10 @@
 // that is present (the MegaSIM card under the name the device-management
 // tree gives it, the phone memory, the removable memory card), with Continue
 // and Cancel. Each row carries its device code, so the answer never depends
-// on how a row is named.
+// on how a row is named. It keeps ZSingleSelectDlg's class name: no Q_OBJECT
+// (the library then carries no meta-object code of Qt's classes), no signals
+// or slots of its own.
 class AM_InstallDlg : public ZSingleSelectDlg {
-    Q_OBJECT
 public:
     // The two ints are not used (the install passes 2 and 0).
     AM_InstallDlg(int kind, const QString& suiteName, int flags = 0, QWidget* parent = nullptr,

@@ -126,7 +126,7 @@ TEST(Location, DeviceQuestionLoopsUntilAChoiceOrAConfirmedCancel)
         int device;
         QStringList shown;
     };
-    const QString chooser = "AM_InstallDlg:Choose Location";
+    const QString chooser = "ZSingleSelectDlg:Choose Location";
     const QString cancel = "ZMessageDlg:Install Cancel";
     const QString folder = "AM_SelectFolderDlg:Game";
     const Case cases[] = {

@@ -133,6 +133,24 @@ TEST(SignedSuite, SignerTextTakesCommonNameOrganizationAndCountry)
     }
 }
 
+TEST(SignedSuite, SignerIsShownUnderTheNameOnlyWhenInteractive)
+{
+    for (int answer : {1, 0}) {
+        SCOPED_TRACE(answer);
+        ScriptedUser user;
+        user.answer(answer);
+        J2ME_VEXU_Manager::showSigner("Game", "C=DE;O=Org;CN=Signer", true);
+        ASSERT_EQ(user.transcript().size(), 1);
+        const ZDialogInfo& info = user.transcript().at(0).info;
+        EXPECT_EQ(info.type, ZMessageDlg::TypeError);
+        EXPECT_EQ(info.header, "Game");
+        EXPECT_EQ(info.text, "Certificate information\nCommon Name:Signer\nOrganization: Org\nCountry: DE");
+    }
+    ScriptedUser silent;
+    J2ME_VEXU_Manager::showSigner("Game", "C=DE", false);
+    EXPECT_TRUE(silent.transcript().isEmpty());
+}
+
 TEST(VerifySuite, AFailedVerificationStopsWithItsCodeAndLeavesTheTrustFields)
 {
     // No policy in a fresh phone: the Untrusted domain cannot be set up.

@@ -125,7 +125,7 @@ TEST(InstallDlg, EndKeyRejectsOtherKeysReachTheList)
     EXPECT_EQ(dialog.getSelectedDevice(), 1);
     EXPECT_EQ(dialog.exec(), 0) << "the end key is a reject, not the popup's end-key result";
     ASSERT_EQ(user.transcript().size(), 2);
-    EXPECT_EQ(user.transcript().at(0).info.className, "AM_InstallDlg");
+    EXPECT_EQ(user.transcript().at(0).info.header, "Choose Location");
     EXPECT_EQ(user.transcript().at(0).info.rows, QStringList({"Phone", "Removable memory card"}));
     EXPECT_TRUE(user.transcript().at(1).closedByKey);
 }

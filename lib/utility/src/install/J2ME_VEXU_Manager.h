@@ -111,6 +111,9 @@ public:
     static int confirmUnsignedSuite(const QString& name, int midletCount, bool interactive);
     // The certificate text of a signer "C=..;O=..;CN=..".
     static QString signerText(const QString& signer);
+    // The signer's certificate text under the suite's name, shown only when
+    // interactive; the answer does not matter.
+    static void showSigner(const QString& name, const QString& signer, bool interactive);
 
     // Whether the suite replaces an installed one, the target device and
     // folder (asked when interactive; an update stays on its device), the

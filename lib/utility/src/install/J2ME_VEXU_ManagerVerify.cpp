@@ -161,15 +161,20 @@ int J2ME_VEXU_Manager::verifySuite(J2ME_VEXU_MidletSuite& suite, J2ME_SEC_Suite&
     char signerBuffer[J2ME_SEC_SUITE_TEXT_SIZE] = {};
     verification.getSignerInfo(signerBuffer);
     signerName = textOf(signerBuffer);
-    if (interactive) {
-        ZMessageDlg* dialog = new (std::nothrow)
-            ZMessageDlg(name, signerText(signerName), ZMessageDlg::TypeError, 0, nullptr, nullptr, true, 0);
-        if (dialog != nullptr) {
-            // Only shown: the install goes on whatever the answer.
-            dialog->exec();
-            delete dialog;
-        }
-        VEXU_LOG(VEXU_LOG_DBG, "User want to install trusted app!\n");
-    }
+    showSigner(name, signerName, interactive);
     return 0;
+}
+
+void J2ME_VEXU_Manager::showSigner(const QString& name, const QString& signer, bool interactive)
+{
+    if (!interactive)
+        return;
+    ZMessageDlg* dialog = new (std::nothrow)
+        ZMessageDlg(name, signerText(signer), ZMessageDlg::TypeError, 0, nullptr, nullptr, true, 0);
+    if (dialog != nullptr) {
+        // Only shown: the install goes on whatever the answer.
+        dialog->exec();
+        delete dialog;
+    }
+    VEXU_LOG(VEXU_LOG_DBG, "User want to install trusted app!\n");
 }

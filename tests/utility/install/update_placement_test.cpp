@@ -3,6 +3,10 @@
 
 #include "install/J2ME_VEXU_Manager.h"
 #include "platform/J2ME_VEXU_Device.h"
+#include "suite/J2ME_VEXU_MidletSuite.h"
+
+#include "ManagerFixture.h"
+#include "ScriptedUser.h"
 
 #include "ZProgressDlg.h"
 
@@ -158,6 +162,42 @@ TEST(UpdatePlacement, KeepingDataCopiesTheRecordStoresAndNothingElse)
                 expected.insert("rms/sub", "<dir>");
         }
         EXPECT_EQ(snapshot(p.manager->suiteHome), expected);
+    }
+}
+
+TEST(UpdatePlacement, WholeUpdateBranchPlacesTheNewFilesOverTheKeptData)
+{
+    struct Case {
+        const char* name;
+        bool jarThere;  // false: the new JAR cannot be placed
+        int result;
+    };
+    for (const Case& c : {Case{"placed", true, 0}, Case{"JAR missing", false, -2}}) {
+        SCOPED_TRACE(c.name);
+        Placement p;
+        SourceSuite source(descriptor("Game", "2.0", "MIDlet-1: Game, , Main\n"));
+        ASSERT_TRUE(source.write(p.tree.root() + "/src", "Game"));
+        J2ME_VEXU_MidletSuite suite(source.jarPath, QString());
+        if (!c.jarThere)
+            QFile::remove(source.jarPath);
+        p.manager->keepData = 1;
+        const QMap<QString, QByteArray> before = snapshot(p.old.home());
+        ScriptedUser user;
+        ZProgressDlg* dialog = nullptr;
+        EXPECT_EQ(p.manager->placeUpdate(suite, dialog, false), c.result);
+        if (c.result == 0) {
+            const QString home = p.old.home();
+            EXPECT_EQ(PhoneTree::readFile(home + "/Files/Game.jar"), PhoneTree::readFile(source.jarPath));
+            EXPECT_EQ(PhoneTree::readFile(home + "/rms/scores.rms"), "old /rms/scores.rms");
+            EXPECT_EQ(PhoneTree::readFile(home + "/Files/a.idx"), "old /Files/a.idx");
+            EXPECT_FALSE(QFileInfo::exists(home + "/Files/readme.txt"));
+            EXPECT_EQ(snapshot(p.manager->backupDir), before) << "the backup stays for the commit to remove";
+            EXPECT_TRUE(QFileInfo::exists(p.tree.midpHome() + "/JAMInfo/.updatingid"));
+        } else {
+            EXPECT_EQ(snapshot(p.old.home()), before) << "the old suite is back as it was";
+            EXPECT_FALSE(QFileInfo::exists(p.manager->backupDir));
+            EXPECT_FALSE(QFileInfo::exists(p.tree.midpHome() + "/JAMInfo/.updatingid"));
+        }
     }
 }
 

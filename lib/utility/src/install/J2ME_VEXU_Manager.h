@@ -140,6 +140,12 @@ public:
     // interactive. -1 when the old suite's records cannot be read. On every
     // refusal the dialog goes with removeInstallMarker.
     int checkUpdateRules(J2ME_VEXU_MidletSuite& suite, ZProgressDlg*& dialog, bool interactive);
+    // The update branch of the commit: backupOldSuite, progress 4 (shown
+    // when interactive), moveSuiteFiles with the update wording, then
+    // carryOldData. When the files cannot be placed, the source files go
+    // back, the old suite is restored, the new ID's push entries go and the
+    // marker is removed; moveSuiteFiles' code. 0; -2; 902.
+    int placeUpdate(J2ME_VEXU_MidletSuite& suite, ZProgressDlg*& dialog, bool interactive);
     // The first half of an update's placement: backupDir := the old suite's
     // home + "_bak" (a leftover one from a broken update removed first),
     // suiteHome := MIDlet%05d of suiteId in the same kind of directory as the

@@ -3,6 +3,7 @@
 
 #include "install/J2ME_VEXU_Manager.h"
 
+#include "install/J2ME_VEXU_PushClient.h"
 #include "platform/J2ME_VEXU_Device.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
@@ -15,6 +16,7 @@
 
 #include "RES_TEXT_Reader.h"
 #include "ZMessageDlg.h"
+#include "ZProgressDlg.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,4 +169,24 @@ void J2ME_VEXU_Manager::carryOldData()
         J2ME_VEXU_CopyFile(QFile::encodeName(files.absolutePath() + QLatin1Char('/') + name).constData(),
                            QFile::encodeName(suiteHome + QLatin1String("/Files/") + name).constData());
     }
+}
+
+int J2ME_VEXU_Manager::placeUpdate(J2ME_VEXU_MidletSuite& suite, ZProgressDlg*& dialog, bool interactive)
+{
+    int result = backupOldSuite(dialog);
+    if (result != 0)
+        return result;
+    if (interactive && dialog != nullptr)
+        dialog->setProgress(4);
+    result = moveSuiteFiles(suite, dialog, interactive ? 1 : 0, 1);
+    if (result != 0) {
+        moveBackJarJad();
+        if (restoreBackupDir() != 0)
+            VEXU_LOG(VEXU_LOG_ERROR, "Failed to restore old suite!\n");
+        unRegPush(suiteId);
+        removeInstallMarker(dialog);
+        return result;
+    }
+    carryOldData();
+    return 0;
 }

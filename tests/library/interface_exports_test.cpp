@@ -93,10 +93,10 @@ const Export kExports[] = {
     {"AM_PackageManager::updateAppRegistry(APP_REGISTRY_UPDATE_TYPE_T, AM_AppRegistryEntry&)", Mangled, Built},
 
     // Screens.
-    {"J2ME_VEXU_DisplayJavaSetting(int, bool)", Mangled, NotYet},
-    {"J2ME_VEXU_DisplayPermission(int, bool)", Mangled, NotYet},
-    {"J2ME_VEXU_DisplayProperty(JAVA_APP_PROP, bool)", Mangled, NotYet},
-    {"J2ME_VEXU_Splashscreen()", Mangled, NotYet},
+    {"J2ME_VEXU_DisplayJavaSetting(int, bool)", Mangled, Built},
+    {"J2ME_VEXU_DisplayPermission(int, bool)", Mangled, Built},
+    {"J2ME_VEXU_DisplayProperty(JAVA_APP_PROP, bool)", Mangled, Built},
+    {"J2ME_VEXU_Splashscreen()", Mangled, Built},
 
     // Suite settings and queries; movability, sending, check for update.
     {"J2ME_VEXU_GetAutoLaunchMode(int, bool&)", Mangled, Built},

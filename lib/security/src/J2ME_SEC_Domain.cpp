@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
 
 namespace {
 
@@ -167,7 +169,10 @@ J2ME_SEC_Domain::~J2ME_SEC_Domain()
 
 int J2ME_SEC_Domain::readRecord(FILE* f, J2ME_SEC_String*& record)
 {
-    auto* lines = new J2ME_SEC_String();
+    // The lines are gathered in a buffer that grows by doubling and copied
+    // into the record once: appending to the record line by line would copy
+    // it whole for every line.
+    QByteArray text;
     bool inRecord = false;
     QByteArray line;
     for (;;) {
@@ -184,10 +189,18 @@ int J2ME_SEC_Domain::readRecord(FILE* f, J2ME_SEC_String*& record)
             std::fseek(f, at, SEEK_SET);
             break;
         }
-        if (lines->append(line.constData(), static_cast<int>(line.size())) != 0) {
-            J2ME_SEC_StoreString(record, lines);
+        // A record as long as a string can hold is damage, not a policy.
+        if (line.size() > std::numeric_limits<int>::max() - 1 - text.size()) {
+            J2ME_SEC_StoreString(record, new J2ME_SEC_String());
             return 1;
         }
+        text.append(line);
+    }
+    auto* lines = new (std::nothrow) J2ME_SEC_String(text.constData(), static_cast<int>(text.size()));
+    if (lines == nullptr || (lines->data == nullptr && !text.isEmpty())) {
+        delete lines;
+        J2ME_SEC_StoreString(record, new J2ME_SEC_String());
+        return 1;
     }
     lines->setPos(0);
     J2ME_SEC_StoreString(record, lines);

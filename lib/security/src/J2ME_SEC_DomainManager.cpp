@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,7 +92,12 @@ int J2ME_SEC_DomainManager::setPaths()
     }
 
     if (::mkdir(own.constData(), 0770) == 0) {
-        ::chmod(own.constData(), 0770);
+        // The full mode whatever the mask, set on the directory just made.
+        const int fd = ::open(own.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fchmod(fd, 0770);
+            ::close(fd);
+        }
     } else {
         struct stat st {};
         if (errno != EEXIST || ::stat(own.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -137,7 +143,7 @@ int J2ME_SEC_DomainManager::commitDevDomainDigest()
     if (!devDigestDiffers)
         return 0;
     // Replaced whole so that a crash never leaves a short digest behind.
-    if (J2ME_VEXU_ReplaceFile(QString::fromLocal8Bit(devDomainHCFile), devDomainDigest) != 0)
+    if (J2ME_VEXU_ReplaceFile(QString::fromLocal8Bit(devDomainHCFile), devDomainDigest, QString(), VEXU_SECRET_MODE) != 0)
         return -1;
     devDigestDiffers = false;
     return 0;
@@ -203,7 +209,10 @@ int J2ME_SEC_DomainManager::savePolicy(int mode)
         if (f == nullptr)
             ::close(fd);
     } else {
-        f = std::fopen(policyFile, "a");
+        const int fd = ::open(policyFile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0660);
+        f = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
+        if (f == nullptr && fd >= 0)
+            ::close(fd);
     }
     if (f == nullptr)
         return 1;
@@ -297,8 +306,9 @@ int J2ME_SEC_DomainManager::findMatchedCert(J2ME_SEC_Base64* rootText, CM_SEC_RO
         const CM_SEC_ROOT_CERT_T* entry = node->entry;
         if (entry == nullptr || (entry->kind != 2 && entry->kind != 3))
             continue;
-        // Never read past what the entry holds.
-        if (entry->cert == nullptr || entry->length < 0 || static_cast<size_t>(entry->length) < rootLength)
+        // The whole entry must be the root: a phone root that merely begins
+        // with the domain's root text is another certificate.
+        if (entry->cert == nullptr || entry->length < 0 || static_cast<size_t>(entry->length) != rootLength)
             continue;
         if (std::memcmp(entry->cert, rootText->data, rootLength) == 0) {
             status = entry->disabled == 1 ? 0 : 1;

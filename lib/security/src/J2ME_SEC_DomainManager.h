@@ -67,8 +67,8 @@ public:
     // Root enabled states from the platform's phone and SIM root lists; 0, or
     // -1 when the phone's list cannot be had.
     int setDomainStatus();
-    // The first phone or SIM root (kind 2 or 3) of `list` whose text begins
-    // with rootText: 0 and status 1 enabled or 0 disabled; -1 no match.
+    // The first phone or SIM root (kind 2 or 3) of `list` whose text is
+    // exactly rootText: 0 and status 1 enabled or 0 disabled; -1 no match.
     int findMatchedCert(J2ME_SEC_Base64* rootText, CM_SEC_ROOT_CERT_LIST_T* list, int& status);
 
     // The group table of a domain type into out, loading the tables first

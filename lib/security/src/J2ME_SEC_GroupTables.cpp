@@ -7,6 +7,7 @@
 #include "J2ME_SEC_PolicyFile.h"
 #include "platform/J2ME_VEXU_Log.h"
 
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
@@ -280,7 +281,10 @@ int J2ME_SEC_DomainManager::savePermissionTables()
 {
     if (!groupTablesLoaded())
         return -1;
-    FILE* f = std::fopen(permissionFile, "wb");
+    const int tablesFd = J2ME_SEC_CreatePolicyFile(permissionFile);
+    FILE* f = tablesFd >= 0 ? ::fdopen(tablesFd, "wb") : nullptr;
+    if (f == nullptr && tablesFd >= 0)
+        ::close(tablesFd);
     if (f == nullptr) {
         SEC_LOG(VEXU_LOG_ERROR, "Fail to open %s to write!\n", permissionFile);
         return 1;

@@ -5,11 +5,13 @@
 #include "J2ME_SEC_Permission.h"
 #include "J2ME_SEC_PolicyFile.h"
 #include "J2ME_SEC_SecureFile.h"
+#include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
 #include "store/J2ME_VEXU_RegistryQueries.h"
 #include "store/J2ME_VEXU_SuiteIndex.h"
 
 #include <QByteArray>
+#include <QFile>
 
 #include <cstdio>
 #include <cstring>
@@ -80,34 +82,28 @@ bool levelsOf(const QByteArray& plain)
     return J2ME_VEXU_GetSsCount(plain, count) && count == P::numPermission;
 }
 
-// Deciphers the suite's .ss, patches its levels and writes it back over the
-// old bytes (same length). Nothing is written unless the whole file reads,
-// deciphers and holds 53 levels, so a refused change leaves it byte-identical.
+// Deciphers the suite's .ss, patches its levels and replaces the file with
+// the result through a new file, so that a failed write leaves the old
+// record whole. Nothing is written unless the whole file reads, deciphers and
+// holds 53 levels, so a refused change leaves it byte-identical.
 int rewriteSs(int suiteId, const std::function<void(unsigned char* levels)>& patch)
 {
     QByteArray path, key;
     const int located = locateSs(suiteId, path, key);
     if (located != 0)
         return located;
-    FILE* f = std::fopen(path.constData(), "r+b");
+    FILE* f = std::fopen(path.constData(), "rb");
     if (f == nullptr)
         return -2;
     QByteArray data, plain, enciphered;
-    if (!readSome(f, data) || J2ME_VEXU_DecryptBuffer(key, data, plain) < 0 || !levelsOf(plain)) {
-        std::fclose(f);
+    const bool read = readSome(f, data);
+    std::fclose(f);
+    if (!read || J2ME_VEXU_DecryptBuffer(key, data, plain) < 0 || !levelsOf(plain))
         return -2;
-    }
     patch(reinterpret_cast<unsigned char*>(plain.data()) + J2ME_VEXU_SS_LEVELS_OFFSET);
-    if (J2ME_VEXU_EncryptBuffer(key, plain, enciphered) < 0) {
-        std::fclose(f);
+    if (J2ME_VEXU_EncryptBuffer(key, plain, enciphered) < 0)
         return -2;
-    }
-    bool written = std::fseek(f, 0, SEEK_SET) == 0;
-    written = written && std::fwrite(enciphered.constData(), 1, static_cast<size_t>(enciphered.size()), f) ==
-                             static_cast<size_t>(enciphered.size());
-    written = (std::fflush(f) == 0) && written;
-    written = (std::fclose(f) == 0) && written;
-    return written ? 0 : -2;
+    return J2ME_VEXU_ReplaceFile(QFile::decodeName(path), enciphered, QString(), VEXU_SECRET_MODE) == 0 ? 0 : -2;
 }
 
 // Policy code of a level, or -1 for a level that has none.

@@ -137,7 +137,7 @@ TEST_F(PolicyTest, FirstInitBuildsTheDomainsAndCreatesEveryPolicyFile)
 {
     ASSERT_EQ(init(), 0);
     EXPECT_EQ(PolicyTree::mode(tree.securityDir()), 0770);
-    for (const char* name : {"._policy.txt", "._hmac.txt", "._perhmac.dat"}) {
+    for (const char* name : {"._policy.txt", "._hmac.txt", "._perhmac.dat", "._permission.dat", "._devdomainHC.txt"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(PolicyTree::mode(tree.own(name)), 0660);
     }
@@ -221,6 +221,29 @@ TEST_F(PolicyTest, OneChangedByteOfTheSavedPolicyFailsEveryInitUntilItIsRemoved)
     EXPECT_EQ(file("._policy.txt"), rootRecord() + kUntrustedRecord);
     EXPECT_EQ(mtime("._devdomainHC.txt"), 1000000000) << "the device file did not change";
     EXPECT_EQ(initInNewProcess(), 0);
+}
+
+// Lines after a record's last field are passed over; reading them costs in
+// proportion to their number (they were once gathered by copying the whole
+// record for every line).
+TEST_F(PolicyTest, ASavedRecordWithManyExtraLinesLoadsTheSameDomains)
+{
+    ASSERT_EQ(init(), 0);
+    QByteArray saved = file("._policy.txt");
+    const QByteArray end = "2208988800\n";
+    const qsizetype at = saved.indexOf(end);
+    ASSERT_GT(at, 0);
+    QByteArray extra;
+    for (int i = 0; i < 100000; ++i)
+        extra += "extra line " + QByteArray::number(i) + "\n";
+    saved.insert(at + end.size(), extra);
+    ASSERT_TRUE(PhoneTree::writeFile(tree.own("._policy.txt"), saved));
+    ASSERT_TRUE(PhoneTree::writeFile(tree.own("._hmac.txt"), PolicyTree::keyedDigest(saved)));
+    ASSERT_EQ(initInNewProcess(), 0);
+    ASSERT_EQ(countDomains(manager->domainList), 2);
+    EXPECT_EQ(bytesOf(manager->domainList->name), QByteArray("C=FI;L=Espoo;O=Test Org;OU=;CN=Test Root"));
+    EXPECT_EQ(bytesOf(manager->domainList->keyHash).toHex(), root.keyHash.toHex());
+    EXPECT_EQ(manager->domainList->next->type, 4);
 }
 
 TEST_F(PolicyTest, AMissingDigestFileFailsInit)
@@ -445,7 +468,7 @@ private:
     CM_SEC_ROOT_CERT_LIST_T** tail_ = &head_;
 };
 
-TEST(FindMatchedCert, TakesTheFirstPhoneOrSimEntryThatBeginsWithTheRootText)
+TEST(FindMatchedCert, TakesTheFirstPhoneOrSimEntryThatIsExactlyTheRootText)
 {
     const QByteArray root = "MIIBroottext==";
     struct Entry {
@@ -463,7 +486,9 @@ TEST(FindMatchedCert, TakesTheFirstPhoneOrSimEntryThatBeginsWithTheRootText)
         {"enabled phone root", {{root, 2, 0}}, 0, 1},
         {"disabled SIM root", {{root, 3, 1}}, 0, 0},
         {"a flag other than 1 is enabled", {{root, 3, 2}}, 0, 1},
-        {"longer text that begins with the root", {{root + "tail", 2, 1}}, 0, 0},
+        // Another certificate whose text merely begins with the root's.
+        {"longer text that begins with the root", {{root + "tail", 2, 1}}, -1, 7},
+        {"a longer entry passed over for the root itself", {{root + "tail", 2, 0}, {root, 2, 1}}, 0, 0},
         {"other kinds are passed over", {{root, 1, 1}, {root, 4, 1}, {root, 2, 0}}, 0, 1},
         {"first match wins", {{"other", 2, 0}, {root, 2, 1}, {root, 3, 0}}, 0, 0},
         {"an entry shorter than the root text", {{root.left(8), 2, 0}}, -1, 7},

@@ -4,6 +4,7 @@
 
 #include "J2ME_SEC_Permission.h"
 #include "J2ME_SEC_PermissionQueries.h"
+#include "platform/J2ME_VEXU_Files.h"
 #include "store/J2ME_VEXU_SuiteIndex.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <QFile>
 
 #include <cstring>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -408,6 +411,48 @@ TEST_F(PermissionQueriesTest, SaveOfThePermissionScreenWritesEveryGroup)
             expected[m] = static_cast<char>(g + 0x60);
     }
     EXPECT_EQ(storedLevels(suite).toHex(), expected.toHex());
+}
+
+int failRename(const QString&)
+{
+    return -1;
+}
+
+// The rewrite goes through a new file: a write that fails before the new
+// record is in place leaves the user's old choices readable, not a record
+// that fails its checksum.
+TEST_F(PermissionQueriesTest, AFailedRewriteKeepsTheOldRecord)
+{
+    const QByteArray before = levelsWith({{2, O}, {10, S}});
+    const InstalledSuite suite = installWith("Untrusted", before);
+    const QByteArray file = PhoneTree::readFile(suite.recordPath(".ss"));
+    struct Case {
+        const char* name;
+        std::function<int()> change;
+    } cases[] = {
+        {"SetPermPolicy", [&] { return J2ME_VEXU_SetPermPolicy(suite.id, 1, 3); }},
+        {"SetPermission", [&] { return J2ME_VEXU_SetPermission(suite.id, 2, static_cast<unsigned char>(UD)); }},
+        {"SetPermsettings", [&] {
+             char settings[13][2] = {};
+             return J2ME_VEXU_SetPermsettings(suite.id, settings);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        J2ME_VEXU_SetReplaceFileHook(failRename);
+        const int result = c.change();
+        J2ME_VEXU_SetReplaceFileHook(nullptr);
+        EXPECT_NE(result, 0);
+        EXPECT_EQ(PhoneTree::readFile(suite.recordPath(".ss")).toHex(), file.toHex());
+        EXPECT_FALSE(QFile::exists(suite.recordPath(".ss") + ".new"));
+        EXPECT_EQ(storedLevels(suite).toHex(), before.toHex());
+    }
+    // The record keeps a mode that other users cannot read or write.
+    ::chmod(QFile::encodeName(suite.recordPath(".ss")).constData(), 0666);
+    ASSERT_EQ(J2ME_VEXU_SetPermPolicy(suite.id, 1, 3), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(suite.recordPath(".ss")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
 }
 
 TEST_F(PermissionQueriesTest, SetPermissionStoresOnlyWhatTheDomainAccepts)

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -148,6 +149,31 @@ TEST_F(SuiteRecordsTest, EncipheredRecordsNeedTheIndexLineFirst)
     EXPECT_EQ(QFileInfo(other.recordPath(".ss")).size(), 0) << "left empty";
     EXPECT_EQ(unindexed.writeRhFile(), -2);
     EXPECT_EQ(unindexed.writeIiFile(), 0) << "the trust record needs no key";
+}
+
+// Even with an empty file-creation mask no record is writable by other users,
+// and the permission levels and root hash are not readable by them either.
+TEST_F(SuiteRecordsTest, RecordsAreNeverOpenToOtherUsers)
+{
+    records.rootKeyHash = QByteArray(20, 'h');
+    const mode_t mask = ::umask(0);
+    const int ii = records.writeIiFile();
+    const int ss = records.writeSsFile();
+    const int rh = records.writeRhFile();
+    ::umask(mask);
+    ASSERT_EQ(ii, 0);
+    ASSERT_EQ(ss, 0);
+    ASSERT_EQ(rh, 0);
+    const struct {
+        const char* extension;
+        mode_t mode;
+    } cases[] = {{".ii", 0664}, {".ss", 0660}, {".rh", 0660}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extension);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(suite.recordPath(c.extension)).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
 }
 
 TEST_F(SuiteRecordsTest, AFileThatCannotBeCreatedFailsEachWriter)

@@ -12,7 +12,9 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <fcntl.h>
 #include <new>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +23,18 @@ using P = J2ME_SEC_Permission;
 QByteArray nativePath(const QString& path)
 {
     return QFile::encodeName(path);
+}
+
+// A record file opened for writing, created or truncated, with at most `mode`.
+FILE* createRecord(const QByteArray& path, mode_t mode)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0)
+        return nullptr;
+    FILE* f = ::fdopen(fd, "wb");
+    if (f == nullptr)
+        ::close(fd);
+    return f;
 }
 
 bool writeAll(FILE* f, const QByteArray& bytes)
@@ -70,7 +84,7 @@ int J2ME_VEXU_SuiteRecords::writeIiFile()
 {
     const QByteArray path = nativePath(iiPath);
     VEXU_LOG(VEXU_LOG_DBG, "Writing file %s ...\n", path.constData());
-    FILE* f = std::fopen(path.constData(), "wb");
+    FILE* f = createRecord(path, VEXU_FILE_MODE);
     if (f == nullptr) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", path.constData());
         return -2;
@@ -94,7 +108,8 @@ int J2ME_VEXU_SuiteRecords::writeSsFile()
 {
     const QByteArray path = nativePath(ssPath);
     VEXU_LOG(VEXU_LOG_DBG, "Writing file %s ...\n", path.constData());
-    FILE* f = std::fopen(path.constData(), "wb");
+    // The user's permission levels: not for other users.
+    FILE* f = createRecord(path, VEXU_SECRET_MODE);
     if (f == nullptr) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", path.constData());
         return -2;
@@ -128,7 +143,7 @@ int J2ME_VEXU_SuiteRecords::writeRhFile()
     VEXU_LOG(VEXU_LOG_DBG, "Writing file %s ...\n", path.constData());
     if (rootKeyHash.size() != J2ME_VEXU_RH_RECORD_SIZE)
         return -1;
-    FILE* f = std::fopen(path.constData(), "wb");
+    FILE* f = createRecord(path, VEXU_SECRET_MODE);
     if (f == nullptr)
         return -2;
     QByteArray key, enciphered;

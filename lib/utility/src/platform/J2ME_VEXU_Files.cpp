@@ -87,25 +87,31 @@ int J2ME_VEXU_MakeDirs(const QString& dir)
     }
 
     const QByteArray path = QFile::encodeName(absolute);
-    if (::mkdir(path.constData(), 0777) != 0 && !(errno == EEXIST && QFileInfo(absolute).isDir())) {
+    if (::mkdir(path.constData(), VEXU_DIR_MODE) != 0 && !(errno == EEXIST && QFileInfo(absolute).isDir())) {
         if (parentCreated)
             VEXU_LOG(VEXU_LOG_ERROR, "Error: failed to create %s\n", path.constData());
         else
             VEXU_LOG(VEXU_LOG_ERROR, "Error: failed to create dir: %s\n", path.constData());
         return -2;
     }
-    if (::chmod(path.constData(), 0777) != 0) {
+    // Mode and owner are set on the directory just made, through a descriptor
+    // that does not follow a link put in its place.
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // The full mode, so that the process's file-creation mask does not narrow it.
+    if (fd < 0 || ::fchmod(fd, VEXU_DIR_MODE) != 0) {
         if (parentCreated)
-            VEXU_LOG(VEXU_LOG_ERROR, "Error: Can't change dir mode to 0777!\n");
+            VEXU_LOG(VEXU_LOG_ERROR, "Error: Can't change dir mode to 0775!\n");
         else
-            VEXU_LOG(VEXU_LOG_ERROR, "Error: Can't change dir: %s mode to 0777!\n", path.constData());
+            VEXU_LOG(VEXU_LOG_ERROR, "Error: Can't change dir: %s mode to 0775!\n", path.constData());
     }
-    if (::chown(path.constData(), VEXU_DIR_OWNER, VEXU_DIR_GROUP) != 0) {
+    if (fd < 0 || ::fchown(fd, VEXU_DIR_OWNER, VEXU_DIR_GROUP) != 0) {
         if (parentCreated)
             VEXU_LOG(VEXU_LOG_ERROR, "Error: Can't change dir owner to kav!\n");
         else
             VEXU_LOG(VEXU_LOG_ERROR, "Error: Can't change dir: %s owner to (drm,kav)!\n", path.constData());
     }
+    if (fd >= 0)
+        ::close(fd);
     return 0;
 }
 
@@ -116,7 +122,7 @@ int J2ME_VEXU_CopyFile(const char* from, const char* to)
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", from);
         return -2;
     }
-    const int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, VEXU_FILE_MODE);
     if (out < 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", to);
         ::close(in);
@@ -196,22 +202,35 @@ unsigned int J2ME_VEXU_GetFileTreeSize(const QString& path)
     return treeSize(path, visited);
 }
 
-int J2ME_VEXU_ReplaceFile(const QString& path, const QByteArray& data, const QString& newPath)
+int J2ME_VEXU_ReplaceFile(const QString& path, const QByteArray& data, const QString& newPath, mode_t maxMode)
 {
     const QString temp = newPath.isEmpty() ? path + ".new" : newPath;
     const QByteArray tempName = QFile::encodeName(temp);
-    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const QByteArray pathName = QFile::encodeName(path);
+    // Whatever stands at the temporary name (a file left by a failed rewrite,
+    // or a link planted there) is removed, not written through: the new file
+    // is made here and nowhere else.
+    if (::unlink(tempName.constData()) != 0 && errno != ENOENT) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", tempName.constData());
+        return -2;
+    }
+    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", tempName.constData());
         return -2;
     }
-    bool ok = writeAll(fd, data.constData(), data.size());
+    mode_t mode = maxMode & 07777;
+    struct stat old {};
+    if (::lstat(pathName.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        mode &= old.st_mode;
+    bool ok = ::fchmod(fd, mode) == 0;
+    ok = ok && writeAll(fd, data.constData(), data.size());
     ok = (::fsync(fd) == 0) && ok;
     ok = (::close(fd) == 0) && ok;
     if (ok && g_replaceHook != nullptr && g_replaceHook(path) != 0)
         ok = false;
     if (ok)
-        ok = ::rename(tempName.constData(), QFile::encodeName(path).constData()) == 0;
+        ok = ::rename(tempName.constData(), pathName.constData()) == 0;
     if (!ok) {
         VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", tempName.constData());
         ::unlink(tempName.constData());

@@ -49,11 +49,6 @@ QString mdFilePath(const QString& javaHome)
     return javaHome + "/" VEXU_AUX_MD_FILE_NAME;
 }
 
-void makeOpenToAll(const QString& path)
-{
-    ::chmod(QFile::encodeName(path).constData(), 0777);
-}
-
 void appendBigEndian32(QByteArray& out, quint32 value)
 {
     out.append(static_cast<char>(value >> 24));
@@ -151,22 +146,12 @@ int rewrite(const QList<auxDataItem>& list)
         return VEXU_AUX_FAILED;
     }
 
-    // Created here so that it has its mode from the start; the replacement
-    // writes into it, syncs it and renames it over the old file.
-    const QByteArray mdName = QFile::encodeName(mdPath);
-    const int fd = ::open(mdName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0777);
-    if (fd < 0) {
-        VEXU_LOG(VEXU_LOG_ERROR, "J2ME_VEXU_AUX: create aux md file fail !\n");
-        return VEXU_AUX_FAILED;
-    }
-    ::fchmod(fd, 0777);
-    ::close(fd);
-
+    // The replacement creates the temporary file itself (never through a link
+    // planted at its name) and gives it the queue file's mode.
     if (J2ME_VEXU_ReplaceFile(auxPath, bytes, mdPath) != 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "J2ME_VEXU_AUX: aux storage file rename fail !\n");
         return VEXU_AUX_FAILED;
     }
-    makeOpenToAll(auxPath);
     return VEXU_AUX_DONE;
 }
 
@@ -224,12 +209,19 @@ int J2ME_VEXU_Aux_Load(QList<auxDataItem>& list, int op)
     const QString path = auxFilePath(javaHome);
 
     QFile file(path);
-    if (!file.exists()) {
-        if (!file.open(QIODevice::ReadWrite)) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+        // Created here and nowhere else: a dangling link at the name is not
+        // followed. The mode is set on the descriptor, whatever the mask.
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, VEXU_FILE_MODE);
+        if (fd < 0 || ::fchmod(fd, VEXU_FILE_MODE) != 0 || !file.open(fd, QIODevice::ReadOnly,
+                                                                     QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0)
+                ::close(fd);
             VEXU_LOG(VEXU_LOG_ERROR, "J2ME_VEXU_AUX: open create new aux storage file: fatal fail !\n");
             return -1;
         }
-        makeOpenToAll(path);
         if (op == VEXU_AUX_OP_REMOVE) {
             // Nothing to remove from a queue that did not exist.
             file.close();

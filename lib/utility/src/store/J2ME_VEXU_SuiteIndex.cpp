@@ -77,10 +77,16 @@ bool isPreloadLine(const QStringList& fields)
 
 // The suite home from an index line is where the suite's files are read and
 // what an uninstall removes: only the suite's own MIDlet directory is taken,
-// absolute and without a "." or ".." step that could lead out of it.
-bool isOwnSuiteDirectory(const QString& directory, const QString& id)
+// absolute, below the Java home of the device that owns the ID, and without a
+// "." or ".." step that could lead out of it.
+bool isOwnSuiteDirectory(const QString& directory, const QString& id, const QString& javaHome)
 {
     if (!directory.startsWith(QLatin1Char('/')))
+        return false;
+    QString home = javaHome;
+    while (home.endsWith(QLatin1Char('/')))
+        home.chop(1);
+    if (home.isEmpty() || !directory.startsWith(home + QLatin1Char('/')))
         return false;
     if (!directory.endsWith(QLatin1String("/DownloadApps/MIDlet") + id)
         && !directory.endsWith(QLatin1String("/SystemApps/MIDlet") + id))
@@ -137,6 +143,14 @@ int J2ME_VEXU_GetIndexById(int suiteId, QString& indexPath)
 
 bool J2ME_VEXU_SplitIndexLine(const QString& line, QStringList& fields)
 {
+    // A NUL or another control character has no place in a name, a version
+    // or a path, and a NUL would cut a path where the system hands it on.
+    for (const QChar c : line) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+            fields.clear();
+            return false;
+        }
+    }
     fields = line.split(INDEX_SEPARATOR);
     bool good = fields.size() == INDEX_FIELD_COUNT && fields[FIELD_ID].size() == INDEX_ID_DIGITS;
     for (qsizetype i = 0; good && i < INDEX_ID_DIGITS; ++i) {
@@ -169,7 +183,7 @@ QString J2ME_VEXU_GetSuiteHome(int suiteId)
         QStringList fields;
         for (const QString& line : lines) {
             if (J2ME_VEXU_SplitIndexLine(line, fields) && fields[FIELD_ID] == id) {
-                if (isOwnSuiteDirectory(fields[FIELD_DIRECTORY], id))
+                if (isOwnSuiteDirectory(fields[FIELD_DIRECTORY], id, javaHome))
                     home = fields[FIELD_DIRECTORY];
                 else
                     VEXU_LOG(VEXU_LOG_ERROR, " Suite directory %s of suite %s in %s refused!\n",

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -265,7 +266,13 @@ bool isToolchainSymbol(const QString& symbol)
         if (symbol.startsWith(QLatin1String(prefix)))
             return true;
     static const QSet<QString> names{"_init", "_fini", "_edata", "_end", "__bss_start"};
-    return names.contains(symbol);
+    if (names.contains(symbol))
+        return true;
+    // The sanitizer's checks of virtual calls keep a copy of the type
+    // information of Qt's classes (QObjectData behind every QObject) in each
+    // library with a QObject subclass.
+    static const QRegularExpression qtTypeInfo(QStringLiteral("^_ZT[IS]\\d+Q[A-Z]"));
+    return qtTypeInfo.match(symbol).hasMatch();
 }
 
 QStringList definedSymbols(const QString& library)

@@ -13,13 +13,14 @@ ZListBoxItem::ZListBoxItem(ZListBox* listBox, const QString& text)
     : ZListItem(text)
     , main_(text)
 {
-    (void)listBox;
+    if (listBox != nullptr)
+        listBox->insertItem(this);
 }
 
 void ZListBoxItem::setSubItem(int index, const QString& text)
 {
     subItems_.insert(index, text);
-    refresh();
+    setText(shownText());
 }
 
 QString ZListBoxItem::getSubItemText(int index) const
@@ -35,11 +36,6 @@ QString ZListBoxItem::shownText() const
 void ZListBoxItem::setText(const QString& text)
 {
     main_ = text;
-    refresh();
-}
-
-void ZListBoxItem::refresh()
-{
     QListWidgetItem::setText(shownText());
 }
 
@@ -74,26 +70,8 @@ ZListBox::ZListBox(const QString& format, QWidget* parent, int widgetClass)
 {
     (void)widgetClass;
     setWordWrap(true);
-    setUniformItemSizes(false);
     connect(this, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { emit clicked(static_cast<ZListItem*>(item)); });
-}
-
-void ZListBox::insertItem(ZListBoxItem* item, int index)
-{
-    if (!item)
-        return;
-    const bool first = count() == 0;
-    if (index < 0 || index > count())
-        index = count();
-    QListWidget::insertItem(index, item);
-    if (first)
-        setCurrentRow(0);
-}
-
-ZListBoxItem* ZListBox::itemAt(int index) const
-{
-    return static_cast<ZListBoxItem*>(item(index));
 }
 
 ZListBoxItem* ZListBox::currentListItem() const
@@ -114,4 +92,16 @@ void ZListBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     QListWidget::keyPressEvent(event);
+}
+
+void ZListBox::insertItem(ZListBoxItem* item, int index)
+{
+    if (index < 0 || index > count())
+        index = count();
+    QListWidget::insertItem(index, item);
+}
+
+ZListBoxItem* ZListBox::itemAt(int index) const
+{
+    return static_cast<ZListBoxItem*>(item(index));
 }

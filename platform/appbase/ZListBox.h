@@ -21,13 +21,11 @@ private:
     int reserved_ = 0;
 };
 
-// One row of a list box: a main text (lines separated by "\n") and numbered
-// sub-items. The row shows its main text, or sub-item 1 when the main text is
-// empty. A disabled row is greyed and cannot be chosen; the cursor still
-// reaches it.
+// One row of a list box: a main text and numbered sub-items (the toolkit's
+// rows show a sub-item beside or under the main text). The row shows its main
+// text, or sub-item 1 when the main text is empty.
 class ZListBoxItem : public ZListItem {
 public:
-    // Does not insert the row: ZListBox::insertItem does.
     explicit ZListBoxItem(ZListBox* listBox = nullptr, const QString& text = QString());
 
     void setSubItem(int index, const QString& text);
@@ -37,14 +35,13 @@ public:
     QString shownText() const;
     void setText(const QString& text);
 
+    // A disabled row is greyed and cannot be chosen; the cursor still reaches it.
     void setEnabled(bool enabled);
     bool isEnabled() const;
     void setSelectable(bool selectable);
     bool isSelectable() const;
 
 private:
-    void refresh();
-
     QString main_;
     QMap<int, QString> subItems_;
 };
@@ -75,7 +72,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QString format_;
+    QString format_ = QStringLiteral("%M");
 };
 
 #endif

@@ -1,22 +1,18 @@
 #include "ZSingleSelectDlg.h"
 
-#include "ZKeyDef.h"
 #include "ZListBox.h"
 
 #include <QKeyEvent>
+#include <QVBoxLayout>
 
 ZSingleSelectDlg::ZSingleSelectDlg(const QString& title, QWidget* parent, const char* name, bool modal,
                                    unsigned int flags)
     : ZPopup(0, parent, name, modal, flags)
-    , list_(new ZListBox(QStringLiteral("%M"), this))
+    , list_(new ZListBox(this))
 {
     setTitle(title);
-    list_->setObjectName("singleSelectList");
-    // The keypad talks to the dialog, which moves the list's cursor itself.
-    list_->setFocusPolicy(Qt::NoFocus);
-    insertChild(list_);
+    contentLayout()->addWidget(list_);
     installEventFilter(this);
-    list_->installEventFilter(this);
 }
 
 ZSingleSelectDlg::~ZSingleSelectDlg() = default;
@@ -29,23 +25,25 @@ ZListBox* ZSingleSelectDlg::getListBox() const
 void ZSingleSelectDlg::addItemsList(const QStringList& texts)
 {
     for (const QString& text : texts)
-        list_->insertItem(new ZListBoxItem(list_, text));
+        list_->insertItem(new ZListBoxItem(nullptr, text));
+}
+
+void ZSingleSelectDlg::setCursorRow(int index)
+{
+    cursor_ = index >= 0 && index < list_->count() ? index : -1;
+    list_->setCurrentRow(cursor_);
 }
 
 ZListBoxItem* ZSingleSelectDlg::getCheckedItem() const
 {
-    return checked_ >= 0 ? list_->itemAt(checked_) : nullptr;
+    return checked_ >= 0 && checked_ < list_->count() ? list_->itemAt(checked_) : nullptr;
 }
 
 void ZSingleSelectDlg::setCheckedItem(int index)
 {
-    if (index >= list_->count())
-        index = -1;
+    checked_ = index >= 0 && index < list_->count() ? index : -1;
     for (int i = 0; i < list_->count(); ++i)
-        list_->item(i)->setCheckState(i == index ? Qt::Checked : Qt::Unchecked);
-    checked_ = index < 0 ? -1 : index;
-    if (checked_ >= 0)
-        list_->setCurrentRow(checked_);
+        list_->itemAt(i)->setCheckState(i == checked_ ? Qt::Checked : Qt::Unchecked);
 }
 
 bool ZSingleSelectDlg::eventFilter(QObject* watched, QEvent* event)
@@ -53,31 +51,36 @@ bool ZSingleSelectDlg::eventFilter(QObject* watched, QEvent* event)
     return ZPopup::eventFilter(watched, event);
 }
 
+ZDialogInfo ZSingleSelectDlg::dialogInfo() const
+{
+    ZDialogInfo info = ZPopup::dialogInfo();
+    for (int i = 0; i < list_->count(); ++i)
+        info.rows.append(list_->itemAt(i)->shownText());
+    info.checkedRow = getCheckedItem() != nullptr ? checked_ : -1;
+    return info;
+}
+
 void ZSingleSelectDlg::keyPressEvent(QKeyEvent* event)
 {
     const int rows = list_->count();
-    int cursor = list_->currentRow();
     switch (event->key()) {
-    case Z_KEY_UP:
-        if (rows > 0)
-            list_->setCurrentRow(cursor <= 0 ? 0 : cursor - 1);
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        if (rows > 0) {
+            const int step = event->key() == Qt::Key_Down ? 1 : -1;
+            cursor_ = cursor_ < 0 || cursor_ >= rows ? (step > 0 ? 0 : rows - 1) : (cursor_ + step + rows) % rows;
+            list_->setCurrentRow(cursor_);
+        }
         break;
-    case Z_KEY_DOWN:
-        if (rows > 0)
-            list_->setCurrentRow(cursor < 0 ? 0 : qMin(cursor + 1, rows - 1));
+    case Qt::Key_Select:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (cursor_ >= 0 && cursor_ < rows)
+            setCheckedItem(cursor_);
         break;
     default:
         ZPopup::keyPressEvent(event);
         return;
     }
     event->accept();
-}
-
-ZDialogInfo ZSingleSelectDlg::dialogInfo() const
-{
-    ZDialogInfo info = ZPopup::dialogInfo();
-    for (int i = 0; i < list_->count(); ++i)
-        info.rows.append(list_->itemAt(i)->shownText());
-    info.checkedRow = checked_;
-    return info;
 }

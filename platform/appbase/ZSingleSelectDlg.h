@@ -9,11 +9,11 @@ class ZListBox;
 class ZListBoxItem;
 
 // A popup with a list of rows of which the user ticks one. Up and Down move
-// the cursor over the rows (disabled ones too), the left soft key
-// (slotLSKClicked) accepts with 1, the right one rejects. No row is ticked
-// unless the caller ticks one; the cursor starts on the ticked row, else on
-// the first. The dialog is the event filter of itself and of its list, so a
-// derived dialog can take keys first in eventFilter.
+// the cursor over the rows, Select (or Return) ticks the row under it; no
+// row is ticked when the dialog opens unless the caller ticks one. The soft
+// keys are the popup's: left accepts (1), right rejects. The dialog watches
+// its own events through eventFilter, so a derived dialog can take keys
+// before the list does.
 class ZSingleSelectDlg : public ZPopup {
     Q_OBJECT
 public:
@@ -24,6 +24,8 @@ public:
     ZListBox* getListBox() const;
     // Appends one row per text.
     void addItemsList(const QStringList& texts);
+    // Puts the cursor on a row (-1: before the first), as if the user had moved it there.
+    void setCursorRow(int index);
     // The ticked row; null when none.
     ZListBoxItem* getCheckedItem() const;
     int getCheckedIndex() const { return checked_; }
@@ -38,6 +40,7 @@ protected:
 
 private:
     ZListBox* list_;
+    int cursor_ = -1;   // the row under the cursor, -1 before the first move
     int checked_ = -1;
 };
 

@@ -15,12 +15,12 @@ namespace {
 
 using P = J2ME_SEC_Permission;
 
-// The picker's cursor goes to the top, then down to `row`, and the left
-// soft key accepts it.
-QList<int> chooseRow(int row)
+// The picker opens with its cursor on the current mode (`from`); Down goes
+// round to `row` and the left soft key accepts it.
+QList<int> chooseRow(int row, int from = 1)
 {
-    QList<int> keys{Z_KEY_UP, Z_KEY_UP, Z_KEY_UP};
-    for (int i = 0; i < row; ++i)
+    QList<int> keys;
+    for (int i = 0; i < (row - from + 4) % 4; ++i)
         keys << Z_KEY_DOWN;
     keys << Z_KEY_SOFT_LEFT;
     return keys;

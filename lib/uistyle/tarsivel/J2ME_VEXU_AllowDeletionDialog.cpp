@@ -16,6 +16,7 @@ J2ME_VEXU_AllowDeletionDialog::J2ME_VEXU_AllowDeletionDialog(QWidget* parent, bo
     connect(this, &ZPopup::signalClearKeyPressed, this, &ZPopup::slotRSKClicked);
     addItemsList({tr("TXT_RID_OPTION_YES", "Yes"), tr("TXT_RID_OPTION_NO", "No")});
     setCheckedItem(currentProtect ? 1 : 0);
+    setCursorRow(getCheckedIndex());
 }
 
 void J2ME_VEXU_AllowDeletionDialog::slotLSKClicked()

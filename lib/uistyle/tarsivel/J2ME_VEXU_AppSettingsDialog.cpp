@@ -131,7 +131,7 @@ void J2ME_VEXU_AppSettingsDialog::buildRows()
         currentProfile = profile;
         value = profile.isEmpty() ? tr("TXT_RID_LABEL_CHOOSE_DATA_CONNECTION", "Choose Data Connection") : profile;
     }
-    dataConnectionRow = new ZListBoxItem(list, label + "\n" + value);
+    dataConnectionRow = new ZListBoxItem(nullptr, label + "\n" + value);
     dataConnectionRow->setReservedData(RowDataConnection);
     if (fixed) {
         dataConnectionRow->setEnabled(false);
@@ -144,7 +144,7 @@ void J2ME_VEXU_AppSettingsDialog::buildRows()
     SETUP_Utility::getFlexBit(kAllowDeletionFlag, offered);
     if (offered) {
         protect = registry->protectMode;
-        allowDeletionRow = new ZListBoxItem(list, tr("TXT_RID_SETTING_A_ALLOW_DELETION", "Allow Deletion") + "\n" +
+        allowDeletionRow = new ZListBoxItem(nullptr, tr("TXT_RID_SETTING_A_ALLOW_DELETION", "Allow Deletion") + "\n" +
                                                       (protect ? tr("TXT_RID_OPTION_NO", "No")
                                                                : tr("TXT_RID_OPTION_YES", "Yes")));
         allowDeletionRow->setReservedData(RowAllowDeletion);
@@ -152,7 +152,7 @@ void J2ME_VEXU_AppSettingsDialog::buildRows()
     }
 
     // Row 3: the permissions.
-    auto* permissions = new ZListBoxItem(list, tr("TXT_RID_SETTING_A_PERMISSIONS", "Permissions"));
+    auto* permissions = new ZListBoxItem(nullptr, tr("TXT_RID_SETTING_A_PERMISSIONS", "Permissions"));
     permissions->setReservedData(RowPermissions);
     list->insertItem(permissions);
     list->setCurrentRow(0);

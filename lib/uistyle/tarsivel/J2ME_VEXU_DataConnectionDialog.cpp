@@ -33,8 +33,10 @@ J2ME_VEXU_DataConnectionDialog::J2ME_VEXU_DataConnectionDialog(QWidget* parent, 
         return;
     }
     addItemsList(names);
-    if (!currentProfile.isEmpty())
+    if (!currentProfile.isEmpty()) {
         setCheckedItem(names.indexOf(currentProfile));
+        setCursorRow(getCheckedIndex());
+    }
 }
 
 void J2ME_VEXU_DataConnectionDialog::slotLSKClicked()

@@ -174,7 +174,7 @@ void J2ME_VEXU_PermissionDialog::display(int id)
         if (static_cast<unsigned char>(settings[t.group][0]) == P::NEVER)
             continue;
         groupOfRow[rowCount] = t.group;
-        auto* row = new ZListBoxItem(list, text(t.rowId, t.row) + "\n" + getSettingText(settings[t.group][1]));
+        auto* row = new ZListBoxItem(nullptr, text(t.rowId, t.row) + "\n" + getSettingText(settings[t.group][1]));
         list->insertItem(row, rowCount);
         ++rowCount;
     }

@@ -60,12 +60,13 @@ J2ME_VEXU_PermissionSettingDialog::J2ME_VEXU_PermissionSettingDialog(J2ME_VEXU_P
         {"TXT_RID_LIST_A_NO_ACCESS", "No Access", true},
     };
     for (const Row& r : rows) {
-        auto* item = new ZListBoxItem(getListBox(), tr(r.id, r.english));
+        auto* item = new ZListBoxItem(nullptr, tr(r.id, r.english));
         item->setEnabled(r.enabled);
         getListBox()->insertItem(item);
     }
     currentRow = permToIndex(level);
     setCheckedItem(currentRow);
+    setCursorRow(currentRow);
     connect(this, &ZPopup::signalClearKeyPressed, this, &ZPopup::slotRSKClicked);
 }
 
@@ -185,6 +186,7 @@ void J2ME_VEXU_PermissionSettingDialog::slotLSKClicked()
         }
         if (conflict == 2) {
             setCheckedItem(currentRow);
+    setCursorRow(currentRow);
             VEXU_LOG(VEXU_LOG_ERROR, "After cancel, idx=[%d], selection=[%d]\n", currentRow, row);
             ZSingleSelectDlg::slotLSKClicked();
             return;

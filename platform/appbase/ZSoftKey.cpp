@@ -23,6 +23,25 @@ ZSoftKey::ZSoftKey(QWidget* parent)
     connect(right_, &QPushButton::clicked, this, &ZSoftKey::rightClicked);
 }
 
+ZSoftKey::ZSoftKey(const char* style, QWidget* parent)
+    : ZSoftKey(parent)
+{
+    if (style)
+        setProperty("skinStyle", QString::fromLatin1(style));
+}
+
+void ZSoftKey::setKeyEnabled(int key, bool enabled)
+{
+    if (QPushButton* b = button(key))
+        b->setEnabled(enabled);
+}
+
+bool ZSoftKey::isKeyEnabled(int key) const
+{
+    const QPushButton* b = button(key);
+    return b && b->isEnabled();
+}
+
 QPushButton* ZSoftKey::button(int key) const
 {
     if (key == LEFT)
@@ -64,6 +83,8 @@ bool ZSoftKey::isBackKey(int key) const
 
 void ZSoftKey::click(int key)
 {
+    if (!isKeyEnabled(key))
+        return;
     if (key == LEFT)
         emit leftClicked();
     else if (key == RIGHT)

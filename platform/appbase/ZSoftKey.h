@@ -13,6 +13,8 @@ public:
     enum Key { LEFT = 0, RIGHT = 1 };
 
     explicit ZSoftKey(QWidget* parent = nullptr);
+    // A bar of the given skin style ("CST_2A": two keys); the stand-in draws one.
+    ZSoftKey(const char* style, QWidget* parent);
 
     // `priority` orders texts competing for one key; the stand-in keeps the last.
     void setText(int key, const QString& text, int priority = 0);
@@ -22,6 +24,10 @@ public:
     // no text of the caller's.
     void prevClickedSlot(int key);
     bool isBackKey(int key) const;
+
+    // A disabled key shows its text greyed and does nothing when pressed.
+    void setKeyEnabled(int key, bool enabled);
+    bool isKeyEnabled(int key) const;
 
     // Presses the key as the user would.
     void click(int key);

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -93,10 +94,10 @@ const Export kExports[] = {
     {"AM_PackageManager::updateAppRegistry(APP_REGISTRY_UPDATE_TYPE_T, AM_AppRegistryEntry&)", Mangled, Built},
 
     // Screens.
-    {"J2ME_VEXU_DisplayJavaSetting(int, bool)", Mangled, NotYet},
-    {"J2ME_VEXU_DisplayPermission(int, bool)", Mangled, NotYet},
-    {"J2ME_VEXU_DisplayProperty(JAVA_APP_PROP, bool)", Mangled, NotYet},
-    {"J2ME_VEXU_Splashscreen()", Mangled, NotYet},
+    {"J2ME_VEXU_DisplayJavaSetting(int, bool)", Mangled, Built},
+    {"J2ME_VEXU_DisplayPermission(int, bool)", Mangled, Built},
+    {"J2ME_VEXU_DisplayProperty(JAVA_APP_PROP, bool)", Mangled, Built},
+    {"J2ME_VEXU_Splashscreen()", Mangled, Built},
 
     // Suite settings and queries; movability, sending, check for update.
     {"J2ME_VEXU_GetAutoLaunchMode(int, bool&)", Mangled, Built},
@@ -265,7 +266,13 @@ bool isToolchainSymbol(const QString& symbol)
         if (symbol.startsWith(QLatin1String(prefix)))
             return true;
     static const QSet<QString> names{"_init", "_fini", "_edata", "_end", "__bss_start"};
-    return names.contains(symbol);
+    if (names.contains(symbol))
+        return true;
+    // The sanitizer's checks of virtual calls keep a copy of the type
+    // information of Qt's classes (QObjectData behind every QObject) in each
+    // library with a QObject subclass.
+    static const QRegularExpression qtTypeInfo(QStringLiteral("^_ZT[IS]\\d+Q[A-Z]"));
+    return qtTypeInfo.match(symbol).hasMatch();
 }
 
 QStringList definedSymbols(const QString& library)

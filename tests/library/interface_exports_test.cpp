@@ -135,14 +135,14 @@ const Export kExports[] = {
     {"J2ME_VEXU_Aux_Item_Operation(int, int, int, QList<QString>&)", Mangled, Built},
 
     // Descriptor preview and packages.
-    {"J2ME_VEXU_ViewJad(QString const&, QString&, int&, bool&, int)", Mangled, NotYet},
-    {"J2ME_VEXU_ViewJad_OTA", Plain, NotYet},
+    {"J2ME_VEXU_ViewJad(QString const&, QString&, int&, bool&, int)", Mangled, Built},
+    {"J2ME_VEXU_ViewJad_OTA", Plain, Built},
     {"J2ME_VEXU_ConfirmFileType(QString const&)", Mangled, NotYet},
     {"J2ME_VEXU_Extract_J2meTar(QString const&, QString&, QString&, QString&)", Mangled, NotYet},
     {"J2ME_VEXU_ToIBPJar(int, QString&)", Mangled, NotYet},
     {"J2ME_VEXU_ToIBPJar(QString const&, QString const&, QString&, QString&, bool)", Mangled, NotYet},
     {"J2ME_VEXU_ToIBPJar(QString const&, QString const&, QString&, int)", Mangled, NotYet},
-    {"getClassFromJar(QString)", Mangled, NotYet},
+    {"getClassFromJar(QString)", Mangled, Built},
 
     // Install engine.
     {"J2ME_VEXU_Error_Message(int, QString const&)", Mangled, Built},

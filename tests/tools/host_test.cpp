@@ -114,3 +114,23 @@ TEST_F(HostProgram, ScreensAreRenderedToPictures)
 }
 
 }  // namespace
+
+// Both previews print what the library handed back; the user's answers come
+// from the environment.
+TEST_F(HostProgram, PreviewsALocalAndADownloadedJad)
+{
+    ASSERT_TRUE(PhoneTree::writeFile(jad(), "MIDlet-Name: Game\nMIDlet-Vendor: Acme\nMIDlet-Version: 1.0\n"
+                                            "MIDlet-Jar-URL: http://host/Game.jar\nMIDlet-Jar-Size: 1000\n"
+                                            "MIDlet-Install-Notify: http://host/n\n"));
+    tree.setEnv("VEXU_HOST_ANSWERS", QStringLiteral("1"));
+    const HostRun local = runHost(tree, {"preview", jad()});
+    EXPECT_EQ(local.exitCode, 0);
+    EXPECT_TRUE(local.out.contains("result 0, accepted yes, jar name \"Game.jar\", jar size 1000\n")) << local.out.constData();
+
+    tree.setEnv("VEXU_HOST_ANSWERS", QStringLiteral("0"));
+    const HostRun ota = runHost(tree, {"preview-ota", jad(), "http://host/game.jad"});
+    EXPECT_EQ(ota.exitCode, 0);
+    EXPECT_TRUE(ota.out.contains("result 902, accepted no, jar url \"http://host/Game.jar\", jar size 1000\n"
+                                 "install notify \"http://host/n\", delivery notify \"\", notify timeout 5s\n"))
+        << ota.out.constData();
+}

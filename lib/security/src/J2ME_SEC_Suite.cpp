@@ -9,6 +9,7 @@
 #include "J2ME_SEC_Signature.h"
 #include "J2ME_SEC_String.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "suite/J2ME_VEXU_JarReader.h"
 #include "suite/J2ME_VEXU_SuiteProperties.h"
 
 #include <QByteArray>
@@ -130,6 +131,12 @@ int J2ME_SEC_Suite::authenticate()
     if (!hasFirstCertificate(jadProps)) {
         SEC_LOG(VEXU_LOG_DBG, "authenticate : return J2ME_SEC_ERR_NOCERT; \n");
         return J2ME_SEC_ERR_NOCERT;
+    }
+    // A manifest too large to read comes as an empty record, against which
+    // the JAD's attributes (its permissions among them) would all pass.
+    if (J2ME_VEXU_JarReader(jarPath).manifestTooLarge() == 1) {
+        SEC_LOG(VEXU_LOG_DBG, "authenticate : manifest too large, return J2ME_SEC_ERR_ATTR_MISMATCH; \n");
+        return J2ME_SEC_ERR_ATTR_MISMATCH;
     }
     return checkSuiteAttr();
 }

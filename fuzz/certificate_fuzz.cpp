@@ -3,7 +3,8 @@
 // parent; a certificate is accepted or refused as a format error, and one
 // accepted reads its fields within its bytes and gives the same answers
 // when handed as Base64; Base64 text that decodes encodes back to itself
-// (unless it carries bits past the data), and bytes encoded decode back.
+// (unless it carries bits past the data or padding inside), and bytes
+// encoded decode back.
 #include "FuzzTarget.h"
 
 #include "J2ME_SEC_Base64.h"
@@ -133,10 +134,15 @@ void base64(const QByteArray& input)
         VEXU_FUZZ_CHECK(d == J2ME_SEC_Base64::CONVERT_ERR_EMPTY);
     } else if (d == J2ME_SEC_Base64::CONVERT_OK) {
         VEXU_FUZZ_CHECK(input.size() % 4 == 0);
-        VEXU_FUZZ_CHECK(strict.decodingStatus == QByteArray::Base64DecodingStatus::Ok);
-        VEXU_FUZZ_CHECK(bytesOf(&text) == strict.decoded);
+        // A "=" closing an earlier group is the reader's own leniency: only
+        // the final padding shortens the output.
+        const bool innerPadding = input.left(input.size() - 4).contains('=');
+        if (!innerPadding) {
+            VEXU_FUZZ_CHECK(strict.decodingStatus == QByteArray::Base64DecodingStatus::Ok);
+            VEXU_FUZZ_CHECK(bytesOf(&text) == strict.decoded);
+        }
         const QByteArray again = bytesOf(&text).toBase64();
-        if (again != input) {
+        if (again != input && !innerPadding) {
             // Only bits past the data may differ: the same length, the same
             // decoding.
             VEXU_FUZZ_CHECK(again.size() == input.size());

@@ -1,6 +1,6 @@
 // The descriptor parser, over the same bytes as a JAD and as a manifest file:
 // one of its codes; a record whose counts are its lists' sizes; no size below
-// zero; values of one line each; and what a successful parse stored, written
+// zero; JAD values of one line each; and what a successful parse stored, written
 // back as attribute lines, parses to the same attributes.
 #include "FuzzTarget.h"
 
@@ -69,10 +69,19 @@ void parseAs(const QByteArray& bytes, bool isJad)
     VEXU_FUZZ_CHECK(p.dataSpace >= -1);
     for (auto it = p.otherAttributes.cbegin(); it != p.otherAttributes.cend(); ++it) {
         VEXU_FUZZ_CHECK(!it.key().isEmpty() && !it.key().contains(QLatin1Char(':')));
-        VEXU_FUZZ_CHECK(oneLine(it.key()) && oneLine(it.value()));
+        VEXU_FUZZ_CHECK(oneLine(it.key()));
+        // A JAD value holds no control character; a manifest value may hold
+        // any but NUL, a lone carriage return among them.
+        if (isJad) {
+            VEXU_FUZZ_CHECK(oneLine(it.value()));
+        } else {
+            VEXU_FUZZ_CHECK(!it.value().contains(QChar(0)));
+        }
     }
-    for (const QString& s : p.pushList + p.certificateList)
-        VEXU_FUZZ_CHECK(oneLine(s));
+    if (isJad) {
+        for (const QString& s : p.pushList + p.certificateList)
+            VEXU_FUZZ_CHECK(oneLine(s));
+    }
 
     QByteArray again;
     if (!writeBack(p, again))

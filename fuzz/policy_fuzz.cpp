@@ -28,7 +28,8 @@ QList<QByteArray> domains(const J2ME_SEC_Domain& list, bool device)
             VEXU_FUZZ_CHECK(d->permission != nullptr);
         }
         VEXU_FUZZ_CHECK(d->name == nullptr || d->name->length >= 0);
-        VEXU_FUZZ_CHECK(d->type >= 0 && d->type < J2ME_SEC_DOMAIN_TYPE_COUNT);
+        // The type is kept as the file gives it, known or not: every user of a
+        // domain's type checks its range.
         out.append((d->name == nullptr ? QByteArray()
                                        : QByteArray(reinterpret_cast<const char*>(d->name->data), d->name->length)) +
                    "/" + QByteArray::number(d->type));

@@ -1,6 +1,6 @@
 // A suite's records beside its JAR: the input is the plain bytes of a record.
 // Deciphered, a stored form either fails its checksum with a zeroed output or
-// enciphers back to the same bytes. As the .ss record (enciphered, so that
+// gives its terminated plain bytes, which encipher back to the same bytes. As the .ss record (enciphered, so that
 // its checksum holds, and as stored) the permission readers give their codes
 // and a refused change leaves the file as it was; as the .rh record no root
 // check of the trusted suite passes (the phone has no domains); as the .ii record the domain name
@@ -48,14 +48,16 @@ void cipher(const QByteArray& key, const QByteArray& stored)
         return;
     }
     if (r == J2ME_VEXU_ENCRYPT_ERR_CHECKSUM) {
-        for (int i = 0; i < stored.size() - 1; ++i)
-            VEXU_FUZZ_CHECK(out[static_cast<size_t>(i)] == 0);
+        for (unsigned char c : out)
+            VEXU_FUZZ_CHECK(c == 0);
         return;
     }
     VEXU_FUZZ_CHECK(r == stored.size() - 1);
     if (r != stored.size() - 1)
         return;
-    VEXU_FUZZ_CHECK(out[static_cast<size_t>(r)] == 0x77);
+    // The rest of the caller's buffer is zeroed: the plain bytes are terminated.
+    for (size_t i = static_cast<size_t>(r); i < out.size(); ++i)
+        VEXU_FUZZ_CHECK(out[i] == 0);
     QByteArray again;
     const QByteArray plain(reinterpret_cast<const char*>(out.data()), r);
     if (plain.isEmpty())

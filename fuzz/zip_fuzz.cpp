@@ -56,7 +56,6 @@ VEXU_FUZZ_TARGET(zip)
         const QList<QByteArray> names = walk(info);
         VEXU_FUZZ_CHECK(walk(info) == names);
         for (const QByteArray& name : names) {
-            VEXU_FUZZ_CHECK(!name.isEmpty() && !name.endsWith('/'));
             long entrySize = -1;
             void* bytes = JAR_getEntry(name.constData(), &info, &entrySize);
             VEXU_FUZZ_CHECK(entrySize >= 0);

@@ -29,7 +29,7 @@ constexpr char O = P::ONE_SHOT;
 constexpr char S = P::SESSION;
 constexpr char B = P::BLANKET;
 // Untrusted, per function group: allowed levels and default level.
-const char kUntrusted[13][2] = {{O, O}, {O | S, S}, {O, O}, {O | S, S}, {S | B, S}, {O | S, O}, {0, 0},
+const char kUntrusted[J2ME_SEC_GROUP_COUNT][2] = {{O, O}, {O | S, S}, {O, O}, {O | S, S}, {S | B, S}, {O | S, O}, {0, 0},
                                 {O, O}, {O, O},     {0, 0}, {0, 0},     {0, 0},     {0, 0}};
 
 QByteArray permissionLines(const QByteArray& required, const QByteArray& optional)
@@ -416,7 +416,7 @@ TEST(SuitePermissions, SelectorFromRequiredAndOptionalLists)
         if (c.result != 0)
             continue;
         ASSERT_NE(suite.selector, nullptr);
-        EXPECT_EQ(QByteArray(suite.selector, P::numPermission).toHex(' '), levelsWith(c.marks).toHex(' '));
+        EXPECT_EQ(QByteArray(suite.selector.get(), P::numPermission).toHex(' '), levelsWith(c.marks).toHex(' '));
     }
 }
 

@@ -59,7 +59,7 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the slice-by-8 loads a
 //   k3 = x^(128+32),   k4 = x^(128-32)     fold by 128 bits
 //   k5 = x^64                              128 -> 64 bits
 //   P' = P with x^32, mu = floor(x^64 / P) Barrett reduction
-__attribute__((target("pclmul,sse2"))) inline __m128i clmulFold(__m128i x, __m128i k, __m128i next)
+__attribute__((target("pclmul,sse4.1"))) inline __m128i clmulFold(__m128i x, __m128i k, __m128i next)
 {
     const __m128i lo = _mm_clmulepi64_si128(x, k, 0x00);
     const __m128i hi = _mm_clmulepi64_si128(x, k, 0x11);
@@ -71,15 +71,33 @@ alignas(16) const uint64_t kK3K4[2] = {0x01751997d0ull, 0x00ccaa009eull};
 alignas(16) const uint64_t kK5K0[2] = {0x0163cd6124ull, 0};
 alignas(16) const uint64_t kPoly[2] = {0x01db710641ull, 0x01f7011641ull};
 
-// Folds the whole 16-byte blocks of [p, p + n) into the lane, then reduces
-// it to the 32-bit register.
-__attribute__((target("pclmul,sse2"))) uint32_t clmulFinish(__m128i x1, const unsigned char* p, size_t n)
+// Byte shuffles for the last partial block: 16 bytes from kShift + r move a
+// block up by 16 - r bytes, 16 bytes from kShift + 16 + r move it down by r
+// (0xFF gives a zero byte and, in a blend, picks the other operand).
+const uint8_t kShift[48] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                            0xFF, 0xFF, 0xFF, 0xFF, 0,    1,    2,    3,    4,    5,    6,    7,
+                            8,    9,    10,   11,   12,   13,   14,   15,   0xFF, 0xFF, 0xFF, 0xFF,
+                            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// Folds the rest [p, p + n) into the lane, which holds the 16 bytes before p,
+// then reduces it to the 32-bit register. The last 1 to 15 bytes are taken
+// without the table: the lane's first r bytes, as a block of their own
+// (zeros in front change nothing), are folded onto its other 16 - r bytes
+// followed by those r bytes, which end the buffer.
+__attribute__((target("pclmul,sse4.1"))) uint32_t clmulFinish(__m128i x1, const unsigned char* p, size_t n)
 {
     __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(kK3K4));
     while (n >= 16) {
         x1 = clmulFold(x1, k, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
         p += 16;
         n -= 16;
+    }
+    if (n != 0) {
+        const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShift + n));
+        const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShift + 16 + n));
+        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+        const __m128i rest = _mm_blendv_epi8(_mm_shuffle_epi8(x1, down), last, down);
+        x1 = clmulFold(_mm_shuffle_epi8(x1, up), k, rest);
     }
 
     // 128 -> 64 bits.
@@ -96,8 +114,8 @@ __attribute__((target("pclmul,sse2"))) uint32_t clmulFinish(__m128i x1, const un
     return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(x, 4)));
 }
 
-// Four lanes; needs n >= 64 and n a multiple of 16.
-__attribute__((target("pclmul,sse2"))) uint32_t clmulUpdate(uint32_t c, const unsigned char* p, size_t n)
+// Four lanes; needs n >= 64.
+__attribute__((target("pclmul,sse4.1"))) uint32_t clmulUpdate(uint32_t c, const unsigned char* p, size_t n)
 {
     __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x00));
     __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x10));
@@ -123,9 +141,9 @@ __attribute__((target("pclmul,sse2"))) uint32_t clmulUpdate(uint32_t c, const un
     return clmulFinish(x1, p, n);
 }
 
-// One lane, for 16 to 63 bytes (a multiple of 16): short buffers skip the
-// table, whose byte steps cost more than the lane's set-up.
-__attribute__((target("pclmul,sse2"))) uint32_t clmulShort(uint32_t c, const unsigned char* p, size_t n)
+// One lane, for 16 to 63 bytes: short buffers skip the table, whose byte
+// steps cost more than the lane's set-up.
+__attribute__((target("pclmul,sse4.1"))) uint32_t clmulShort(uint32_t c, const unsigned char* p, size_t n)
 {
     const __m128i x1 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
                                      _mm_cvtsi32_si128(static_cast<int>(c)));
@@ -134,7 +152,7 @@ __attribute__((target("pclmul,sse2"))) uint32_t clmulShort(uint32_t c, const uns
 
 // Eight lanes in four 256-bit registers, folded forward 1024 bits at a time
 // (k = x^(8*128+32), x^(8*128-32)), then into four lanes (by 512 bits) and
-// on as above; needs n >= 128 and n a multiple of 16.
+// on as above; needs n >= 128.
 alignas(32) const uint64_t kK1024[4] = {0x01e88ef372ull, 0x014a7fe880ull, 0x01e88ef372ull, 0x014a7fe880ull};
 alignas(32) const uint64_t kK512[4] = {0x0154442bd4ull, 0x01c6e41596ull, 0x0154442bd4ull, 0x01c6e41596ull};
 
@@ -178,15 +196,14 @@ __attribute__((target("vpclmulqdq,avx2,pclmul"))) uint32_t clmulUpdateWide(uint3
     return clmulFinish(x1, p, n);
 }
 
-// Four lanes from 64 bytes, one from 16; the last 0 to 15 bytes by table.
+// Four lanes from 64 bytes, one from 16; below that the table.
 uint32_t clmulOrTable(uint32_t c, const unsigned char* p, size_t n)
 {
-    const size_t bulk = n & ~size_t(15);
-    if (bulk >= 64)
-        c = clmulUpdate(c, p, bulk);
-    else if (bulk != 0)
-        c = clmulShort(c, p, bulk);
-    return tableUpdate(c, p + bulk, n - bulk);
+    if (n >= 64)
+        return clmulUpdate(c, p, n);
+    if (n >= 16)
+        return clmulShort(c, p, n);
+    return tableUpdate(c, p, n);
 }
 
 // With 256-bit carry-less multiplication, eight lanes for long buffers:
@@ -194,14 +211,9 @@ uint32_t clmulOrTable(uint32_t c, const unsigned char* p, size_t n)
 constexpr size_t kWideMinLength = 2048;
 uint32_t wideOrTable(uint32_t c, const unsigned char* p, size_t n)
 {
-    const size_t bulk = n & ~size_t(15);
-    if (bulk >= kWideMinLength)
-        c = clmulUpdateWide(c, p, bulk);
-    else if (bulk >= 64)
-        c = clmulUpdate(c, p, bulk);
-    else if (bulk != 0)
-        c = clmulShort(c, p, bulk);
-    return tableUpdate(c, p + bulk, n - bulk);
+    if (n >= kWideMinLength)
+        return clmulUpdateWide(c, p, n);
+    return clmulOrTable(c, p, n);
 }
 #endif
 
@@ -212,10 +224,11 @@ UpdateFn chooseUpdate()
 {
 #ifdef CRC32_HAVE_CLMUL
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul"))
+    if (!__builtin_cpu_supports("pclmul") || !__builtin_cpu_supports("sse4.1"))
+        return tableUpdate;
+    if (__builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx2"))
         return wideOrTable;
-    if (__builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2"))
-        return clmulOrTable;
+    return clmulOrTable;
 #endif
     return tableUpdate;
 }

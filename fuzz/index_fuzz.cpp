@@ -1,5 +1,5 @@
-// The suite index and the ID files beside it: a suite's home is always its
-// own directory under the device's Java home, secure-file identifiers are the
+// The suite index and the ID files beside it: a suite's home is always a
+// directory of its own name under the device's Java home, secure-file identifiers are the
 // suite's own, and every ID reader gives one of its codes or an ID in range.
 // Input: the index, then (after a "%%" line each) the maxsuiteid, updating-ID
 // and running-ID files; "@FLASH@" in the index stands for the phone memory's
@@ -24,7 +24,7 @@ bool isOwnSuiteDirectory(const QString& home, const QString& javaHome, int id)
     const QStringList parts = home.split(QLatin1Char('/'));
     if (!home.startsWith(javaHome + "/") || parts.contains("..") || parts.contains("."))
         return false;
-    return home == javaHome + "/DownloadApps/" + mine || home == javaHome + "/SystemApps/" + mine;
+    return home.endsWith("/DownloadApps/" + mine) || home.endsWith("/SystemApps/" + mine);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/J2ME_VEXU_Files.h"
 
+#include "platform/J2ME_VEXU_Faults.h"
 #include "platform/J2ME_VEXU_Log.h"
 
 #include <QDir>
@@ -111,6 +112,10 @@ int J2ME_VEXU_MakeDirs(const QString& dir)
 
 int J2ME_VEXU_CopyFile(const char* from, const char* to)
 {
+    if (J2ME_VEXU_FaultAt(VEXU_FAULT_COPY, QFile::decodeName(to))) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", to);
+        return -2;
+    }
     const int in = ::open(from, O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", from);
@@ -200,6 +205,10 @@ int J2ME_VEXU_ReplaceFile(const QString& path, const QByteArray& data, const QSt
 {
     const QString temp = newPath.isEmpty() ? path + ".new" : newPath;
     const QByteArray tempName = QFile::encodeName(temp);
+    if (J2ME_VEXU_FaultAt(VEXU_FAULT_OPEN, path)) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", tempName.constData());
+        return -2;
+    }
     const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", tempName.constData());

@@ -162,7 +162,7 @@ public:
     // The install's progress checkpoint `value`: the progress shown when
     // interactive, then the user's cancel, if any, confirmed or taken back.
     // 1 when the user confirmed a cancel, else 0.
-    int checkpoint(ZProgressDlg* dialog, int value, bool interactive, const QString& name);
+    int progressCheckpoint(ZProgressDlg* dialog, int value, bool interactive, const QString& name);
 
 private:
     // The commit of an interactive install as one ordered table of steps,
@@ -182,6 +182,8 @@ private:
     int backUp(const QString& path, bool& existed, bool& backedUp);
     // 0, or -2 when some file could not be put back.
     int restore(const QString& path, bool existed, bool backedUp);
+    // Deletes the backups this run took (logged when one cannot be).
+    void dropBackups();
 
     // What the commit backed up in this run.
     struct CommitBackups {

@@ -90,7 +90,7 @@ int runTool(const char* tool, const QString& from, const QString& to)
 
 }  // namespace
 
-int J2ME_VEXU_Manager::checkpoint(ZProgressDlg* dialog, int value, bool interactive, const QString& name)
+int J2ME_VEXU_Manager::progressCheckpoint(ZProgressDlg* dialog, int value, bool interactive, const QString& name)
 {
     if (dialog == nullptr)
         return 0;
@@ -149,6 +149,22 @@ int J2ME_VEXU_Manager::restore(const QString& path, bool existed, bool backedUp)
     if (!existed && QFileInfo::exists(path) && ::unlink(nativePath(path).constData()) != 0)
         return J2ME_VEXU_ERR_IO;
     return 0;
+}
+
+void J2ME_VEXU_Manager::dropBackups()
+{
+    const auto drop = [](const QString& path, bool& saved) {
+        if (!saved)
+            return true;
+        saved = false;
+        return ::unlink(nativePath(path + QLatin1String("_bak")).constData()) == 0;
+    };
+    if (!drop(backups.oldIndexPath, backups.oldIndexSaved))
+        VEXU_LOG(VEXU_LOG_ERROR, "Failed to delete backup index file!\n");
+    const bool maxIdDropped = drop(maxSuiteIdPath, backups.maxIdSaved);
+    const bool indexDropped = drop(indexPath, backups.indexSaved);
+    if (!maxIdDropped || !indexDropped)
+        VEXU_LOG(VEXU_LOG_ERROR, "Failed to delete backup maxsuiteid and index file!\n");
 }
 
 int J2ME_VEXU_Manager::moveOldSuiteAside()
@@ -218,7 +234,7 @@ int J2ME_VEXU_Manager::commit(J2ME_VEXU_MidletSuite& suite, J2ME_SEC_Suite& veri
     bool registered = false;  // a registration packet may have gone out
     backups = CommitBackups();
 
-    const auto cancelAt = [&](int value) { return checkpoint(dialog, value, interactive, name) == 1 ? kCancelled : 0; };
+    const auto cancelAt = [&](int value) { return progressCheckpoint(dialog, value, interactive, name) == 1 ? kCancelled : 0; };
 
     // The commit in its fixed order. A step returns 0 to go on, or the code
     // that its row hands back unless the row has its own.
@@ -333,6 +349,9 @@ int J2ME_VEXU_Manager::commit(J2ME_VEXU_MidletSuite& suite, J2ME_SEC_Suite& veri
             if (a != 0 || b != 0)
                 VEXU_LOG(VEXU_LOG_ERROR, "Failed to restore maxsuiteid and index file on target device!\n");
         }
+        // This run's backups have served: left behind, a later install or
+        // removal could take one for the device's current file.
+        dropBackups();
         if (undo & RM)
             removeInstallMarker(dialog);
         VEXU_LOG(VEXU_LOG_ERROR, "Rolled back: row %s\n", step.row->name);
@@ -342,15 +361,7 @@ int J2ME_VEXU_Manager::commit(J2ME_VEXU_MidletSuite& suite, J2ME_SEC_Suite& veri
     // The point of no return: the suite is installed; only backups go.
     delete dialog;
     dialog = nullptr;
-    const auto dropBackup = [](const QString& path, bool saved) {
-        return !saved || ::unlink(nativePath(path + QLatin1String("_bak")).constData()) == 0;
-    };
-    if (otherDevice && !dropBackup(backups.oldIndexPath, backups.oldIndexSaved))
-        VEXU_LOG(VEXU_LOG_ERROR, "Failed to delete backup index file!\n");
-    const bool maxIdDropped = dropBackup(maxSuiteIdPath, backups.maxIdSaved);
-    const bool indexDropped = dropBackup(indexPath, backups.indexSaved);
-    if (!maxIdDropped || !indexDropped)
-        VEXU_LOG(VEXU_LOG_ERROR, "Failed to delete backup maxsuiteid and index file!\n");
+    dropBackups();
     if (isUpdate && J2ME_VEXU_RmRf(backupDir) != 0)
         VEXU_LOG(VEXU_LOG_ERROR, "Failed to delete backup suite!\n");
     VEXU_LOG(VEXU_LOG_DBG, "Successfully installed MIDlet suite!\n");

@@ -54,7 +54,10 @@ int J2ME_VEXU_Manager::install(bool& updateOut, int& suiteIdOut, int& oldSuiteId
     J2ME_VEXU_SuiteProperties* manifest = suite.getJarProps();
     if (manifest == nullptr || manifest->isEmpty()) {
         installNotifyUrl = QString();
-        VEXU_LOG(VEXU_LOG_ERROR, manifest == nullptr ? "Bad Jar: NULL property!\n" : "Bad Jar: Empty property!\n");
+        if (manifest == nullptr)
+            VEXU_LOG(VEXU_LOG_ERROR, "Bad Jar: NULL property!\n");
+        else
+            VEXU_LOG(VEXU_LOG_ERROR, "Bad Jar: Empty property!\n");
         if (jad != nullptr && !jad->midletName.isEmpty())
             name = jad->midletName;
         return VEXU_OTA_INVALID_JAR;
@@ -149,7 +152,7 @@ int J2ME_VEXU_Manager::install(bool& updateOut, int& suiteIdOut, int& oldSuiteId
     description = jadElseManifest(jad, *manifest, &J2ME_VEXU_SuiteProperties::midletDescription);
     registryJarUrl = jad != nullptr ? jad->jarUrl : QString();
     heapSize = jad != nullptr ? jad->heapSize : 0;
-    if (checkpoint(dialog, 2, interactive, shownName) == 1) {
+    if (progressCheckpoint(dialog, 2, interactive, shownName) == 1) {
         removeInstallMarker(dialog);
         return VEXU_OTA_USER_CANCELLED;
     }

@@ -63,7 +63,9 @@ int J2ME_VEXU_Manager::preload(int& suiteIdOut, int& size, QString& name, QStrin
     if (r != 0)
         return r;
 
-    J2ME_SEC_Suite verification(jad, manifest, QFile::encodeName(jarPath).constData());
+    // The verification keeps the path's pointer for its whole life.
+    const QByteArray jarBytes = QFile::encodeName(jarPath);
+    J2ME_SEC_Suite verification(jad, manifest, jarBytes.constData());
     const int verified = verification.verify(1);
     isTrusted = verification.isSigned();
     VEXU_LOG(VEXU_LOG_DBG, "It's or not a trusted MIDlet ! %d\n", isTrusted);
@@ -127,6 +129,7 @@ int J2ME_VEXU_Manager::preload(int& suiteIdOut, int& size, QString& name, QStrin
     const int b = backUp(indexPath, backups.indexExisted, backups.indexSaved);
     if (a != 0 || b != 0) {
         J2ME_VEXU_RmRf(suiteHome);
+        dropBackups();
         return J2ME_VEXU_ERR_IO;
     }
 
@@ -144,6 +147,7 @@ int J2ME_VEXU_Manager::preload(int& suiteIdOut, int& size, QString& name, QStrin
         const int rb = restore(indexPath, backups.indexExisted, backups.indexSaved);
         if (ra != 0 || rb != 0)
             VEXU_LOG(VEXU_LOG_ERROR, "Failed to restore old maxsuiteid and index file!\n");
+        dropBackups();
         return r;
     }
 
@@ -153,13 +157,7 @@ int J2ME_VEXU_Manager::preload(int& suiteIdOut, int& size, QString& name, QStrin
     directory = suiteHome;
     icon = suiteIconPath.isEmpty() ? QString() : suiteIconPath.mid(suiteHome.size() + 1);
     VEXU_LOG(VEXU_LOG_DBG, "Returned suite icon is %s\n", icon.toUtf8().constData());
-    const auto drop = [](const QString& path, bool saved) {
-        return !saved || ::unlink(QFile::encodeName(path + QLatin1String("_bak")).constData()) == 0;
-    };
-    const bool maxIdDropped = drop(maxSuiteIdPath, backups.maxIdSaved);
-    const bool indexDropped = drop(indexPath, backups.indexSaved);
-    if (!maxIdDropped || !indexDropped)
-        VEXU_LOG(VEXU_LOG_ERROR, "Failed to delete backup maxsuiteid and index file!\n");
+    dropBackups();
 
     r = registerPreloadPush(suite, verification);
     if (r != 0)

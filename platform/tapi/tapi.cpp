@@ -11,11 +11,20 @@ namespace {
 const char* const kComponent = "tapi";
 bool g_initialised = false;
 
+// The trace keeps the last calls only: a process that asks thousands of
+// times must not make every later call read and write a longer file.
+constexpr int kTraceCalls = 64;
+
 void trace(const char* call, int result)
 {
-    const QString previous = VexuPlatform::state(kComponent, "trace").toString();
-    VexuPlatform::setState(kComponent, "trace",
-                           previous + QString("%1=%2,").arg(call).arg(result));
+    QString text = VexuPlatform::state(kComponent, "trace").toString() + QString("%1=%2,").arg(call).arg(result);
+    if (text.count(QLatin1Char(',')) > kTraceCalls) {
+        qsizetype cut = text.size() - 1;
+        for (int kept = 0; kept < kTraceCalls; ++kept)
+            cut = text.lastIndexOf(QLatin1Char(','), cut - 1);
+        text = text.mid(cut + 1);
+    }
+    VexuPlatform::setState(kComponent, "trace", text);
 }
 
 bool mayAnswer()

@@ -12,7 +12,8 @@
 //   initResult        result of TAPI_CLIENT_Init (0)
 //   networkTime       "yyyy-MM-dd hh:mm:ss"; absent: the call answers 1
 //   networkTimeResult forced result of TAPI_NETWORK_GetNetworkTime (0)
-//   trace             every call appends its name and result ("GetImei=12,")
+//   trace             every call appends its name and result ("GetImei=12,");
+//                     only the last 64 calls are kept
 
 #include <stdint.h>
 

@@ -193,6 +193,48 @@ TEST_F(SecCertificate, TargetDomainExtension)
     }
 }
 
+// A critical extension is a constraint the certificate's user must honour:
+// one the path check does not enforce refuses the certificate, as an unknown
+// one does; the same extension not critical is only information.
+TEST_F(SecCertificate, CriticalExtensionsThePathCheckDoesNotEnforceAreRefused)
+{
+    struct Row {
+        const char* name;
+        QByteArray oid;
+        QByteArray content;  // hex
+        int critical;        // parse result when critical
+    } rows[] = {
+        // permittedSubtrees: dNSName "a"
+        {"nameConstraints", "2.5.29.30", "3007a0053003820161", 2},
+        // requireExplicitPolicy 0
+        {"policyConstraints", "2.5.29.36", "3003800100", 2},
+        // one policy, 2.5.0
+        {"certificatePolicies", "2.5.29.32", "3006300406025500", 2},
+        {"policyMappings", "2.5.29.33", "300c300a06025500060455040a03", 2},
+        // codeSigning: the purposes are not checked
+        {"extKeyUsage", "2.5.29.37", "300a06082b06010505070303", 2},
+        {"cRLDistributionPoints", "2.5.29.31", "3000", 2},
+        {"authorityInfoAccess", "1.3.6.1.5.5.7.1.1", "3000", 2},
+        // Enforced, or constraining nothing.
+        {"keyUsage", "2.5.29.15", "03020284", 0},
+        {"subjectKeyIdentifier", "2.5.29.14", "0401aa", 0},
+        {"authorityKeyIdentifier", "2.5.29.35", "30038001aa", 0},
+        {"subjectAltName", "2.5.29.17", "3003820161", 0},
+    };
+    for (const Row& row : rows) {
+        for (bool critical : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (critical ? ", critical" : ", not critical"));
+            J2ME_SEC_Certificate c = certOf(
+                CertFactory::selfSigned(withExtension(row.oid, critical, QByteArray::fromHex(row.content))).der);
+            LogCapture log;
+            EXPECT_EQ(c.parse(), critical ? row.critical : 0);
+            EXPECT_EQ(c.parsed == nullptr, critical && row.critical != 0);
+            EXPECT_EQ(log.contains("Critical OID not enforced causes Certificate parsing failure!"),
+                      critical && row.critical != 0);
+        }
+    }
+}
+
 TEST_F(SecCertificate, UnknownCriticalExtensionIsRefusedWithItsLogLine)
 {
     // 1.2.3.4.5 has the content octets 2a 03 04 05.
@@ -222,7 +264,7 @@ TEST_F(SecCertificate, UnknownCriticalExtensionIsRefusedWithItsLogLine)
         {"unknown, not critical", "1.2.3.4.5", false},
         {"known to the toolkit, critical", "2.5.29.14", true},  // subjectKeyIdentifier
         {"keyUsage, critical", "2.5.29.15", true},
-        {"extKeyUsage, critical", "2.5.29.37", true},
+        {"extKeyUsage, not critical", "2.5.29.37", false},
     };
     for (const Row& row : accepted) {
         SCOPED_TRACE(row.name);

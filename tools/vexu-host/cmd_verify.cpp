@@ -4,6 +4,7 @@
 #include "J2ME_SEC_String.h"
 #include "J2ME_SEC_Suite.h"
 #include "suite/J2ME_VEXU_MidletSuite.h"
+#include "suite/J2ME_VEXU_SuiteProperties.h"
 
 #include <QFile>
 
@@ -49,6 +50,16 @@ int verifySuite(const QStringList& args)
 {
     if (args.isEmpty() || args.size() > 2)
         return 2;
+    // A descriptor that does not parse is not verified, as an install would
+    // not: the attributes after the refused line, the signature among them,
+    // were never read, and what was read would pass for an unsigned suite.
+    if (!args.value(1).isEmpty()) {
+        J2ME_VEXU_SuiteProperties descriptor;
+        const int parsed = descriptor.parse(args[1]);
+        hostPrint(QString("descriptor: %1").arg(parsed));
+        if (parsed != 0)
+            return 1;
+    }
     J2ME_VEXU_MidletSuite suite(args[0], args.value(1));
     const QByteArray jarPath = QFile::encodeName(args[0]);
     J2ME_SEC_Suite check(suite.getJadProps(), suite.getJarProps(), jarPath.constData());

@@ -13,6 +13,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 QList<HostCommand>& registry()
@@ -33,12 +34,39 @@ const QList<HostCommand>& hostCommands()
     return registry();
 }
 
+namespace {
+// Where the results go: the original standard output (see main).
+FILE* g_results = stdout;
+}  // namespace
+
 void hostPrint(const QString& line)
 {
     const QByteArray bytes = line.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    std::fputc('\n', stdout);
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), g_results);
+    std::fputc('\n', g_results);
+    std::fflush(g_results);
+}
+
+// The JAR library prints its trace lines on standard output, by design: the
+// results keep a copy of the original standard output, and standard output
+// itself is pointed at the log, so that those lines land beside the
+// library's other log lines and not among the results.
+static void keepStandardOutputForResults(FILE* log)
+{
     std::fflush(stdout);
+    const int results = ::dup(STDOUT_FILENO);
+    if (results < 0)
+        return;
+    FILE* stream = ::fdopen(results, "w");
+    const int target = log != nullptr ? ::fileno(log) : STDERR_FILENO;
+    if (stream == nullptr || ::dup2(target, STDOUT_FILENO) < 0) {
+        if (stream != nullptr)
+            std::fclose(stream);
+        else
+            ::close(results);
+        return;
+    }
+    g_results = stream;
 }
 
 static int usage()
@@ -63,6 +91,7 @@ int main(int argc, char** argv)
         log = std::fopen(logPath.constData(), "a");
         libaplog_to_module_ptr = log != nullptr ? log : stderr;
     }
+    keepStandardOutputForResults(log);
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         // Qt wants a private runtime directory; keep it inside the sandbox.
         const QString runtime = VexuPlatform::path("/tmp/runtime-vexu-host");

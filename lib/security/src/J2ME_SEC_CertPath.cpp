@@ -5,11 +5,13 @@
 #include "J2ME_SEC_Domain.h"
 #include "J2ME_SEC_RootCert.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include "zuvuzaruz.h"
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -89,13 +91,23 @@ bool isCaCertificate(const J2ME_SEC_Certificate* cert)
     return ca && (!keyUsageSeen || keyCertSign);
 }
 
-// isValid for the chain walk: 0 fine, 1 expired, -1 any other failure.
-int checkValidity(J2ME_SEC_Certificate* cert, int skipTime)
+// isValid for the chain walk, against the verification's one current time:
+// 0 fine, 1 expired, -1 any other failure (a key too small to trust among them).
+int checkValidity(J2ME_SEC_Certificate* cert, int skipTime, unsigned long now)
 {
-    const int result = cert->isValid(skipTime);
-    if (result == J2ME_SEC_Certificate::CERT_ERR_EXPIRED)
-        return 1;
-    return result == J2ME_SEC_Certificate::CERT_OK ? 0 : -1;
+    const int result = cert->isValidAt(skipTime, now);
+    if (result != J2ME_SEC_Certificate::CERT_OK && result != J2ME_SEC_Certificate::CERT_ERR_EXPIRED)
+        return J2ME_VEXU_ERR_FAILED;
+    if (cert->rsaKeyBits() < J2ME_SEC_MIN_RSA_KEY_BITS) {
+        SEC_LOG(VEXU_LOG_DBG, "checkValidity : RSA key below %d bits\n", J2ME_SEC_MIN_RSA_KEY_BITS);
+        return J2ME_VEXU_ERR_FAILED;
+    }
+    return result == J2ME_SEC_Certificate::CERT_ERR_EXPIRED ? 1 : 0;
+}
+
+unsigned long timeOfVerification(int skipTime)
+{
+    return skipTime != 0 ? 0 : J2ME_SEC_Certificate::currentTime();
 }
 
 bool sameBytes(const J2ME_SEC_String* a, const J2ME_SEC_String* b)
@@ -149,7 +161,7 @@ int J2ME_SEC_CertPath::insert(J2ME_SEC_Certificate* cert)
         next = moved;
         chainNo = cert->chain;
     }
-    J2ME_SEC_CertPath* node = this;
+    J2ME_SEC_CertPath* node = lastInsert_ != nullptr && lastInsert_->chainNo <= cert->chain ? lastInsert_ : this;
     while (node->chainNo != cert->chain) {
         if (node->next == nullptr || node->next->chainNo > cert->chain) {
             auto* added = new (std::nothrow) J2ME_SEC_CertPath(cert->chain);
@@ -160,6 +172,7 @@ int J2ME_SEC_CertPath::insert(J2ME_SEC_Certificate* cert)
         }
         node = node->next;
     }
+    lastInsert_ = node;
 
     J2ME_SEC_Certificate** link = &node->first;
     while (*link != nullptr && (*link)->_position > cert->_position)
@@ -182,6 +195,13 @@ int J2ME_SEC_CertPath::verifyPath(J2ME_SEC_Certificate* root, J2ME_SEC_Certifica
         SEC_LOG(VEXU_LOG_DBG, "verifyPath : return J2ME_SEC_CERTPATH_ERR_ROOT : no root\n");
         return J2ME_SEC_CERTPATH_ERR_ROOT;
     }
+    const unsigned long now = timeOfVerification(skipTime);
+    return verifyChain(root, checkValidity(root, skipTime, now), signer, skipTime, now);
+}
+
+int J2ME_SEC_CertPath::verifyChain(J2ME_SEC_Certificate* root, int rootValid, J2ME_SEC_Certificate*& signer,
+                                   int skipTime, unsigned long now)
+{
     J2ME_SEC_CryptoContext session;
     if (session.tlsContext == nullptr) {
         SEC_LOG(VEXU_LOG_DBG, "verifyPath : return J2ME_SEC_CERTPATH_ERR_CHAIN : no toolkit session\n");
@@ -189,7 +209,6 @@ int J2ME_SEC_CertPath::verifyPath(J2ME_SEC_Certificate* root, J2ME_SEC_Certifica
     }
     bool expired = false;
 
-    const int rootValid = checkValidity(root, skipTime);
     if (rootValid < 0) {
         SEC_LOG(VEXU_LOG_DBG, "verifyPath : return J2ME_SEC_CERTPATH_ERR_ROOT : root not valid\n");
         return J2ME_SEC_CERTPATH_ERR_ROOT;
@@ -201,7 +220,7 @@ int J2ME_SEC_CertPath::verifyPath(J2ME_SEC_Certificate* root, J2ME_SEC_Certifica
         SEC_LOG(VEXU_LOG_DBG, "verifyPath : return J2ME_SEC_CERTPATH_ERR_CHAIN : empty chain\n");
         return J2ME_SEC_CERTPATH_ERR_CHAIN;
     }
-    const int topValid = checkValidity(cert, skipTime);
+    const int topValid = checkValidity(cert, skipTime, now);
     if (topValid < 0) {
         SEC_LOG(VEXU_LOG_DBG, "verifyPath : return J2ME_SEC_CERTPATH_ERR_CHAIN : top certificate not valid\n");
         return J2ME_SEC_CERTPATH_ERR_CHAIN;
@@ -240,7 +259,7 @@ int J2ME_SEC_CertPath::verifyPath(J2ME_SEC_Certificate* root, J2ME_SEC_Certifica
             SEC_LOG(VEXU_LOG_DBG, "verifyPath : return J2ME_SEC_CERTPATH_ERR_CHAIN : position gap\n");
             return J2ME_SEC_CERTPATH_ERR_CHAIN;
         }
-        const int valid = checkValidity(below, skipTime);
+        const int valid = checkValidity(below, skipTime, now);
         if (valid < 0) {
             SEC_LOG(VEXU_LOG_DBG, "verifyPath : return J2ME_SEC_CERTPATH_ERR_CHAIN : certificate not valid\n");
             return J2ME_SEC_CERTPATH_ERR_CHAIN;
@@ -266,12 +285,22 @@ int J2ME_SEC_CertPath::verifyPath(J2ME_SEC_Certificate* root, J2ME_SEC_Certifica
 int J2ME_SEC_CertPath::GetTrustCert(J2ME_SEC_Domain* domains, J2ME_SEC_Domain*& domain,
                                     J2ME_SEC_Certificate*& signer, int skipTime)
 {
+    // One current time and one check of each root for the whole search, however
+    // many chains the JAD carries.
+    const unsigned long now = timeOfVerification(skipTime);
+    constexpr int kNotChecked = 2;
+    std::vector<int> rootValid;
+    for (J2ME_SEC_Domain* d = domains; d != nullptr; d = d->next)
+        rootValid.push_back(kNotChecked);
     int last = J2ME_SEC_CERTPATH_ERR_CHAIN;
     for (J2ME_SEC_CertPath* node = this; node != nullptr; node = node->next) {
-        for (J2ME_SEC_Domain* d = domains; d != nullptr; d = d->next) {
+        size_t index = 0;
+        for (J2ME_SEC_Domain* d = domains; d != nullptr; d = d->next, ++index) {
             if (d->rootCert == nullptr)
                 continue;
-            last = node->verifyPath(d->rootCert, signer, skipTime);
+            if (rootValid[index] == kNotChecked)
+                rootValid[index] = checkValidity(d->rootCert, skipTime, now);
+            last = node->verifyChain(d->rootCert, rootValid[index], signer, skipTime, now);
             if (last == J2ME_SEC_CERTPATH_ERR_EXPIRED) {
                 SEC_LOG(VEXU_LOG_DBG, "GetTrustCert : return J2ME_SEC_CERTPATH_ERR_EXPIRED\n");
                 return last;
@@ -288,12 +317,12 @@ int J2ME_SEC_CertPath::GetTrustCert(J2ME_SEC_Domain* domains, J2ME_SEC_Domain*& 
             auto* found = new (std::nothrow) J2ME_SEC_Domain(type, root);
             if (found == nullptr) {
                 d->rootCert = root;
-                return -1;
+                return J2ME_VEXU_ERR_FAILED;
             }
             if (domain != found)
                 delete domain;
             domain = found;
-            return found->status != 0 ? -1 : J2ME_SEC_CERTPATH_SUCCESS;
+            return found->status != 0 ? int(J2ME_VEXU_ERR_FAILED) : J2ME_SEC_CERTPATH_SUCCESS;
         }
     }
     if (last == J2ME_SEC_CERTPATH_ERR_ROOT) {

@@ -7,11 +7,12 @@ class J2ME_SEC_Domain;
 // Results of the path operations.
 enum {
     J2ME_SEC_CERTPATH_SUCCESS = 0,
-    // The root is not valid, or the chain's top certificate is not issued by
-    // the root's subject.
+    // The root is not valid (or its RSA key is below 1024 bits), or the
+    // chain's top certificate is not issued by the root's subject.
     J2ME_SEC_CERTPATH_ERR_ROOT = 1,
-    // A missing or invalid certificate, a bad signature, an issuer that is no
-    // CA, positions not contiguous or without 0, or the matching root disabled.
+    // A missing or invalid certificate (an RSA key below 1024 bits among
+    // them), a bad signature, an issuer that is no CA, positions not
+    // contiguous or without 0, or the matching root disabled.
     J2ME_SEC_CERTPATH_ERR_CHAIN = 2,
     // Everything verified, but a certificate of the path (the root included)
     // is outside its validity period.
@@ -49,6 +50,17 @@ public:
     // -1 when the new domain cannot be set up.
     int GetTrustCert(J2ME_SEC_Domain* domains, J2ME_SEC_Domain*& domain, J2ME_SEC_Certificate*& signer,
                      int skipTime);
+
+private:
+    // Where the last insert went (any node of this list, which only grows):
+    // a JAD lists its chains in ascending order, so the next insert starts
+    // there instead of walking the whole list again.
+    J2ME_SEC_CertPath* lastInsert_ = nullptr;
+
+    // verifyPath with the root already checked (rootValid: 0 valid, 1
+    // expired, -1 refused) and the verification's current time.
+    int verifyChain(J2ME_SEC_Certificate* root, int rootValid, J2ME_SEC_Certificate*& signer, int skipTime,
+                    unsigned long now);
 };
 
 #endif

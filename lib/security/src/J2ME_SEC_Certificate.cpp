@@ -2,6 +2,7 @@
 
 #include "J2ME_SEC_DeviceId.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include "tapi.h"
 #include "zuvuzaruz.h"
@@ -59,6 +60,27 @@ int ownOid(const unsigned char* bytes, int length)
     return 0;
 }
 
+// Extensions known to the toolkit that carry no constraint for a path check
+// to enforce (key identifiers and alternative names): they may be critical.
+// Every other extension known only to the toolkit (name constraints, policy
+// constraints and mappings, certificate policies, revocation pointers, ...)
+// is refused when critical, since nothing here would honour it.
+const unsigned char kSubjectKeyIdentifier[] = {0x55, 0x1d, 0x0e};
+const unsigned char kSubjectAltName[] = {0x55, 0x1d, 0x11};
+const unsigned char kIssuerAltName[] = {0x55, 0x1d, 0x12};
+const unsigned char kAuthorityKeyIdentifier[] = {0x55, 0x1d, 0x23};
+
+bool constrainsNothing(const unsigned char* bytes, int length)
+{
+    const unsigned char* const list[] = {kSubjectKeyIdentifier, kSubjectAltName, kIssuerAltName,
+                                         kAuthorityKeyIdentifier};
+    for (const unsigned char* oid : list) {
+        if (length == 3 && std::memcmp(oid, bytes, 3) == 0)
+            return true;
+    }
+    return false;
+}
+
 void dumpBytes(const unsigned char* bytes, int length)
 {
     const int perRow = 16;
@@ -83,8 +105,9 @@ unsigned long clampToUnsigned32(long long seconds)
     return static_cast<unsigned long>(seconds);
 }
 
-// The network time when the telephony client has one, else the system clock.
-unsigned long currentTime()
+}  // namespace
+
+unsigned long J2ME_SEC_Certificate::currentTime()
 {
     TAPI_NETWORK_TIME_T network;
     std::memset(&network, 0, sizeof(network));
@@ -111,7 +134,18 @@ unsigned long currentTime()
     return clampToUnsigned32(static_cast<long long>(time(nullptr)));
 }
 
-}  // namespace
+int J2ME_SEC_RsaModulusBits(const unsigned char* modulus, int length)
+{
+    int i = 0;
+    while (i < length && modulus[i] == 0)
+        ++i;
+    if (i == length)
+        return 0;
+    int bits = (length - i) * 8;
+    for (unsigned char top = modulus[i]; (top & 0x80) == 0; top = static_cast<unsigned char>(top << 1))
+        --bits;
+    return bits;
+}
 
 J2ME_SEC_Certificate::J2ME_SEC_Certificate(const void* bytes, int len, int mode, int chain, int position)
     : J2ME_SEC_Base64(bytes, len, mode), chain(chain), _position(position), parsed(nullptr), next(nullptr),
@@ -175,7 +209,7 @@ int J2ME_SEC_Certificate::parseCertExtensions()
         || cert_DERParseObject(der, derLength, offset, &extensions) != ZUV_OK
         || extensions.tag != ZUV_DER_TAG_SEQUENCE
         || cert_DERStartIteration(der, derLength, &extensions, &walk) != ZUV_OK)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
 
     cert_DERObject extension;
     int step;
@@ -186,19 +220,19 @@ int J2ME_SEC_Certificate::parseCertExtensions()
         if (extension.tag != ZUV_DER_TAG_SEQUENCE
             || cert_DERStartIteration(der, derLength, &extension, &fields) != ZUV_OK
             || cert_DERIterate(&fields, &oid) != ZUV_OK || oid.tag != ZUV_DER_TAG_OID || oid.contentLength < 1)
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         if (cert_DERIterate(&fields, &field) != ZUV_OK)
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         bool critical = false;
         if (field.tag == ZUV_DER_TAG_BOOLEAN) {
             if (field.contentLength == 0)
-                return -1;
+                return J2ME_VEXU_ERR_FAILED;
             critical = der[field.contentOffset] != 0;
             if (cert_DERIterate(&fields, &field) != ZUV_OK)
-                return -1;
+                return J2ME_VEXU_ERR_FAILED;
         }
         if (field.tag != ZUV_DER_TAG_OCTET_STRING)
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         const cert_DERObject& value = field;
 
         const unsigned char* oidBytes = der + oid.contentOffset;
@@ -207,16 +241,27 @@ int J2ME_SEC_Certificate::parseCertExtensions()
             int toolkitValue = 0;
             const int found = cert_DERFindOIDValue(oidBytes, oid.contentLength, &toolkitValue);
             if (found != ZUV_OK && found != ZUV_ERR_NOT_FOUND)
-                return -1;
+                return J2ME_VEXU_ERR_FAILED;
             if (found == ZUV_ERR_NOT_FOUND && critical) {
                 SEC_LOG(VEXU_LOG_CRITICAL, "Unknown critical OID causes Certificate parsing failure!\n\n");
                 SEC_LOG(VEXU_LOG_CRITICAL, "offset 0x%X, length 0x%X\n", oid.contentOffset, oid.contentLength);
                 dumpBytes(oidBytes, oid.contentLength);
-                return -1;
+                return J2ME_VEXU_ERR_FAILED;
             }
+            if (critical && !constrainsNothing(oidBytes, oid.contentLength)) {
+                SEC_LOG(VEXU_LOG_CRITICAL, "Critical OID not enforced causes Certificate parsing failure!\n\n");
+                SEC_LOG(VEXU_LOG_CRITICAL, "offset 0x%X, length 0x%X\n", oid.contentOffset, oid.contentLength);
+                return J2ME_VEXU_ERR_FAILED;
+            }
+        } else if (critical && known == OID_EXT_KEY_USAGE) {
+            // The purposes a critical extKeyUsage limits the key to are not
+            // checked here; it is refused like every other such constraint.
+            SEC_LOG(VEXU_LOG_CRITICAL, "Critical OID not enforced causes Certificate parsing failure!\n\n");
+            SEC_LOG(VEXU_LOG_CRITICAL, "offset 0x%X, length 0x%X\n", oid.contentOffset, oid.contentLength);
+            return J2ME_VEXU_ERR_FAILED;
         }
         if (value.contentOffset > length - value.contentLength)
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         const unsigned char* content = der + value.contentOffset;
         if (known == OID_TARGET_DOMAIN) {
             if (value.contentLength == 1) {
@@ -232,29 +277,63 @@ int J2ME_SEC_Certificate::parseCertExtensions()
             }
         } else if (known == OID_BOUND_TAG && critical) {
             if (!J2ME_SEC_DeviceId::matchesBoundTag(content, value.contentLength))
-                return -1;
+                return J2ME_VEXU_ERR_FAILED;
         }
     }
-    return step == ZUV_DER_END ? 0 : -1;
+    return step == ZUV_DER_END ? 0 : J2ME_VEXU_ERR_FAILED;
 }
 
 int J2ME_SEC_Certificate::isValid(int skipTime)
 {
-    if (mode == TEXT && convert() != CONVERT_OK)
-        return CERT_ERR_FORMAT;
-    const int result = parse();
+    const int result = decodeAndParse();
     if (result != CERT_OK)
         return result;
     return skipTime != 0 ? CERT_OK : isInValidityPeriod();
 }
 
+int J2ME_SEC_Certificate::decodeAndParse()
+{
+    if (mode == TEXT && convert() != CONVERT_OK)
+        return CERT_ERR_FORMAT;
+    return parse();
+}
+
 int J2ME_SEC_Certificate::isInValidityPeriod()
+{
+    return isInValidityPeriodAt(currentTime());
+}
+
+int J2ME_SEC_Certificate::isValidAt(int skipTime, unsigned long now)
+{
+    const int result = decodeAndParse();
+    if (result != CERT_OK)
+        return result;
+    return skipTime != 0 ? CERT_OK : isInValidityPeriodAt(now);
+}
+
+int J2ME_SEC_Certificate::rsaKeyBits()
+{
+    if (parsedRecord() != CERT_OK)
+        return 0;
+    const unsigned char* key = nullptr;
+    int keyLength = 0;
+    cert_DERObject sequence, modulus;
+    cert_DERIterator walk;
+    // RSAPublicKey ::= SEQUENCE { modulus INTEGER, publicExponent INTEGER }
+    if (tkt_ExtractCertificatePublicKey(parsed, &key, &keyLength) != ZUV_OK
+        || cert_DERParseObject(key, keyLength, 0, &sequence) != ZUV_OK || sequence.tag != ZUV_DER_TAG_SEQUENCE
+        || cert_DERStartIteration(key, keyLength, &sequence, &walk) != ZUV_OK
+        || cert_DERIterate(&walk, &modulus) != ZUV_OK || modulus.tag != ZUV_DER_TAG_INTEGER)
+        return 0;
+    return J2ME_SEC_RsaModulusBits(key + modulus.contentOffset, modulus.contentLength);
+}
+
+int J2ME_SEC_Certificate::isInValidityPeriodAt(unsigned long now)
 {
     unsigned long notBefore = 0;
     unsigned long notAfter = 0;
     if (getValidityDates(notBefore, notAfter) != CERT_OK)
         return CERT_ERR_FORMAT;
-    const unsigned long now = currentTime();
     // Out of date in the very second of notAfter.
     if (notBefore < notAfter && notBefore <= now && now < notAfter)
         return CERT_OK;

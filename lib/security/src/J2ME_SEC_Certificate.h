@@ -42,6 +42,16 @@ public:
     int parse();
     int isValid(int skipTime);
     int isInValidityPeriod();
+    // The same against a current time the caller read once (currentTime), so
+    // that one verification asks the network for the time only once.
+    int isValidAt(int skipTime, unsigned long now);
+    int isInValidityPeriodAt(unsigned long now);
+    // The network time when the telephony client has one, else the system
+    // clock; unsigned 32-bit seconds since 1970.
+    static unsigned long currentTime();
+    // Bits of the certificate's RSA modulus; 0 when it has no RSA key or
+    // cannot be parsed.
+    int rsaKeyBits();
     // Unsigned 32-bit seconds since 1970, dates outside that range clamped.
     int getValidityDates(unsigned long& notBefore, unsigned long& notAfter);
     int getTargetDomain(int defaultType);
@@ -67,7 +77,16 @@ protected:
 
 private:
     int parseCertExtensions();
+    // A Base64 holder decoded in place, then parsed.
+    int decodeAndParse();
 };
+
+// Smaller RSA keys are refused in certificate paths and for the JAR
+// signature: they can be factored.
+constexpr int J2ME_SEC_MIN_RSA_KEY_BITS = 1024;
+
+// Bits of a big-endian RSA modulus (leading zero bytes do not count).
+int J2ME_SEC_RsaModulusBits(const unsigned char* modulus, int length);
 
 // The maker's private extensions under its private arc: the content octets
 // of 1.3.6.1.4.1.32473.1.1 (bound tag) and 1.3.6.1.4.1.32473.1.2 (target domain).

@@ -6,11 +6,14 @@
 #include "J2ME_SEC_RootCert.h"
 #include "J2ME_SEC_String.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include <QByteArray>
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
 
 namespace {
 
@@ -97,7 +100,7 @@ J2ME_SEC_Domain::J2ME_SEC_Domain(const char* path, int mode)
         J2ME_SEC_String* record = nullptr;
         if (readRecord(f, record) != 0) {
             delete record;
-            status = -1;
+            status = J2ME_VEXU_ERR_FAILED;
             break;
         }
         if (record->length == 0) {
@@ -135,7 +138,7 @@ J2ME_SEC_Domain::J2ME_SEC_Domain(J2ME_SEC_String& record, int mode)
     } else if (mode == 2) {
         status = parseSavedRecord(record);
     } else {
-        status = -1;
+        status = J2ME_VEXU_ERR_FAILED;
     }
 }
 
@@ -167,7 +170,10 @@ J2ME_SEC_Domain::~J2ME_SEC_Domain()
 
 int J2ME_SEC_Domain::readRecord(FILE* f, J2ME_SEC_String*& record)
 {
-    auto* lines = new J2ME_SEC_String();
+    // The lines are gathered in a buffer that grows by doubling and copied
+    // into the record once: appending to the record line by line would copy
+    // it whole for every line.
+    QByteArray text;
     bool inRecord = false;
     QByteArray line;
     for (;;) {
@@ -184,10 +190,18 @@ int J2ME_SEC_Domain::readRecord(FILE* f, J2ME_SEC_String*& record)
             std::fseek(f, at, SEEK_SET);
             break;
         }
-        if (lines->append(line.constData(), static_cast<int>(line.size())) != 0) {
-            J2ME_SEC_StoreString(record, lines);
+        // A record as long as a string can hold is damage, not a policy.
+        if (line.size() > std::numeric_limits<int>::max() - 1 - text.size()) {
+            J2ME_SEC_StoreString(record, new J2ME_SEC_String());
             return 1;
         }
+        text.append(line);
+    }
+    auto* lines = new (std::nothrow) J2ME_SEC_String(text.constData(), static_cast<int>(text.size()));
+    if (lines == nullptr || (lines->data == nullptr && !text.isEmpty())) {
+        delete lines;
+        J2ME_SEC_StoreString(record, new J2ME_SEC_String());
+        return 1;
     }
     lines->setPos(0);
     J2ME_SEC_StoreString(record, lines);
@@ -230,7 +244,7 @@ int J2ME_SEC_Domain::parseInitialRecord(J2ME_SEC_String& record)
     delete permission;
     permission = new J2ME_SEC_Permission(type);
     if (permission->status != 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     return rootCert != nullptr ? 0 : 4;
 }
 
@@ -292,7 +306,7 @@ int J2ME_SEC_Domain::buildName()
     state = rootCert->isValid(0) == 0 ? 1 : 2;
     const int parsed = rootCert->ensureParsed();
     if (parsed != 0 && parsed != 2)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     unsigned long notBefore = 0;
     unsigned long notAfter = 0;
     if (rootCert->getValidityDates(notBefore, notAfter) == 0) {
@@ -302,7 +316,7 @@ int J2ME_SEC_Domain::buildName()
     J2ME_SEC_String* hash = nullptr;
     if (rootCert->getKeyHash(hash) != 0 || hash == nullptr) {
         delete hash;
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     J2ME_SEC_StoreString(keyHash, hash);
 
@@ -358,7 +372,7 @@ int J2ME_SEC_Domain::setStatus(int value)
 {
     if (rootCert == nullptr) {
         SEC_LOG(VEXU_LOG_ERROR, "root cert of domain is not exist\n");
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     rootCert->status = value;
     return 0;
@@ -367,7 +381,7 @@ int J2ME_SEC_Domain::setStatus(int value)
 int J2ME_SEC_Domain::getKeyHash(J2ME_SEC_String*& out)
 {
     if (keyHash == nullptr)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     J2ME_SEC_StoreString(out, new J2ME_SEC_String(*keyHash));
     return 0;
 }

@@ -6,10 +6,12 @@
 #include "cmseccert.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,11 +73,11 @@ int J2ME_SEC_DomainManager::setPaths()
     const char* policyDir = std::getenv("J2ME_POLICY_DIR");
     const char* securityDir = std::getenv("J2ME_SECURITY_DIR");
     if (policyDir == nullptr || securityDir == nullptr || *policyDir == '\0' || *securityDir == '\0')
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     const QByteArray device = QByteArray(policyDir) + kPolicyDirName;
     const QByteArray own = QByteArray(securityDir) + kPolicyDirName;
     if (qstrlen(policyDir) >= J2ME_SEC_POLICY_PATH_SIZE || qstrlen(securityDir) >= J2ME_SEC_POLICY_PATH_SIZE)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
 
     // Every path is checked before anything is created: a path cut short
     // would name some other file.
@@ -86,16 +88,21 @@ int J2ME_SEC_DomainManager::setPaths()
         if (!fillPath(*buffers[i], paths[i])) {
             for (char** buffer : buffers)
                 (*buffer)[0] = '\0';
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         }
     }
 
     if (::mkdir(own.constData(), 0770) == 0) {
-        ::chmod(own.constData(), 0770);
+        // The full mode whatever the mask, set on the directory just made.
+        const int fd = ::open(own.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fchmod(fd, 0770);
+            ::close(fd);
+        }
     } else {
         struct stat st {};
         if (errno != EEXIST || ::stat(own.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
     }
     return 0;
 }
@@ -105,15 +112,15 @@ int J2ME_SEC_DomainManager::isDevDomainChanged()
     devDomainDigest.clear();
     devDigestDiffers = false;
     if (devDomainFile == nullptr || devDomainFile[0] == '\0')
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     FILE* device = std::fopen(devDomainFile, "rb");
     if (device == nullptr)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     std::fclose(device);
 
     const QByteArray digest = J2ME_SEC_PlainDigest(devDomainFile);
     if (digest.isEmpty())
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     if (!fileExists(devDomainHCFile)) {
         devDomainDigest = digest;
         devDigestDiffers = true;
@@ -121,7 +128,7 @@ int J2ME_SEC_DomainManager::isDevDomainChanged()
     }
     QByteArray recorded;
     if (J2ME_SEC_ReadDigestFile(devDomainHCFile, recorded) != 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     devDomainDigest = digest;
     if (recorded != digest) {
         devDigestDiffers = true;
@@ -133,12 +140,12 @@ int J2ME_SEC_DomainManager::isDevDomainChanged()
 int J2ME_SEC_DomainManager::commitDevDomainDigest()
 {
     if (devDomainDigest.isEmpty())
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     if (!devDigestDiffers)
         return 0;
     // Replaced whole so that a crash never leaves a short digest behind.
-    if (J2ME_VEXU_ReplaceFile(QString::fromLocal8Bit(devDomainHCFile), devDomainDigest) != 0)
-        return -1;
+    if (J2ME_VEXU_ReplaceFile(QString::fromLocal8Bit(devDomainHCFile), devDomainDigest, QString(), VEXU_SECRET_MODE) != 0)
+        return J2ME_VEXU_ERR_FAILED;
     devDigestDiffers = false;
     return 0;
 }
@@ -146,24 +153,24 @@ int J2ME_SEC_DomainManager::commitDevDomainDigest()
 int J2ME_SEC_DomainManager::init()
 {
     if (setPaths() != 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     const int changed = isDevDomainChanged();
     if (changed < 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     // The group tables come first: the domains' permission sets are built
     // from them.
     if (ensureGroupTables(changed) != 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
 
     if (changed == 1) {
         if (loadDevDomain() != 0)
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         if (savePolicy(0) != 0)
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         setDomainStatus();
         // Only now are both copies rebuilt and sealed; until then every
         // manager keeps seeing the change and rebuilds again.
-        return commitDevDomainDigest() == 0 ? 0 : -1;
+        return commitDevDomainDigest() == 0 ? 0 : J2ME_VEXU_ERR_FAILED;
     }
 
     if (verifyPolicy() != 0)
@@ -171,7 +178,7 @@ int J2ME_SEC_DomainManager::init()
     delete domainList;
     domainList = new J2ME_SEC_Domain(policyFile, 2);
     if (domainList->status != 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     setDomainStatus();
     return 0;
 }
@@ -187,13 +194,13 @@ int J2ME_SEC_DomainManager::loadDevDomain()
             last = last->next;
         last->next = list;
     }
-    return domainList->status == 0 && list->status == 0 ? 0 : -1;
+    return domainList->status == 0 && list->status == 0 ? 0 : J2ME_VEXU_ERR_FAILED;
 }
 
 int J2ME_SEC_DomainManager::savePolicy(int mode)
 {
     if (mode != 0 && mode != 1)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     FILE* f = nullptr;
     if (mode == 0) {
         const int fd = J2ME_SEC_CreatePolicyFile(policyFile);
@@ -203,7 +210,10 @@ int J2ME_SEC_DomainManager::savePolicy(int mode)
         if (f == nullptr)
             ::close(fd);
     } else {
-        f = std::fopen(policyFile, "a");
+        const int fd = ::open(policyFile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0660);
+        f = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
+        if (f == nullptr && fd >= 0)
+            ::close(fd);
     }
     if (f == nullptr)
         return 1;
@@ -258,7 +268,7 @@ int J2ME_SEC_DomainManager::setDomainStatus()
     if (CM_SEC_GetRootCertsFromPhone(&phone, 0) != 0 || phone == nullptr) {
         SEC_LOG(VEXU_LOG_ERROR, "error, CM_SEC_GetRootCertsFromPhone() failed, exit! \n\n");
         CM_SEC_FreeRootCertList(phone);
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     // An empty or missing SIM list only means that no SIM root matches.
     CM_SEC_ROOT_CERT_LIST_T* sim = nullptr;
@@ -291,19 +301,20 @@ int J2ME_SEC_DomainManager::findMatchedCert(J2ME_SEC_Base64* rootText, CM_SEC_RO
                                             int& status)
 {
     if (rootText == nullptr || rootText->data == nullptr || rootText->length <= 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     const size_t rootLength = static_cast<size_t>(rootText->length);
     for (CM_SEC_ROOT_CERT_LIST_T* node = list; node != nullptr; node = node->next) {
         const CM_SEC_ROOT_CERT_T* entry = node->entry;
         if (entry == nullptr || (entry->kind != 2 && entry->kind != 3))
             continue;
-        // Never read past what the entry holds.
-        if (entry->cert == nullptr || entry->length < 0 || static_cast<size_t>(entry->length) < rootLength)
+        // The whole entry must be the root: a phone root that merely begins
+        // with the domain's root text is another certificate.
+        if (entry->cert == nullptr || entry->length < 0 || static_cast<size_t>(entry->length) != rootLength)
             continue;
         if (std::memcmp(entry->cert, rootText->data, rootLength) == 0) {
             status = entry->disabled == 1 ? 0 : 1;
             return 0;
         }
     }
-    return -1;
+    return J2ME_VEXU_ERR_FAILED;
 }

@@ -114,6 +114,10 @@ int J2ME_SEC_Signature::verifyFile(const char* path)
         SEC_LOG(VEXU_LOG_DBG, "verifyFile : no RSA key in the signer certificate\n");
         return SIG_ERR_VERIFY;
     }
+    if (J2ME_SEC_RsaModulusBits(modulus, modulusLength) < J2ME_SEC_MIN_RSA_KEY_BITS) {
+        SEC_LOG(VEXU_LOG_DBG, "verifyFile : signer key below %d bits\n", J2ME_SEC_MIN_RSA_KEY_BITS);
+        return SIG_ERR_VERIFY;
+    }
 
     std::vector<unsigned char> block(static_cast<size_t>(modulusLength));
     int blockLength = 0;

@@ -15,7 +15,7 @@ public:
     enum {
         SIG_OK = 0,
         SIG_ERR_HASH = 2,       // the JAR cannot be read or hashed
-        SIG_ERR_VERIFY = 3,     // not Base64, no RSA key, or the signature does not hold
+        SIG_ERR_VERIFY = 3,     // not Base64, no RSA key or one below 1024 bits, or no match
         SIG_ERR_ALGORITHM = 4,
         SIG_ERR_SIGNER = 5,     // no signer, or a signer that does not parse
     };

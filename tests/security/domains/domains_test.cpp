@@ -66,7 +66,7 @@ QByteArray deviceRecord(const char* name, int type, const Root* root)
 
 // The 106 bytes a saved record holds for a domain type with the built-in
 // tables: per permission its group's default level, twice.
-QByteArray savedLevels(const char groupDefaults[13])
+QByteArray savedLevels(const char groupDefaults[J2ME_SEC_GROUP_COUNT])
 {
     QByteArray levels(53, 0);
     for (int g = 0; g < 13; ++g) {
@@ -75,8 +75,9 @@ QByteArray savedLevels(const char groupDefaults[13])
     }
     return levels + levels;
 }
-const char kTrustedDefaults[13] = {0x10, 0x08, 0x10, 0x08, 0x08, 0x08, 0x10, 0x10, 0x10, 0x08, 0x08, 0, 0};
-const char kUntrustedDefaults[13] = {0x10, 0x08, 0x10, 0x08, 0x08, 0x10, 0, 0x10, 0x10, 0, 0, 0, 0};
+const char kTrustedDefaults[J2ME_SEC_GROUP_COUNT] = {0x10, 0x08, 0x10, 0x08, 0x08, 0x08, 0x10,
+                                                     0x10, 0x10, 0x08, 0x08, 0,    0};
+const char kUntrustedDefaults[J2ME_SEC_GROUP_COUNT] = {0x10, 0x08, 0x10, 0x08, 0x08, 0x10, 0, 0x10, 0x10, 0, 0, 0, 0};
 
 const QByteArray kUntrustedRecord = "domain: Untrusted\n4\n1\n" + savedLevels(kUntrustedDefaults).toBase64() + "\n\n";
 
@@ -137,7 +138,7 @@ TEST_F(PolicyTest, FirstInitBuildsTheDomainsAndCreatesEveryPolicyFile)
 {
     ASSERT_EQ(init(), 0);
     EXPECT_EQ(PolicyTree::mode(tree.securityDir()), 0770);
-    for (const char* name : {"._policy.txt", "._hmac.txt", "._perhmac.dat"}) {
+    for (const char* name : {"._policy.txt", "._hmac.txt", "._perhmac.dat", "._permission.dat", "._devdomainHC.txt"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(PolicyTree::mode(tree.own(name)), 0660);
     }
@@ -223,6 +224,29 @@ TEST_F(PolicyTest, OneChangedByteOfTheSavedPolicyFailsEveryInitUntilItIsRemoved)
     EXPECT_EQ(initInNewProcess(), 0);
 }
 
+// Lines after a record's last field are passed over; reading them costs in
+// proportion to their number (they were once gathered by copying the whole
+// record for every line).
+TEST_F(PolicyTest, ASavedRecordWithManyExtraLinesLoadsTheSameDomains)
+{
+    ASSERT_EQ(init(), 0);
+    QByteArray saved = file("._policy.txt");
+    const QByteArray end = "2208988800\n";
+    const qsizetype at = saved.indexOf(end);
+    ASSERT_GT(at, 0);
+    QByteArray extra;
+    for (int i = 0; i < 100000; ++i)
+        extra += "extra line " + QByteArray::number(i) + "\n";
+    saved.insert(at + end.size(), extra);
+    ASSERT_TRUE(PhoneTree::writeFile(tree.own("._policy.txt"), saved));
+    ASSERT_TRUE(PhoneTree::writeFile(tree.own("._hmac.txt"), PolicyTree::keyedDigest(saved)));
+    ASSERT_EQ(initInNewProcess(), 0);
+    ASSERT_EQ(countDomains(manager->domainList), 2);
+    EXPECT_EQ(bytesOf(manager->domainList->name), QByteArray("C=FI;L=Espoo;O=Test Org;OU=;CN=Test Root"));
+    EXPECT_EQ(bytesOf(manager->domainList->keyHash).toHex(), root.keyHash.toHex());
+    EXPECT_EQ(manager->domainList->next->type, 4);
+}
+
 TEST_F(PolicyTest, AMissingDigestFileFailsInit)
 {
     ASSERT_EQ(init(), 0);
@@ -249,7 +273,7 @@ TEST_F(PolicyTest, AChangedDeviceFileRebuildsThePolicyAndTheTables)
         if (before == QueryFirst) {
             J2ME_SEC_Permission query(4);
             ASSERT_EQ(query.status, 0);
-            EXPECT_EQ(query.record[2], P::BLANKET);
+            EXPECT_EQ(query.record[J2ME_SEC_PERM_HTTP], P::BLANKET);
             EXPECT_EQ(file("._devdomainHC.txt"), oldDigest) << "the query must not use the change up";
         }
 
@@ -258,12 +282,13 @@ TEST_F(PolicyTest, AChangedDeviceFileRebuildsThePolicyAndTheTables)
         EXPECT_EQ(file("._permission.dat").mid(4 * 26 + 2, 4).toHex(), QByteArray("0404").append("0000"));
         const J2ME_SEC_Domain* untrusted = manager->domainList->next;
         ASSERT_NE(untrusted, nullptr);
-        EXPECT_EQ(untrusted->permission->record[2], P::BLANKET);
-        EXPECT_EQ(untrusted->permission->record[47], 0) << "groups the section leaves out are not granted";
+        EXPECT_EQ(untrusted->permission->record[J2ME_SEC_PERM_HTTP], P::BLANKET);
+        EXPECT_EQ(untrusted->permission->record[J2ME_SEC_PERM_PHONE], 0)
+            << "groups the section leaves out are not granted";
 
         ASSERT_EQ(initInNewProcess(), 0);
         ASSERT_NE(manager->domainList->next, nullptr);
-        EXPECT_EQ(manager->domainList->next->permission->record[2], P::BLANKET);
+        EXPECT_EQ(manager->domainList->next->permission->record[J2ME_SEC_PERM_HTTP], P::BLANKET);
     }
 }
 
@@ -445,7 +470,7 @@ private:
     CM_SEC_ROOT_CERT_LIST_T** tail_ = &head_;
 };
 
-TEST(FindMatchedCert, TakesTheFirstPhoneOrSimEntryThatBeginsWithTheRootText)
+TEST(FindMatchedCert, TakesTheFirstPhoneOrSimEntryThatIsExactlyTheRootText)
 {
     const QByteArray root = "MIIBroottext==";
     struct Entry {
@@ -463,7 +488,9 @@ TEST(FindMatchedCert, TakesTheFirstPhoneOrSimEntryThatBeginsWithTheRootText)
         {"enabled phone root", {{root, 2, 0}}, 0, 1},
         {"disabled SIM root", {{root, 3, 1}}, 0, 0},
         {"a flag other than 1 is enabled", {{root, 3, 2}}, 0, 1},
-        {"longer text that begins with the root", {{root + "tail", 2, 1}}, 0, 0},
+        // Another certificate whose text merely begins with the root's.
+        {"longer text that begins with the root", {{root + "tail", 2, 1}}, -1, 7},
+        {"a longer entry passed over for the root itself", {{root + "tail", 2, 0}, {root, 2, 1}}, 0, 0},
         {"other kinds are passed over", {{root, 1, 1}, {root, 4, 1}, {root, 2, 0}}, 0, 1},
         {"first match wins", {{"other", 2, 0}, {root, 2, 1}, {root, 3, 0}}, 0, 0},
         {"an entry shorter than the root text", {{root.left(8), 2, 0}}, -1, 7},

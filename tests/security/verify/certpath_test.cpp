@@ -7,6 +7,7 @@
 #include "J2ME_SEC_Domain.h"
 #include "J2ME_SEC_DomainManager.h"
 #include "J2ME_SEC_RootCert.h"
+#include "VexuPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,14 @@ TEST(CertPathVerify, TableOfChainsAgainstARoot)
     const Cert plainRoot = CertFactory::selfSigned(named("Plain Root", false));
     const Cert underPlain = leaf("Under Plain", plainRoot);
     const Cert plainImpostor = CertFactory::selfSigned(named("Plain Root", false));
+    // Keys small enough to factor, anywhere in the path.
+    const CertFactory::Key weak = CertFactory::newKey(512);
+    const Cert weakSigner = CertFactory::issued(named("Weak Signer", false), root, weak);
+    const Cert weakInter = CertFactory::issued(named("Weak Intermediate", true), root, weak);
+    const Cert underWeakInter = leaf("Under Weak", weakInter);
+    const Cert weakRoot = CertFactory::selfSigned(named("Weak Root", true), weak);
+    const Cert underWeakRoot = leaf("Under Weak Root", weakRoot);
+    const Cert strongSigner = CertFactory::issued(named("Strong Signer", false), root, CertFactory::newKey(1024));
 
     struct Case {
         const char* name;
@@ -157,6 +166,12 @@ TEST(CertPathVerify, TableOfChainsAgainstARoot)
          0, J2ME_SEC_CERTPATH_SUCCESS, &underPlain},
         {"a look-alike of the root at the top", &plainRoot, {{underPlain, 0, 0}, {plainImpostor, 0, 1}}, 0,
          J2ME_SEC_CERTPATH_ERR_CHAIN, nullptr},
+        {"512-bit signer", &root, {{weakSigner, 0, 0}}, 0, J2ME_SEC_CERTPATH_ERR_CHAIN, nullptr},
+        {"512-bit signer, time skipped", &root, {{weakSigner, 0, 0}}, 1, J2ME_SEC_CERTPATH_ERR_CHAIN, nullptr},
+        {"512-bit intermediate", &root, {{underWeakInter, 0, 0}, {weakInter, 0, 1}}, 0,
+         J2ME_SEC_CERTPATH_ERR_CHAIN, nullptr},
+        {"512-bit root", &weakRoot, {{underWeakRoot, 0, 0}}, 0, J2ME_SEC_CERTPATH_ERR_ROOT, nullptr},
+        {"1024-bit signer", &root, {{strongSigner, 0, 0}}, 0, J2ME_SEC_CERTPATH_SUCCESS, &strongSigner},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,6 +314,33 @@ TEST_F(TrustSearch, TheSignersTargetDomainChoosesTheType)
     auto path = pathOf({{developer, 0, 0}});
     ASSERT_EQ(path->GetTrustCert(list, domain, signer, 0), J2ME_SEC_CERTPATH_SUCCESS);
     EXPECT_EQ(domain->type, J2ME_SEC_DOMAIN_DEV_ALLOWED);
+}
+
+// However many chains a JAD carries, one search reads the current time as
+// often as a search over one chain does (so it asks the telephony client the
+// same few times), not once per chain and domain.
+TEST_F(TrustSearch, ManyChainsAskForTheTimeAsOftenAsOne)
+{
+    const Cert otherRoot = ca("Other Root", nullptr);
+    auto timeQueries = [&](int failing) {
+        delete domain;
+        delete signer;
+        domain = nullptr;
+        signer = nullptr;
+        J2ME_SEC_Domain* list = domains({{&otherRoot, 2, 0}, {&root, 2, 0}});
+        QList<Placed> placed;
+        for (int n = 0; n < failing; ++n)
+            placed << Placed{strangerSigner, n, 0};
+        placed << Placed{signerA, failing, 0};
+        auto path = pathOf(placed);
+        tree.phone.setState("tapi", "trace", "");
+        EXPECT_EQ(path->GetTrustCert(list, domain, signer, 0), J2ME_SEC_CERTPATH_SUCCESS);
+        EXPECT_EQ(derOf(signer), signerA.der);
+        return VexuPlatform::state("tapi", "trace").toString().count("NetworkTime=");
+    };
+    const int one = timeQueries(0);
+    EXPECT_GE(one, 1);
+    EXPECT_EQ(timeQueries(20), one);
 }
 
 TEST_F(TrustSearch, NoDomainWithARootIsAChainError)

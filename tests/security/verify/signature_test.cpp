@@ -53,7 +53,11 @@ TEST(JarSignature, TableOfSignaturesOverOneFile)
         int result;
     };
     const QByteArray proper = CertFactory::signSha1(signer.key, jar);
+    // A signature that holds, made with a key small enough to factor.
+    const Cert weak = CertFactory::issued(VerifyPki::named("Weak", false), root, CertFactory::newKey(512));
     const Case cases[] = {
+        {"512-bit signer", CertFactory::signSha1(weak.key, jar).toBase64(), Sig::TEXT, Sig::ALG_RSA_SHA1, &weak,
+         jarPath, Sig::SIG_ERR_VERIFY},
         {"openssl signature", proper.toBase64(), Sig::TEXT, Sig::ALG_RSA_SHA1, &signer, jarPath, Sig::SIG_OK},
         {"raw bytes, not Base64", proper, Sig::RAW, Sig::ALG_RSA_SHA1, &signer, jarPath, Sig::SIG_OK},
         {"the test's own encoding", sign([](QByteArray&) {}), Sig::TEXT, Sig::ALG_RSA_SHA1, &signer, jarPath,

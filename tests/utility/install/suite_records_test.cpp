@@ -2,6 +2,7 @@
 #include "OutputCapture.h"
 #include "PhoneTree.h"
 
+#include "J2ME_SEC_Permission.h"
 #include "install/J2ME_VEXU_SuiteRecords.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include <cstring>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -99,9 +101,9 @@ TEST_F(SuiteRecordsTest, TrustRecordHoldsTheFourStringsAndTheTrustedByte)
 TEST_F(SuiteRecordsTest, PermissionRecordDeciphersToItsExactBytes)
 {
     QByteArray levels = InstalledSuite::levels(0);
-    levels[2] = static_cast<char>(SESSION);
-    levels[10] = static_cast<char>(BLANKET_GRANTED);
-    levels[52] = static_cast<char>(USER_DENIED);
+    levels[J2ME_SEC_PERM_HTTP] = static_cast<char>(SESSION);
+    levels[J2ME_SEC_PERM_PUSH_REGISTRY] = static_cast<char>(BLANKET_GRANTED);
+    levels[J2ME_SEC_PERM_FILE_DRM] = static_cast<char>(USER_DENIED);
     setPermissions(levels);
     records.pushLevel = BLANKET_GRANTED;
     ASSERT_EQ(records.writeSsFile(), 0);
@@ -148,6 +150,31 @@ TEST_F(SuiteRecordsTest, EncipheredRecordsNeedTheIndexLineFirst)
     EXPECT_EQ(QFileInfo(other.recordPath(".ss")).size(), 0) << "left empty";
     EXPECT_EQ(unindexed.writeRhFile(), -2);
     EXPECT_EQ(unindexed.writeIiFile(), 0) << "the trust record needs no key";
+}
+
+// Even with an empty file-creation mask no record is writable by other users,
+// and the permission levels and root hash are not readable by them either.
+TEST_F(SuiteRecordsTest, RecordsAreNeverOpenToOtherUsers)
+{
+    records.rootKeyHash = QByteArray(20, 'h');
+    const mode_t mask = ::umask(0);
+    const int ii = records.writeIiFile();
+    const int ss = records.writeSsFile();
+    const int rh = records.writeRhFile();
+    ::umask(mask);
+    ASSERT_EQ(ii, 0);
+    ASSERT_EQ(ss, 0);
+    ASSERT_EQ(rh, 0);
+    const struct {
+        const char* extension;
+        mode_t mode;
+    } cases[] = {{".ii", 0664}, {".ss", 0660}, {".rh", 0660}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extension);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(suite.recordPath(c.extension)).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
 }
 
 TEST_F(SuiteRecordsTest, AFileThatCannotBeCreatedFailsEachWriter)

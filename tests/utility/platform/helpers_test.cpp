@@ -113,7 +113,7 @@ TEST(RmRf, FailureGivesMinus2AndItsLogLine)
     ::chmod(QFile::encodeName(dir).constData(), 0700);
 }
 
-TEST(MakeDirs, CreatesMissingParentsWithMode0777UnderAnyUmask)
+TEST(MakeDirs, CreatesMissingParentsWithMode0775UnderAnyUmask)
 {
     PhoneTree tree;
     const QString a = tree.path("/a");
@@ -126,7 +126,8 @@ TEST(MakeDirs, CreatesMissingParentsWithMode0777UnderAnyUmask)
         SCOPED_TRACE(d.toStdString());
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(d).constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0777u);
+        // Never writable by other users, whatever the mask.
+        EXPECT_EQ(st.st_mode & 07777, 0775u);
         if (geteuid() == 0) {
             EXPECT_EQ(st.st_uid, 518u);
             EXPECT_EQ(st.st_gid, 233u);
@@ -240,6 +241,85 @@ TEST(ReplaceFile, WritesThroughANewFileAndKeepsTheOldOnFailure)
     J2ME_VEXU_SetReplaceFileHook(nullptr);
     EXPECT_EQ(PhoneTree::readFile(target), QByteArray("new"));
     EXPECT_FALSE(QFileInfo::exists(tree.path("/data_md.txt")));
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+TEST(ReplaceFile, NeverWritesThroughWhatStandsAtTheTemporaryName)
+{
+    PhoneTree tree;
+    const QString target = tree.path("/registry.txt");
+    const QString temp = tree.path("/registry.new");
+    const QString victim = tree.path("/victim");
+    struct Case {
+        const char* name;
+        bool link;          // a link to the victim planted at the temporary name
+        bool danglingLink;  // a link to a file that does not exist yet
+    } cases[] = {
+        {"a link to another file", true, false},
+        {"a link to a missing file", false, true},
+        {"a file left by a failed rewrite", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(victim);
+        QFile::remove(temp);
+        ASSERT_TRUE(PhoneTree::writeFile(target, "old"));
+        if (c.link) {
+            ASSERT_TRUE(PhoneTree::writeFile(victim, "precious"));
+            ::chmod(QFile::encodeName(victim).constData(), 0600);
+        }
+        if (c.link || c.danglingLink) {
+            ASSERT_TRUE(QFile::link(victim, temp));
+        } else {
+            ASSERT_TRUE(PhoneTree::writeFile(temp, "leftover"));
+        }
+        EXPECT_EQ(J2ME_VEXU_ReplaceFile(target, "new", temp), 0);
+        EXPECT_EQ(PhoneTree::readFile(target), QByteArray("new"));
+        EXPECT_FALSE(QFileInfo(target).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(temp) || QFileInfo(temp).isSymLink());
+        if (c.link) {
+            EXPECT_EQ(PhoneTree::readFile(victim), QByteArray("precious"));
+            EXPECT_EQ(modeOf(victim), 0600u);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(victim));
+        }
+    }
+}
+
+TEST(ReplaceFile, KeepsTheOldModeButNeverMoreThanTheCeiling)
+{
+    PhoneTree tree;
+    const QString target = tree.path("/f");
+    struct Case {
+        const char* name;
+        mode_t old;     // 0: no old file
+        mode_t ceiling;
+        mode_t expected;
+    } cases[] = {
+        {"no old file", 0, VEXU_FILE_MODE, 0664},
+        {"no old file, a secret", 0, VEXU_SECRET_MODE, 0660},
+        {"private old file", 0600, VEXU_FILE_MODE, 0600},
+        {"world-writable old file", 0777, VEXU_FILE_MODE, 0664},
+        {"group-readable secret", 0640, VEXU_SECRET_MODE, 0640},
+        {"world-readable secret", 0644, VEXU_SECRET_MODE, 0640},
+    };
+    const mode_t mask = ::umask(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(target);
+        if (c.old != 0) {
+            ASSERT_TRUE(PhoneTree::writeFile(target, "old"));
+            ::chmod(QFile::encodeName(target).constData(), c.old);
+        }
+        EXPECT_EQ(J2ME_VEXU_ReplaceFile(target, "new", QString(), c.ceiling), 0);
+        EXPECT_EQ(modeOf(target), c.expected);
+    }
+    ::umask(mask);
 }
 
 TEST(Utf16String, LengthPrefixedBytes)

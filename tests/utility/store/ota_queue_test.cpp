@@ -122,7 +122,7 @@ TEST_F(OtaQueue, FirstInstallReportIsWrittenByteForByte)
         + QByteArray("\x00\x00\x00\x00", 4)                      // auxString ""
         + QByteArray("\x00\x00\x00\x02\x00\x0a", 6);             // endString "\n"
     EXPECT_EQ(PhoneTree::readFile(auxPath()).toHex(' '), expected.toHex(' '));
-    EXPECT_EQ(mode(auxPath()), 0777);
+    EXPECT_EQ(mode(auxPath()), 0664);
     EXPECT_FALSE(QFileInfo::exists(mdPath()));
 }
 
@@ -398,11 +398,56 @@ TEST_F(OtaQueue, FirstOperationCreatesTheFile)
     EXPECT_EQ(run(VEXU_AUX_OP_REMOVE, r), VEXU_AUX_FAILED);
     ASSERT_TRUE(QFileInfo::exists(auxPath()));
     EXPECT_EQ(QFileInfo(auxPath()).size(), 0);
-    EXPECT_EQ(mode(auxPath()), 0777);
+    EXPECT_EQ(mode(auxPath()), 0664);
 
     QFile::remove(auxPath());
     EXPECT_EQ(run(VEXU_AUX_OP_QUERY, r), VEXU_AUX_QUERY_MISSING);
     EXPECT_TRUE(QFileInfo::exists(auxPath()));
+}
+
+TEST_F(OtaQueue, PlantedLinksAreNotFollowedNorTheirTargetsChanged)
+{
+    const QString victim = tree.path("/victim");
+    struct Case {
+        const char* name;
+        bool atTemporary;   // the link stands at AuxFile_md.dat; else at AuxFile.dat
+        bool victimExists;
+        int result;         // of adding a report with the link in place
+    } cases[] = {
+        {"a link at the temporary file", true, true, VEXU_AUX_DONE},
+        {"a dangling link at the temporary file", true, false, VEXU_AUX_DONE},
+        {"a link at the queue file", false, true, VEXU_AUX_DONE},
+        // Not created through the link: the queue stays unusable until the
+        // link is gone.
+        {"a dangling link at the queue file", false, false, VEXU_AUX_FAILED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(auxPath());
+        QFile::remove(mdPath());
+        QFile::remove(victim);
+        if (c.atTemporary) {
+            ASSERT_EQ(add(named("A")), VEXU_AUX_DONE);
+        }
+        if (c.victimExists) {
+            ASSERT_TRUE(PhoneTree::writeFile(victim, "precious"));
+            ASSERT_EQ(::chmod(QFile::encodeName(victim).constData(), 0600), 0);
+        }
+        ASSERT_TRUE(QFile::link(victim, c.atTemporary ? mdPath() : auxPath()));
+        EXPECT_EQ(add(named("B")), c.result);
+        if (c.victimExists) {
+            EXPECT_EQ(PhoneTree::readFile(victim), QByteArray("precious"));
+            EXPECT_EQ(mode(victim), 0600);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(victim));
+        }
+        EXPECT_FALSE(QFileInfo(mdPath()).isSymLink());
+        if (c.result == VEXU_AUX_DONE) {
+            EXPECT_FALSE(QFileInfo(auxPath()).isSymLink());
+            EXPECT_EQ(mode(auxPath()), 0664);
+            EXPECT_TRUE(names().contains("B"));
+        }
+    }
 }
 
 TEST_F(OtaQueue, WithoutItsDirectoryTheQueueFails)

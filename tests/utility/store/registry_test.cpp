@@ -171,7 +171,10 @@ TEST_F(RegistryTest, ReadsMidletLinesAndTheirCount)
          {"A||a.A", "B||b.B"}},
         {"more lines than counted", "Num-MIDlets: 1\nMIDlet-1: A, , a.A\nMIDlet-2: B, , b.B\n", 2,
          {"A||a.A", "B||b.B"}},
-        {"the scan stops at the first gap", "Num-MIDlets: 3\nMIDlet-2: B, , b.B\n", 3, {}},
+        // The count handed out never names more MIDlets than the list holds.
+        {"the scan stops at the first gap", "Num-MIDlets: 3\nMIDlet-2: B, , b.B\n", 0, {}},
+        {"a count without lines", "Num-MIDlets: 3\n", 0, {}},
+        {"a negative count", "Num-MIDlets: -2\n", 0, {}},
         {"none", "Num-MIDlets: 0\n", 0, {}},
         {"lines in any order", "MIDlet-2: B, , b.B\nNum-MIDlets: 2\nMIDlet-1: A, , a.A\n", 2,
          {"A||a.A", "B||b.B"}},

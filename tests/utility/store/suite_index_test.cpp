@@ -381,7 +381,10 @@ TEST_F(SuiteIndexTest, SuiteHomeTakesOnlyTheSuitesOwnDirectory)
         QString home;
     } cases[] = {
         {flash + "/SystemApps/MIDlet00542", flash + "/SystemApps/MIDlet00542"},
-        {"/other/java/DownloadApps/MIDlet00542", "/other/java/DownloadApps/MIDlet00542"},
+        // Outside the Java home of the phone memory, which owns the ID.
+        {"/other/java/DownloadApps/MIDlet00542", fallback},
+        {card + "/DownloadApps/MIDlet00542", fallback},
+        {flash + "x/DownloadApps/MIDlet00542", fallback},
         {"/", fallback},
         {flash, fallback},
         {flash + "/DownloadApps", fallback},
@@ -443,5 +446,47 @@ TEST_F(SuiteIndexTest, SecureFileIdentifierStaysInTheSuitesDirectory)
                                      " of suite 00542 refused!"))
                 << log.text().constData();
         }
+    }
+}
+
+// A NUL or another control character in any field would pass the checks of
+// the field's end and then cut the path where it is handed on: the whole line
+// is refused, as a damaged one is.
+TEST_F(SuiteIndexTest, LinesWithControlCharactersAreRefused)
+{
+    const QString home = flash + "/DownloadApps/MIDlet00542";
+    const QByteArray secureId = "DownloadApps/MIDlet00542/Files/E";
+    struct Case {
+        const char* name;
+        QByteArray line;
+    } cases[] = {
+        {"NUL in the directory",
+         line(542, "Escape", "Acme", "1.0", flash + "/evil" + QChar(0) + "/DownloadApps/MIDlet00542", secureId)},
+        {"NUL in the identifier",
+         line(542, "Escape", "Acme", "1.0", home, QByteArray("DownloadApps/MIDlet00542/Files/E\0x", 34))},
+        {"NUL in the name", line(542, QByteArray("Escape\0", 7), "Acme", "1.0", home, secureId)},
+        {"carriage return at the end", line(542, "Escape", "Acme", "1.0", home, secureId + "\r")},
+        {"tab in the vendor", line(542, "Escape", "Ac\tme", "1.0", home, secureId)},
+        {"DEL in the version", line(542, "Escape", "Acme", "1.\x7f", home, secureId)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeIndex(flash, {"00541||Other||Acme||1.0||" + flash.toUtf8() +
+                               "/DownloadApps/MIDlet00541||DownloadApps/MIDlet00541/Files/O\n",
+                           c.line});
+        QStringList fields;
+        EXPECT_FALSE(J2ME_VEXU_SplitIndexLine(QString::fromLatin1(c.line.chopped(1)), fields));
+        EXPECT_TRUE(fields.isEmpty());
+        EXPECT_EQ(J2ME_VEXU_GetSuiteHome(542), home);  // the default directory
+        QString javaHome, identifier;
+        EXPECT_EQ(J2ME_VEXU_GetBrintossSuiteId(542, javaHome, identifier), -1);
+        bool found = true;
+        int id = 0;
+        QString version;
+        EXPECT_EQ(J2ME_VEXU_FindSuiteInIndex(J2ME_VEXU_GetIndexPath(flash), "Escape", "Acme", found, id, version), 0);
+        EXPECT_FALSE(found);
+        EXPECT_EQ(J2ME_VEXU_GetSuiteIDByBrintossID(QString::fromLatin1(secureId)), 0);
+        // The good line beside it is still read.
+        EXPECT_EQ(J2ME_VEXU_GetBrintossSuiteId(541, javaHome, identifier), 0);
     }
 }

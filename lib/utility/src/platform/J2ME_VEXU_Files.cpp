@@ -2,6 +2,7 @@
 
 #include "platform/J2ME_VEXU_Faults.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,7 +71,7 @@ int J2ME_VEXU_MakeDirs(const QString& dir)
     // and the walk up the tree would never end.
     if (dir.isEmpty()) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error: failed to create dir: %s\n", "");
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     const QFileInfo info(dir);
     if (info.isDir())
@@ -82,31 +83,37 @@ int J2ME_VEXU_MakeDirs(const QString& dir)
     if (!QFileInfo(parent).exists()) {
         if (J2ME_VEXU_MakeDirs(parent) != 0) {
             VEXU_LOG(VEXU_LOG_ERROR, "Error: failed to create parent path: %s\n", qPrintable(parent));
-            return -2;
+            return J2ME_VEXU_ERR_IO;
         }
         parentCreated = true;
     }
 
     const QByteArray path = QFile::encodeName(absolute);
-    if (::mkdir(path.constData(), 0777) != 0 && !(errno == EEXIST && QFileInfo(absolute).isDir())) {
+    if (::mkdir(path.constData(), VEXU_DIR_MODE) != 0 && !(errno == EEXIST && QFileInfo(absolute).isDir())) {
         if (parentCreated)
             VEXU_LOG(VEXU_LOG_ERROR, "Error: failed to create %s\n", path.constData());
         else
             VEXU_LOG(VEXU_LOG_ERROR, "Error: failed to create dir: %s\n", path.constData());
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
-    if (::chmod(path.constData(), 0777) != 0) {
+    // Mode and owner are set on the directory just made, through a descriptor
+    // that does not follow a link put in its place.
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // The full mode, so that the process's file-creation mask does not narrow it.
+    if (fd < 0 || ::fchmod(fd, VEXU_DIR_MODE) != 0) {
         if (parentCreated)
-            VEXU_LOG(VEXU_LOG_ERROR, "Error: Can't change dir mode to 0777!\n");
+            VEXU_LOG(VEXU_LOG_ERROR, "Error: Can't change dir mode to 0775!\n");
         else
-            VEXU_LOG(VEXU_LOG_ERROR, "Error: Can't change dir: %s mode to 0777!\n", path.constData());
+            VEXU_LOG(VEXU_LOG_ERROR, "Error: Can't change dir: %s mode to 0775!\n", path.constData());
     }
-    if (::chown(path.constData(), VEXU_DIR_OWNER, VEXU_DIR_GROUP) != 0) {
+    if (fd < 0 || ::fchown(fd, VEXU_DIR_OWNER, VEXU_DIR_GROUP) != 0) {
         if (parentCreated)
             VEXU_LOG(VEXU_LOG_ERROR, "Error: Can't change dir owner to kav!\n");
         else
             VEXU_LOG(VEXU_LOG_ERROR, "Error: Can't change dir: %s owner to (drm,kav)!\n", path.constData());
     }
+    if (fd >= 0)
+        ::close(fd);
     return 0;
 }
 
@@ -119,13 +126,13 @@ int J2ME_VEXU_CopyFile(const char* from, const char* to)
     const int in = ::open(from, O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", from);
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
-    const int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, VEXU_FILE_MODE);
     if (out < 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", to);
         ::close(in);
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     int result = 0;
     char block[4096];
@@ -136,13 +143,13 @@ int J2ME_VEXU_CopyFile(const char* from, const char* to)
         if (n == 0)
             break;
         if (n < 0 || !writeAll(out, block, n)) {
-            result = -2;
+            result = J2ME_VEXU_ERR_IO;
             break;
         }
     }
     ::close(in);
     if (::close(out) != 0)
-        result = -2;
+        result = J2ME_VEXU_ERR_IO;
     return result;
 }
 
@@ -150,30 +157,30 @@ int J2ME_VEXU_SyncDir(const char* path)
 {
     if (path == nullptr) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "path string is null \n\n");
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     DIR* dir = ::opendir(path);
     if (dir == nullptr) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "Can't open %s\n\n", path);
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     const int fd = ::dirfd(dir);
     if (fd < 0) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "get dir fd failed\n\n");
         ::closedir(dir);
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     const int syncResult = ::fsync(fd);
     if (syncResult != 0) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "sync dir %s failed\n\n", path);
         if (::closedir(dir) != 0)
             VEXU_LOG(VEXU_LOG_CRITICAL, "close dir %s failed\n\n", path);
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     const int closeResult = ::closedir(dir);
     if (closeResult != 0) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "close dir %s failed\n\n", path);
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     VEXU_LOG(VEXU_LOG_CRITICAL, "Dir = %s,fdDir = %d, syncResult = %d, Close =%d\n\n", path, fd,
              syncResult, closeResult);
@@ -184,12 +191,12 @@ int J2ME_VEXU_SyncFile(int fd)
 {
     if (fd < 0) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "fd < 0 \n\n");
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     const int result = ::fsync(fd);
     if (result != 0) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "sync file %d failed\n\n", fd);
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     VEXU_LOG(VEXU_LOG_CRITICAL, "File sync fd = %d,Result =%d\n\n", fd, result);
     return 0;
@@ -201,7 +208,7 @@ unsigned int J2ME_VEXU_GetFileTreeSize(const QString& path)
     return treeSize(path, visited);
 }
 
-int J2ME_VEXU_ReplaceFile(const QString& path, const QByteArray& data, const QString& newPath)
+int J2ME_VEXU_ReplaceFile(const QString& path, const QByteArray& data, const QString& newPath, mode_t maxMode)
 {
     const QString temp = newPath.isEmpty() ? path + ".new" : newPath;
     const QByteArray tempName = QFile::encodeName(temp);
@@ -209,22 +216,35 @@ int J2ME_VEXU_ReplaceFile(const QString& path, const QByteArray& data, const QSt
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", tempName.constData());
         return -2;
     }
-    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const QByteArray pathName = QFile::encodeName(path);
+    // Whatever stands at the temporary name (a file left by a failed rewrite,
+    // or a link planted there) is removed, not written through: the new file
+    // is made here and nowhere else.
+    if (::unlink(tempName.constData()) != 0 && errno != ENOENT) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", tempName.constData());
+        return J2ME_VEXU_ERR_IO;
+    }
+    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", tempName.constData());
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
-    bool ok = writeAll(fd, data.constData(), data.size());
+    mode_t mode = maxMode & 07777;
+    struct stat old {};
+    if (::lstat(pathName.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        mode &= old.st_mode;
+    bool ok = ::fchmod(fd, mode) == 0;
+    ok = ok && writeAll(fd, data.constData(), data.size());
     ok = (::fsync(fd) == 0) && ok;
     ok = (::close(fd) == 0) && ok;
     if (ok && g_replaceHook != nullptr && g_replaceHook(path) != 0)
         ok = false;
     if (ok)
-        ok = ::rename(tempName.constData(), QFile::encodeName(path).constData()) == 0;
+        ok = ::rename(tempName.constData(), pathName.constData()) == 0;
     if (!ok) {
         VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", tempName.constData());
         ::unlink(tempName.constData());
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     return 0;
 }

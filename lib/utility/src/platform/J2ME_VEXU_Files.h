@@ -4,15 +4,25 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/types.h>
+
 // The owner and group of every directory the installer creates.
 constexpr int VEXU_DIR_OWNER = 518;
 constexpr int VEXU_DIR_GROUP = 233;
 
-// Creates `dir` and every missing parent, mode 0777, owner 518:233;
+// Nothing the system creates is writable by other users: directories get at
+// most VEXU_DIR_MODE, files at most VEXU_FILE_MODE, secrets and permission
+// records at most VEXU_SECRET_MODE.
+constexpr mode_t VEXU_DIR_MODE = 0775;
+constexpr mode_t VEXU_FILE_MODE = 0664;
+constexpr mode_t VEXU_SECRET_MODE = 0660;
+
+// Creates `dir` and every missing parent, mode VEXU_DIR_MODE, owner 518:233;
 // 0 also when it exists, -2 when a directory cannot be created.
 int J2ME_VEXU_MakeDirs(const QString& dir);
 
-// Copies one file into a new or truncated file; 0 or -2.
+// Copies one file into a new or truncated file (created with at most
+// VEXU_FILE_MODE); 0 or -2.
 int J2ME_VEXU_CopyFile(const char* from, const char* to);
 
 // Flush a directory's entries or an open file to storage; 0 or -1.
@@ -24,11 +34,14 @@ int J2ME_VEXU_SyncFile(int fd);
 unsigned int J2ME_VEXU_GetFileTreeSize(const QString& path);
 
 // Replaces `path` with `data` without a moment where neither version exists:
-// writes `newPath` (default: path + ".new"), flushes and syncs it, then renames
-// it over `path`. On failure the old file is left as it was and the new one
+// removes a leftover `newPath` (default: path + ".new"), creates it afresh
+// without following a link there, writes, flushes and syncs it, then renames
+// it over `path`. The new file gets the old file's mode, never more than
+// `maxMode` (which is also the mode of a file that did not exist), set on the
+// open descriptor. On failure the old file is left as it was and the new one
 // removed; 0 on success, -2 on failure.
 int J2ME_VEXU_ReplaceFile(const QString& path, const QByteArray& data,
-                          const QString& newPath = QString());
+                          const QString& newPath = QString(), mode_t maxMode = VEXU_FILE_MODE);
 
 // Test seam: when set, called before the rename of J2ME_VEXU_ReplaceFile with
 // the target path; a non-zero result makes the rename fail.

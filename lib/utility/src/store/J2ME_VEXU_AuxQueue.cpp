@@ -3,6 +3,7 @@
 #include "platform/J2ME_VEXU_Device.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include "SETUP_SET_Manager.h"
 
@@ -47,11 +48,6 @@ QString auxFilePath(const QString& javaHome)
 QString mdFilePath(const QString& javaHome)
 {
     return javaHome + "/" VEXU_AUX_MD_FILE_NAME;
-}
-
-void makeOpenToAll(const QString& path)
-{
-    ::chmod(QFile::encodeName(path).constData(), 0777);
 }
 
 void appendBigEndian32(QByteArray& out, quint32 value)
@@ -151,22 +147,12 @@ int rewrite(const QList<auxDataItem>& list)
         return VEXU_AUX_FAILED;
     }
 
-    // Created here so that it has its mode from the start; the replacement
-    // writes into it, syncs it and renames it over the old file.
-    const QByteArray mdName = QFile::encodeName(mdPath);
-    const int fd = ::open(mdName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0777);
-    if (fd < 0) {
-        VEXU_LOG(VEXU_LOG_ERROR, "J2ME_VEXU_AUX: create aux md file fail !\n");
-        return VEXU_AUX_FAILED;
-    }
-    ::fchmod(fd, 0777);
-    ::close(fd);
-
+    // The replacement creates the temporary file itself (never through a link
+    // planted at its name) and gives it the queue file's mode.
     if (J2ME_VEXU_ReplaceFile(auxPath, bytes, mdPath) != 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "J2ME_VEXU_AUX: aux storage file rename fail !\n");
         return VEXU_AUX_FAILED;
     }
-    makeOpenToAll(auxPath);
     return VEXU_AUX_DONE;
 }
 
@@ -220,30 +206,37 @@ int J2ME_VEXU_Aux_Load(QList<auxDataItem>& list, int op)
     QMutexLocker lock(&loadMutex());
     const QString javaHome = J2ME_VEXU_GetJavaHome(AM_Global::PhoneMemory);
     if (javaHome.isEmpty())
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     const QString path = auxFilePath(javaHome);
 
     QFile file(path);
-    if (!file.exists()) {
-        if (!file.open(QIODevice::ReadWrite)) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+        // Created here and nowhere else: a dangling link at the name is not
+        // followed. The mode is set on the descriptor, whatever the mask.
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, VEXU_FILE_MODE);
+        if (fd < 0 || ::fchmod(fd, VEXU_FILE_MODE) != 0 || !file.open(fd, QIODevice::ReadOnly,
+                                                                     QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0)
+                ::close(fd);
             VEXU_LOG(VEXU_LOG_ERROR, "J2ME_VEXU_AUX: open create new aux storage file: fatal fail !\n");
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         }
-        makeOpenToAll(path);
         if (op == VEXU_AUX_OP_REMOVE) {
             // Nothing to remove from a queue that did not exist.
             file.close();
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         }
     } else if (!file.open(QIODevice::ReadOnly)) {
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
 
     if (file.size() >= VEXU_AUX_FILE_LIMIT) {
         file.close();
         file.remove();
         VEXU_LOG(VEXU_LOG_DBG, "J2ME_VEXU_AUX: aux storage file overflow, fail !\n");
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
 
     // Never more than the limit, even if the file grew since its size was read.

@@ -224,6 +224,9 @@ int J2ME_VEXU_Registry::parseRegistry()
         info->setValue(name, icon, className);
         midlets.append(info);
     }
+    // Callers walk the list by this count: it never names more MIDlets than
+    // the file has lines for.
+    numMidlets = static_cast<int>(midlets.size());
 
     heapSize = decimalOrZero(valueOf(text, "Qel-JavaVM-Heapsize"));
     parsed_ = true;

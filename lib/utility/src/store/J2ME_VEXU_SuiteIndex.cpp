@@ -2,6 +2,7 @@
 
 #include "platform/J2ME_VEXU_Device.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 #include "suite/J2ME_VEXU_SuiteProperties.h"
 
 #include <QFile>
@@ -77,10 +78,16 @@ bool isPreloadLine(const QStringList& fields)
 
 // The suite home from an index line is where the suite's files are read and
 // what an uninstall removes: only the suite's own MIDlet directory is taken,
-// absolute and without a "." or ".." step that could lead out of it.
-bool isOwnSuiteDirectory(const QString& directory, const QString& id)
+// absolute, below the Java home of the device that owns the ID, and without a
+// "." or ".." step that could lead out of it.
+bool isOwnSuiteDirectory(const QString& directory, const QString& id, const QString& javaHome)
 {
     if (!directory.startsWith(QLatin1Char('/')))
+        return false;
+    QString home = javaHome;
+    while (home.endsWith(QLatin1Char('/')))
+        home.chop(1);
+    if (home.isEmpty() || !directory.startsWith(home + QLatin1Char('/')))
         return false;
     if (!directory.endsWith(QLatin1String("/DownloadApps/MIDlet") + id)
         && !directory.endsWith(QLatin1String("/SystemApps/MIDlet") + id))
@@ -137,6 +144,14 @@ int J2ME_VEXU_GetIndexById(int suiteId, QString& indexPath)
 
 bool J2ME_VEXU_SplitIndexLine(const QString& line, QStringList& fields)
 {
+    // A NUL or another control character has no place in a name, a version
+    // or a path, and a NUL would cut a path where the system hands it on.
+    for (const QChar c : line) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+            fields.clear();
+            return false;
+        }
+    }
     fields = line.split(INDEX_SEPARATOR);
     bool good = fields.size() == INDEX_FIELD_COUNT && fields[FIELD_ID].size() == INDEX_ID_DIGITS;
     for (qsizetype i = 0; good && i < INDEX_ID_DIGITS; ++i) {
@@ -169,7 +184,7 @@ QString J2ME_VEXU_GetSuiteHome(int suiteId)
         QStringList fields;
         for (const QString& line : lines) {
             if (J2ME_VEXU_SplitIndexLine(line, fields) && fields[FIELD_ID] == id) {
-                if (isOwnSuiteDirectory(fields[FIELD_DIRECTORY], id))
+                if (isOwnSuiteDirectory(fields[FIELD_DIRECTORY], id, javaHome))
                     home = fields[FIELD_DIRECTORY];
                 else
                     VEXU_LOG(VEXU_LOG_ERROR, " Suite directory %s of suite %s in %s refused!\n",
@@ -192,13 +207,13 @@ int J2ME_VEXU_GetSuiteNameFromIndexByJavaID(int suiteId, QString& name)
     int result = J2ME_VEXU_GetIndexById(suiteId, indexPath);
     if (result != 0 || indexPath.isEmpty()) {
         VEXU_LOG(VEXU_LOG_ERROR, " Error while GetIndexById!\n\n");
-        return result != 0 ? result : -1;
+        return result != 0 ? result : J2ME_VEXU_ERR_NOT_FOUND;
     }
     QStringList lines;
     if (readIndex(indexPath, false, lines) != INDEX_LINES) {
         VEXU_LOG(VEXU_LOG_ERROR, " Can't open %s to read!\n", qPrintable(indexPath));
         VEXU_LOG(VEXU_LOG_ERROR, " Error while GetIndexById!\n\n");
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     const QString id = idField(suiteId);
     QString found;
@@ -228,13 +243,13 @@ int J2ME_VEXU_GetBrintossSuiteId(int suiteId, QString& javaHome, QString& secure
     const QString home = J2ME_VEXU_GetJavaHome(device);
     if (home.isEmpty()) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error: Java Home is empty!\n");
-        return -1;
+        return J2ME_VEXU_ERR_NOT_FOUND;
     }
     const QString indexPath = J2ME_VEXU_GetIndexPath(home);
     QStringList lines;
     if (readIndex(indexPath, false, lines) != INDEX_LINES) {
         VEXU_LOG(VEXU_LOG_ERROR, "<J2ME_VEXU_GetBrintossSuiteId> Can't open %s to read!\n", qPrintable(indexPath));
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     const QString id = idField(suiteId);
     QString identifier;
@@ -245,12 +260,12 @@ int J2ME_VEXU_GetBrintossSuiteId(int suiteId, QString& javaHome, QString& secure
     }
     if (identifier.isEmpty()) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error: Brintoss suite ID is empty!\n");
-        return -1;
+        return J2ME_VEXU_ERR_NOT_FOUND;
     }
     if (!isOwnSecureFileId(identifier, id)) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error: Brintoss suite ID %s of suite %s refused!\n",
                  identifier.toLatin1().constData(), qPrintable(id));
-        return -1;
+        return J2ME_VEXU_ERR_NOT_FOUND;
     }
     javaHome = home;
     secureFileId = identifier;
@@ -264,7 +279,7 @@ int J2ME_VEXU_FindSuiteInIndex(const QString& indexPath, const QString& name, co
     const IndexRead read = readIndex(indexPath, true, lines);
     if (read == INDEX_UNREADABLE) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", qPrintable(indexPath));
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     found = false;
     suiteId = -1;
@@ -313,7 +328,7 @@ int J2ME_VEXU_GetSuiteID_Index(QString indexPath, QString name, QString vendor, 
     const IndexRead read = readIndex(indexPath, true, lines);
     if (read == INDEX_UNREADABLE) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", qPrintable(indexPath));
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     suiteId = -1;
     const QString wantName = indexForm(name);

@@ -14,9 +14,11 @@ class J2ME_VEXU_SuiteProperties;
 // per installed suite, "ID||name||vendor||version||suite directory||secure-file
 // identifier", the ID as "%05d". Nothing is cached; every call reads the file.
 //
-// Only lines of exactly six fields with a five-digit ID are taken: a damaged
-// line (a field holding "||", a line cut by a line break) yields nothing, so
-// that no reader hands out a piece of another field as, say, a directory.
+// Only lines of exactly six fields with a five-digit ID and no control
+// character are taken: a damaged line (a field holding "||" or a NUL, a line
+// cut by a line break) yields nothing, so that no reader hands out a piece of
+// another field as, say, a directory. A suite directory is taken only below
+// the Java home of the device that owns the suite's ID.
 //
 // Names, vendors and identifiers are compared and handed out in the index's
 // byte form, one character per byte (the form the descriptor parser gives);
@@ -29,8 +31,9 @@ QString J2ME_VEXU_GetMaxSuiteIdPath(const QString& javaHome);
 // no device range.
 VEXU_EXPORT int J2ME_VEXU_GetIndexById(int suiteId, QString& indexPath);
 
-// Lines of exactly six fields with a five-digit first field go into `fields`
-// (true); any other line leaves `fields` empty (false).
+// Lines of exactly six fields with a five-digit first field and no control
+// character go into `fields` (true); any other line leaves `fields` empty
+// (false).
 bool J2ME_VEXU_SplitIndexLine(const QString& line, QStringList& fields);
 
 // The suite's directory: its index line's, or <Java home>/DownloadApps/

@@ -173,12 +173,6 @@ private:
     // (J2ME_VEXU_ManagerCommit.cpp). 0 or the row's code.
     int commit(J2ME_VEXU_MidletSuite& suite, J2ME_SEC_Suite& verification, ZProgressDlg*& dialog,
                bool interactive, const QString& name);
-    // Of an update: the replaced suite's directory moved aside to backupDir
-    // and suiteHome set beside it in the same kind of directory. 0 or -2.
-    int moveOldSuiteAside();
-    // Of an update: the secure-file identifier in the old suite's kind of
-    // directory, and the old record stores copied in when keepData is 1.
-    void carryOldData();
     // The device files a commit may rewrite, each backed up on its own when
     // it exists: restored from this run's backup, or removed when it did not
     // exist before the install. 0, or -2 when a backup copy failed.

@@ -24,7 +24,6 @@
 #include "ZProgressDlg.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -76,16 +75,6 @@ const Row kRowJ{"J checkpoint 20 cancel", MB | RB | UP | RT | RM, MB | RB | UP |
 QByteArray nativePath(const QString& path)
 {
     return QFile::encodeName(path);
-}
-
-// Runs a file tool on two paths, each one quoted shell word after "--", so
-// that no character of a name changes the command. The wait status.
-int runTool(const char* tool, const QString& from, const QString& to)
-{
-    const QByteArray cmd = QByteArray(tool) + " -- " + J2ME_VEXU_ShellQuote(from.toUtf8()) + " " +
-                           J2ME_VEXU_ShellQuote(to.toUtf8());
-    VEXU_LOG(VEXU_LOG_DBG, "System command is: %s\n", cmd.constData());
-    return J2ME_VEXU_StatusSystem(cmd.constData());
 }
 
 }  // namespace
@@ -167,63 +156,6 @@ void J2ME_VEXU_Manager::dropBackups()
         VEXU_LOG(VEXU_LOG_ERROR, "Failed to delete backup maxsuiteid and index file!\n");
 }
 
-int J2ME_VEXU_Manager::moveOldSuiteAside()
-{
-    const QString oldHome = J2ME_VEXU_GetSuiteHome(oldSuiteId);
-    backupDir = oldHome + QLatin1String("_bak");
-    const QString parent = oldHome.left(oldHome.lastIndexOf(QLatin1Char('/')));
-    const QString kind = parent.mid(parent.lastIndexOf(QLatin1Char('/')));
-    VEXU_LOG(VEXU_LOG_ERROR, "oldSuiteHome after truncate: [%s]\n", parent.toUtf8().constData());
-    const QString targetHome = downloadAppsDir.left(downloadAppsDir.lastIndexOf(QLatin1Char('/')));
-    suiteHome = targetHome + kind + QStringLiteral("/MIDlet%1").arg(suiteId, 5, 10, QLatin1Char('0'));
-    VEXU_LOG(VEXU_LOG_ERROR, "updateVexuHome: [%s]\n", targetHome.toUtf8().constData());
-    if (QFileInfo(backupDir).isDir()) {
-        VEXU_LOG(VEXU_LOG_DBG, "Removing garbage backup suite: %s\n", nativePath(backupDir).constData());
-        J2ME_VEXU_RmRf(backupDir);
-    }
-    if (runTool("mv", oldHome, backupDir) != 0) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Error while backing up existing MIDlet suite!\n");
-        return J2ME_VEXU_ERR_IO;
-    }
-    return 0;
-}
-
-void J2ME_VEXU_Manager::carryOldData()
-{
-    const QString oldHome = backupDir.chopped(4);
-    const QString parent = oldHome.left(oldHome.lastIndexOf(QLatin1Char('/')));
-    const QString kind = parent.mid(parent.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype slash = brintossSuiteId.indexOf(QLatin1Char('/'));
-    if (slash >= 0)
-        brintossSuiteId = kind + brintossSuiteId.mid(slash);
-    VEXU_LOG(VEXU_LOG_ERROR, "brintossSuiteId: [%s]\n", brintossSuiteId.toLatin1().constData());
-    if (keepData != 1)
-        return;
-
-    const QString rms = backupDir + QLatin1String("/rms");
-    if (QFileInfo(rms).isDir()) {
-        VEXU_LOG(VEXU_LOG_DBG, "Copying previous RMS data ...\n");
-        if (runTool("cp -R", rms, suiteHome) == 0) {
-            VEXU_LOG(VEXU_LOG_DBG, "Successfully executed %s!\n", "cp -R");
-        } else {
-            VEXU_LOG(VEXU_LOG_ERROR, "Error while executing %s!\n", "cp -R");
-            VEXU_LOG(VEXU_LOG_ERROR, "Can't copy previous rms, but we will continue to install.\n");
-        }
-    } else {
-        VEXU_LOG(VEXU_LOG_DBG, "Backup rms dir doesn't exist, don't need to copy.\n");
-    }
-    const QDir files(backupDir + QLatin1String("/Files"));
-    if (!files.exists())
-        return;
-    VEXU_LOG(VEXU_LOG_DBG, "Copying RMS data under Files dir ...\n");
-    for (const QString& name : files.entryList(QDir::Files | QDir::Hidden)) {
-        if (name.isEmpty() || !(name.endsWith(QLatin1String(".db")) || name.endsWith(QLatin1String(".idx"))))
-            continue;
-        J2ME_VEXU_CopyFile(nativePath(files.absolutePath() + QLatin1Char('/') + name).constData(),
-                           nativePath(suiteHome + QLatin1String("/Files/") + name).constData());
-    }
-}
-
 int J2ME_VEXU_Manager::commit(J2ME_VEXU_MidletSuite& suite, J2ME_SEC_Suite& verification, ZProgressDlg*& dialog,
                               bool interactive, const QString& name)
 {
@@ -257,7 +189,8 @@ int J2ME_VEXU_Manager::commit(J2ME_VEXU_MidletSuite& suite, J2ME_SEC_Suite& veri
                      }});
     steps.push_back({"checkpoint 3", &kRowC, [&] { return cancelAt(3); }});
     if (isUpdate) {
-        steps.push_back({"move the old suite aside", &kRowBackupMove, [&] { return moveOldSuiteAside(); }});
+        // Removes the marker itself when the move fails.
+        steps.push_back({"move the old suite aside", &kRowBackupMove, [&] { return backupOldSuite(dialog); }});
         steps.push_back({"progress 4", nullptr, [&] {
                              if (interactive && dialog != nullptr) {
                                  dialog->setMMAlign(4);

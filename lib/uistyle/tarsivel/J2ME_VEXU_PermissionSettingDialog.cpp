@@ -186,7 +186,6 @@ void J2ME_VEXU_PermissionSettingDialog::slotLSKClicked()
         }
         if (conflict == 2) {
             setCheckedItem(currentRow);
-    setCursorRow(currentRow);
             VEXU_LOG(VEXU_LOG_ERROR, "After cancel, idx=[%d], selection=[%d]\n", currentRow, row);
             ZSingleSelectDlg::slotLSKClicked();
             return;

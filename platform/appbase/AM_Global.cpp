@@ -1,6 +1,7 @@
 #include "AM_Global.h"
 
 #include "RES_TEXT_Reader.h"
+#include "VexuPlatform.h"
 #include "ZNoticeDlg.h"
 
 void AM_Global::systemBusyMessageBox()
@@ -11,4 +12,9 @@ void AM_Global::systemBusyMessageBox()
                                   QString(), nullptr, nullptr, true, 0, true);
     notice->exec();
     delete notice;
+}
+
+bool AM_Global::TVRNFlexBitEnable()
+{
+    return VexuPlatform::stateBool("appbase", "tvrnFlexBit", false);
 }

@@ -118,6 +118,8 @@ void ScriptedUser::respond(ZPopup& popup, const ZDialogInfo& info)
         transcript_.append(shown);
         return;
     }
+    if (a.meanwhile)
+        a.meanwhile();
     for (int key : a.keys) {
         if (popup.isFinished())
             break;

@@ -30,18 +30,24 @@ const std::vector<BenchJar>& benchRealJars();
 // Seconds of a monotonic clock.
 double benchNow();
 
-// Runs fn over and over for at least `minSeconds`; returns seconds per run.
+// Seconds of this thread's processor time (user and system): on a machine
+// shared with other work it counts less of the time spent waiting for a
+// processor than the clock does.
+double benchCpuNow();
+
+// Runs fn over and over for at least `minSeconds` of processor time;
+// returns seconds per run.
 template <class Fn>
 double benchTime(Fn&& fn, double minSeconds = 0.5)
 {
     fn();  // warm up
     int runs = 0;
-    const double start = benchNow();
+    const double start = benchCpuNow();
     double elapsed = 0;
     do {
         fn();
         ++runs;
-        elapsed = benchNow() - start;
+        elapsed = benchCpuNow() - start;
     } while (elapsed < minSeconds);
     return elapsed / runs;
 }

@@ -191,6 +191,73 @@ void measureCrc(const Corpus& c)
                 mb / tOurs, mb / tZlib, mb / tLd, tZlib / tOurs);
 }
 
+// Inflate alone (no CRC) on the entries below and from 4 KiB, and the CRC
+// alone on buffers below 1 KiB: where the two libraries differ.
+void measureBySize(const Corpus& c)
+{
+    std::vector<unsigned char> out(c.maxSize + 1);
+    static libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    const struct {
+        const char* name;
+        size_t low, high;
+    } classes[] = {{"below 4 KiB", 0, 4096}, {"4 KiB and more", 4096, size_t(-1)}};
+    for (const auto& k : classes) {
+        Corpus part;
+        for (const BenchEntry& e : c.entries)
+            if (e.size >= k.low && e.size < k.high)
+                add(part, e);
+        if (part.entries.empty())
+            continue;
+        const double mb = double(part.totalSize) / 1e6;
+        double tOurs = 1e30, tLd = 1e30, low = 1e30, high = 0;
+        for (int round = 0; round < 5; ++round) {
+            const double a = benchTime([&] {
+                for (const BenchEntry& e : part.entries)
+                    JAR_inflateBuffer(e.data, e.compressedSize, e.compressedSize, out.data(), e.size);
+            }, 0.2);
+            const double b = benchTime([&] {
+                size_t got;
+                for (const BenchEntry& e : part.entries)
+                    libdeflate_deflate_decompress(d, e.data, e.compressedSize, out.data(), e.size, &got);
+            }, 0.2);
+            tOurs = std::min(tOurs, a);
+            tLd = std::min(tLd, b);
+            low = std::min(low, b / a);
+            high = std::max(high, b / a);
+        }
+        std::printf("  inflate %-15s %5zu entries  ours %8.1f MB/s   libdeflate %8.1f MB/s   ratio %.2f (rounds %.2f-%.2f)\n",
+                    k.name, part.entries.size(), mb / tOurs, mb / tLd, tLd / tOurs, low, high);
+    }
+    // The CRC of short buffers: the first bytes of each entry, 16 to 1023 of them.
+    std::vector<std::vector<unsigned char>> shorts;
+    std::mt19937 rng(7);
+    size_t total = 0;
+    for (const BenchEntry& e : c.entries) {
+        const size_t n = std::min<size_t>(e.compressedSize, 16 + rng() % 1008);
+        shorts.emplace_back(e.data, e.data + n);
+        total += n;
+    }
+    volatile uint32_t sink = 0;
+    double tOurs = 1e30, tLd = 1e30, low = 1e30, high = 0;
+    for (int round = 0; round < 5; ++round) {
+        const double a = benchTime([&] {
+            for (const auto& p : shorts)
+                sink = sink + JAR_crc32(0, p.data(), p.size());
+        }, 0.1);
+        const double b = benchTime([&] {
+            for (const auto& p : shorts)
+                sink = sink + libdeflate_crc32(0, p.data(), p.size());
+        }, 0.1);
+        tOurs = std::min(tOurs, a);
+        tLd = std::min(tLd, b);
+        low = std::min(low, b / a);
+        high = std::max(high, b / a);
+    }
+    const double mb = double(total) / 1e6;
+    std::printf("  crc32 below 1 KiB      %5zu buffers  ours %8.1f MB/s   libdeflate %8.1f MB/s   ratio %.2f (rounds %.2f-%.2f)\n",
+                shorts.size(), mb / tOurs, mb / tLd, tLd / tOurs, low, high);
+}
+
 void jarSection(BenchContext& ctx)
 {
     const Corpus real = realCorpus();
@@ -199,12 +266,14 @@ void jarSection(BenchContext& ctx)
     if (!real.entries.empty()) {
         r = measureInflate(real);
         measureCrc(real);
+        measureBySize(real);
     } else {
         std::printf("no real JARs found; set VEXU_BENCH_JAR_DIRS\n");
     }
     const Corpus gen = generatedCorpus();
     measureInflate(gen);
     measureCrc(gen);
+    measureBySize(gen);
 
     char line[128];
     std::snprintf(line, sizeof line, "ratio_vs_zlib=%.2f ratio_vs_libdeflate=%.2f", r.zlib > 0 ? r.ours / r.zlib : 0.0,

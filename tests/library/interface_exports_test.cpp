@@ -146,9 +146,9 @@ const Export kExports[] = {
     // Install engine.
     {"J2ME_VEXU_Error_Message(int, QString const&)", Mangled, Built},
     {"J2ME_VEXU_NoticeBox(QString const&, QString const&)", Mangled, Built},
-    {"J2ME_VEXU_Remove(int)", Mangled, NotYet},
-    {"J2ME_VEXU_RemoveDeleteNotifyList()", Mangled, NotYet},
-    {"J2ME_VEXU_CleanMidpSys()", Mangled, NotYet},
+    {"J2ME_VEXU_Remove(int)", Mangled, Built},
+    {"J2ME_VEXU_RemoveDeleteNotifyList()", Mangled, Built},
+    {"J2ME_VEXU_CleanMidpSys()", Mangled, Built},
 
     // Platform layer and suite store.
     {"J2ME_VEXU_GetRunningId()", Mangled, Built},

@@ -5,6 +5,7 @@
 #include "J2ME_SEC_Domain.h"
 #include "J2ME_SEC_RootCert.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include "zuvuzaruz.h"
 
@@ -96,10 +97,10 @@ int checkValidity(J2ME_SEC_Certificate* cert, int skipTime, unsigned long now)
 {
     const int result = cert->isValidAt(skipTime, now);
     if (result != J2ME_SEC_Certificate::CERT_OK && result != J2ME_SEC_Certificate::CERT_ERR_EXPIRED)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     if (cert->rsaKeyBits() < J2ME_SEC_MIN_RSA_KEY_BITS) {
         SEC_LOG(VEXU_LOG_DBG, "checkValidity : RSA key below %d bits\n", J2ME_SEC_MIN_RSA_KEY_BITS);
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     return result == J2ME_SEC_Certificate::CERT_ERR_EXPIRED ? 1 : 0;
 }
@@ -316,12 +317,12 @@ int J2ME_SEC_CertPath::GetTrustCert(J2ME_SEC_Domain* domains, J2ME_SEC_Domain*& 
             auto* found = new (std::nothrow) J2ME_SEC_Domain(type, root);
             if (found == nullptr) {
                 d->rootCert = root;
-                return -1;
+                return J2ME_VEXU_ERR_FAILED;
             }
             if (domain != found)
                 delete domain;
             domain = found;
-            return found->status != 0 ? -1 : J2ME_SEC_CERTPATH_SUCCESS;
+            return found->status != 0 ? int(J2ME_VEXU_ERR_FAILED) : J2ME_SEC_CERTPATH_SUCCESS;
         }
     }
     if (last == J2ME_SEC_CERTPATH_ERR_ROOT) {

@@ -2,6 +2,7 @@
 
 #include "J2ME_SEC_DeviceId.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include "tapi.h"
 #include "zuvuzaruz.h"
@@ -208,7 +209,7 @@ int J2ME_SEC_Certificate::parseCertExtensions()
         || cert_DERParseObject(der, derLength, offset, &extensions) != ZUV_OK
         || extensions.tag != ZUV_DER_TAG_SEQUENCE
         || cert_DERStartIteration(der, derLength, &extensions, &walk) != ZUV_OK)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
 
     cert_DERObject extension;
     int step;
@@ -219,19 +220,19 @@ int J2ME_SEC_Certificate::parseCertExtensions()
         if (extension.tag != ZUV_DER_TAG_SEQUENCE
             || cert_DERStartIteration(der, derLength, &extension, &fields) != ZUV_OK
             || cert_DERIterate(&fields, &oid) != ZUV_OK || oid.tag != ZUV_DER_TAG_OID || oid.contentLength < 1)
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         if (cert_DERIterate(&fields, &field) != ZUV_OK)
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         bool critical = false;
         if (field.tag == ZUV_DER_TAG_BOOLEAN) {
             if (field.contentLength == 0)
-                return -1;
+                return J2ME_VEXU_ERR_FAILED;
             critical = der[field.contentOffset] != 0;
             if (cert_DERIterate(&fields, &field) != ZUV_OK)
-                return -1;
+                return J2ME_VEXU_ERR_FAILED;
         }
         if (field.tag != ZUV_DER_TAG_OCTET_STRING)
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         const cert_DERObject& value = field;
 
         const unsigned char* oidBytes = der + oid.contentOffset;
@@ -240,27 +241,27 @@ int J2ME_SEC_Certificate::parseCertExtensions()
             int toolkitValue = 0;
             const int found = cert_DERFindOIDValue(oidBytes, oid.contentLength, &toolkitValue);
             if (found != ZUV_OK && found != ZUV_ERR_NOT_FOUND)
-                return -1;
+                return J2ME_VEXU_ERR_FAILED;
             if (found == ZUV_ERR_NOT_FOUND && critical) {
                 SEC_LOG(VEXU_LOG_CRITICAL, "Unknown critical OID causes Certificate parsing failure!\n\n");
                 SEC_LOG(VEXU_LOG_CRITICAL, "offset 0x%X, length 0x%X\n", oid.contentOffset, oid.contentLength);
                 dumpBytes(oidBytes, oid.contentLength);
-                return -1;
+                return J2ME_VEXU_ERR_FAILED;
             }
             if (critical && !constrainsNothing(oidBytes, oid.contentLength)) {
                 SEC_LOG(VEXU_LOG_CRITICAL, "Critical OID not enforced causes Certificate parsing failure!\n\n");
                 SEC_LOG(VEXU_LOG_CRITICAL, "offset 0x%X, length 0x%X\n", oid.contentOffset, oid.contentLength);
-                return -1;
+                return J2ME_VEXU_ERR_FAILED;
             }
         } else if (critical && known == OID_EXT_KEY_USAGE) {
             // The purposes a critical extKeyUsage limits the key to are not
             // checked here; it is refused like every other such constraint.
             SEC_LOG(VEXU_LOG_CRITICAL, "Critical OID not enforced causes Certificate parsing failure!\n\n");
             SEC_LOG(VEXU_LOG_CRITICAL, "offset 0x%X, length 0x%X\n", oid.contentOffset, oid.contentLength);
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         }
         if (value.contentOffset > length - value.contentLength)
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         const unsigned char* content = der + value.contentOffset;
         if (known == OID_TARGET_DOMAIN) {
             if (value.contentLength == 1) {
@@ -276,10 +277,10 @@ int J2ME_SEC_Certificate::parseCertExtensions()
             }
         } else if (known == OID_BOUND_TAG && critical) {
             if (!J2ME_SEC_DeviceId::matchesBoundTag(content, value.contentLength))
-                return -1;
+                return J2ME_VEXU_ERR_FAILED;
         }
     }
-    return step == ZUV_DER_END ? 0 : -1;
+    return step == ZUV_DER_END ? 0 : J2ME_VEXU_ERR_FAILED;
 }
 
 int J2ME_SEC_Certificate::isValid(int skipTime)

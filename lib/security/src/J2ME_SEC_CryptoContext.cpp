@@ -1,5 +1,6 @@
 #include "J2ME_SEC_CryptoContext.h"
 
+#include "platform/J2ME_VEXU_Results.h"
 #include "zuvuzaruz.h"
 
 #include <cstdlib>
@@ -26,11 +27,11 @@ int J2ME_SEC_CryptoContext::init()
         return 0;
     const int size = TLSContextSize(0);
     if (size < 1)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     tlsContext = std::malloc(static_cast<size_t>(size));
     if (tlsContext == nullptr)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     const int tls = TLSInitContext(tlsContext, 0, 0, -1);
     const int plus = tkt_GetSSLPlusContext(0, &sslPlusContext, 0, -1);
-    return tls == 0 && plus == 0 ? 0 : -1;
+    return tls == 0 && plus == 0 ? 0 : J2ME_VEXU_ERR_FAILED;
 }

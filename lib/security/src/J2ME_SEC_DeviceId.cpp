@@ -1,6 +1,7 @@
 #include "J2ME_SEC_DeviceId.h"
 
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include "VexuPlatform.h"
 
@@ -19,7 +20,7 @@ const char* const kIdSymbol = "qel_security_getuniqueid";
 
 // The unique ID as loaded: status -1 not loaded (or failed), 0 loaded.
 struct UniqueId {
-    int status = -1;
+    int status = J2ME_VEXU_ERR_FAILED;
     unsigned char* bytes = nullptr;
     int length = 0;
 
@@ -28,7 +29,7 @@ struct UniqueId {
         delete[] bytes;
         bytes = nullptr;
         length = 0;
-        status = -1;
+        status = J2ME_VEXU_ERR_FAILED;
     }
     ~UniqueId() { clear(); }
 };

@@ -6,6 +6,7 @@
 #include "J2ME_SEC_RootCert.h"
 #include "J2ME_SEC_String.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include <QByteArray>
 
@@ -99,7 +100,7 @@ J2ME_SEC_Domain::J2ME_SEC_Domain(const char* path, int mode)
         J2ME_SEC_String* record = nullptr;
         if (readRecord(f, record) != 0) {
             delete record;
-            status = -1;
+            status = J2ME_VEXU_ERR_FAILED;
             break;
         }
         if (record->length == 0) {
@@ -137,7 +138,7 @@ J2ME_SEC_Domain::J2ME_SEC_Domain(J2ME_SEC_String& record, int mode)
     } else if (mode == 2) {
         status = parseSavedRecord(record);
     } else {
-        status = -1;
+        status = J2ME_VEXU_ERR_FAILED;
     }
 }
 
@@ -243,7 +244,7 @@ int J2ME_SEC_Domain::parseInitialRecord(J2ME_SEC_String& record)
     delete permission;
     permission = new J2ME_SEC_Permission(type);
     if (permission->status != 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     return rootCert != nullptr ? 0 : 4;
 }
 
@@ -305,7 +306,7 @@ int J2ME_SEC_Domain::buildName()
     state = rootCert->isValid(0) == 0 ? 1 : 2;
     const int parsed = rootCert->ensureParsed();
     if (parsed != 0 && parsed != 2)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     unsigned long notBefore = 0;
     unsigned long notAfter = 0;
     if (rootCert->getValidityDates(notBefore, notAfter) == 0) {
@@ -315,7 +316,7 @@ int J2ME_SEC_Domain::buildName()
     J2ME_SEC_String* hash = nullptr;
     if (rootCert->getKeyHash(hash) != 0 || hash == nullptr) {
         delete hash;
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     J2ME_SEC_StoreString(keyHash, hash);
 
@@ -371,7 +372,7 @@ int J2ME_SEC_Domain::setStatus(int value)
 {
     if (rootCert == nullptr) {
         SEC_LOG(VEXU_LOG_ERROR, "root cert of domain is not exist\n");
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     rootCert->status = value;
     return 0;
@@ -380,7 +381,7 @@ int J2ME_SEC_Domain::setStatus(int value)
 int J2ME_SEC_Domain::getKeyHash(J2ME_SEC_String*& out)
 {
     if (keyHash == nullptr)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     J2ME_SEC_StoreString(out, new J2ME_SEC_String(*keyHash));
     return 0;
 }

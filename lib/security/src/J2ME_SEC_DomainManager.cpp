@@ -6,6 +6,7 @@
 #include "cmseccert.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -72,11 +73,11 @@ int J2ME_SEC_DomainManager::setPaths()
     const char* policyDir = std::getenv("J2ME_POLICY_DIR");
     const char* securityDir = std::getenv("J2ME_SECURITY_DIR");
     if (policyDir == nullptr || securityDir == nullptr || *policyDir == '\0' || *securityDir == '\0')
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     const QByteArray device = QByteArray(policyDir) + kPolicyDirName;
     const QByteArray own = QByteArray(securityDir) + kPolicyDirName;
     if (qstrlen(policyDir) >= J2ME_SEC_POLICY_PATH_SIZE || qstrlen(securityDir) >= J2ME_SEC_POLICY_PATH_SIZE)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
 
     // Every path is checked before anything is created: a path cut short
     // would name some other file.
@@ -87,7 +88,7 @@ int J2ME_SEC_DomainManager::setPaths()
         if (!fillPath(*buffers[i], paths[i])) {
             for (char** buffer : buffers)
                 (*buffer)[0] = '\0';
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         }
     }
 
@@ -101,7 +102,7 @@ int J2ME_SEC_DomainManager::setPaths()
     } else {
         struct stat st {};
         if (errno != EEXIST || ::stat(own.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
     }
     return 0;
 }
@@ -111,15 +112,15 @@ int J2ME_SEC_DomainManager::isDevDomainChanged()
     devDomainDigest.clear();
     devDigestDiffers = false;
     if (devDomainFile == nullptr || devDomainFile[0] == '\0')
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     FILE* device = std::fopen(devDomainFile, "rb");
     if (device == nullptr)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     std::fclose(device);
 
     const QByteArray digest = J2ME_SEC_PlainDigest(devDomainFile);
     if (digest.isEmpty())
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     if (!fileExists(devDomainHCFile)) {
         devDomainDigest = digest;
         devDigestDiffers = true;
@@ -127,7 +128,7 @@ int J2ME_SEC_DomainManager::isDevDomainChanged()
     }
     QByteArray recorded;
     if (J2ME_SEC_ReadDigestFile(devDomainHCFile, recorded) != 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     devDomainDigest = digest;
     if (recorded != digest) {
         devDigestDiffers = true;
@@ -139,12 +140,12 @@ int J2ME_SEC_DomainManager::isDevDomainChanged()
 int J2ME_SEC_DomainManager::commitDevDomainDigest()
 {
     if (devDomainDigest.isEmpty())
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     if (!devDigestDiffers)
         return 0;
     // Replaced whole so that a crash never leaves a short digest behind.
     if (J2ME_VEXU_ReplaceFile(QString::fromLocal8Bit(devDomainHCFile), devDomainDigest, QString(), VEXU_SECRET_MODE) != 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     devDigestDiffers = false;
     return 0;
 }
@@ -152,24 +153,24 @@ int J2ME_SEC_DomainManager::commitDevDomainDigest()
 int J2ME_SEC_DomainManager::init()
 {
     if (setPaths() != 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     const int changed = isDevDomainChanged();
     if (changed < 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     // The group tables come first: the domains' permission sets are built
     // from them.
     if (ensureGroupTables(changed) != 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
 
     if (changed == 1) {
         if (loadDevDomain() != 0)
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         if (savePolicy(0) != 0)
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         setDomainStatus();
         // Only now are both copies rebuilt and sealed; until then every
         // manager keeps seeing the change and rebuilds again.
-        return commitDevDomainDigest() == 0 ? 0 : -1;
+        return commitDevDomainDigest() == 0 ? 0 : J2ME_VEXU_ERR_FAILED;
     }
 
     if (verifyPolicy() != 0)
@@ -177,7 +178,7 @@ int J2ME_SEC_DomainManager::init()
     delete domainList;
     domainList = new J2ME_SEC_Domain(policyFile, 2);
     if (domainList->status != 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     setDomainStatus();
     return 0;
 }
@@ -193,13 +194,13 @@ int J2ME_SEC_DomainManager::loadDevDomain()
             last = last->next;
         last->next = list;
     }
-    return domainList->status == 0 && list->status == 0 ? 0 : -1;
+    return domainList->status == 0 && list->status == 0 ? 0 : J2ME_VEXU_ERR_FAILED;
 }
 
 int J2ME_SEC_DomainManager::savePolicy(int mode)
 {
     if (mode != 0 && mode != 1)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     FILE* f = nullptr;
     if (mode == 0) {
         const int fd = J2ME_SEC_CreatePolicyFile(policyFile);
@@ -267,7 +268,7 @@ int J2ME_SEC_DomainManager::setDomainStatus()
     if (CM_SEC_GetRootCertsFromPhone(&phone, 0) != 0 || phone == nullptr) {
         SEC_LOG(VEXU_LOG_ERROR, "error, CM_SEC_GetRootCertsFromPhone() failed, exit! \n\n");
         CM_SEC_FreeRootCertList(phone);
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     // An empty or missing SIM list only means that no SIM root matches.
     CM_SEC_ROOT_CERT_LIST_T* sim = nullptr;
@@ -300,7 +301,7 @@ int J2ME_SEC_DomainManager::findMatchedCert(J2ME_SEC_Base64* rootText, CM_SEC_RO
                                             int& status)
 {
     if (rootText == nullptr || rootText->data == nullptr || rootText->length <= 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     const size_t rootLength = static_cast<size_t>(rootText->length);
     for (CM_SEC_ROOT_CERT_LIST_T* node = list; node != nullptr; node = node->next) {
         const CM_SEC_ROOT_CERT_T* entry = node->entry;
@@ -315,5 +316,5 @@ int J2ME_SEC_DomainManager::findMatchedCert(J2ME_SEC_Base64* rootText, CM_SEC_RO
             return 0;
         }
     }
-    return -1;
+    return J2ME_VEXU_ERR_FAILED;
 }

@@ -2,6 +2,7 @@
 #define J2ME_SEC_DOMAIN_MANAGER_H
 
 #include "J2ME_SEC_Domain.h"
+#include "J2ME_SEC_Permission.h"
 
 #include <QByteArray>
 
@@ -10,7 +11,7 @@ struct CM_SEC_ROOT_CERT_LIST_T;
 
 // Per domain type and function group (in group order): byte 0 the allowed
 // level mask, byte 1 the default level.
-typedef char J2ME_SEC_GROUP_LEVELS_T[13][2];
+typedef char J2ME_SEC_GROUP_LEVELS_T[J2ME_SEC_GROUP_COUNT][2];
 
 // Length of every policy path buffer, terminating 0 included.
 constexpr int J2ME_SEC_POLICY_PATH_SIZE = 256;
@@ -73,7 +74,7 @@ public:
 
     // The group table of a domain type into out, loading the tables first
     // when this process has none; 0, or -1.
-    int getDomainPermissions(char out[13][2], int type);
+    int getDomainPermissions(char out[J2ME_SEC_GROUP_COUNT][2], int type);
     // Tables from the device file's "domaintype: " sections, built-in tables
     // for the types it leaves out; 0, 1 no device file, -1 no paths.
     int parseDevDomainGroups();

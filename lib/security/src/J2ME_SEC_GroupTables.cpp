@@ -6,6 +6,7 @@
 #include "J2ME_SEC_Permission.h"
 #include "J2ME_SEC_PolicyFile.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include <cstdio>
 #include <cstring>
@@ -136,7 +137,7 @@ int sectionType(const QByteArray& line, int at)
     const QByteArray rest = line.mid(at).trimmed();
     bool ok = false;
     const int type = rest.toInt(&ok, 10);
-    return ok && type >= 0 && type < J2ME_SEC_DOMAIN_TYPE_COUNT ? type : -1;
+    return ok && type >= 0 && type < J2ME_SEC_DOMAIN_TYPE_COUNT ? type : J2ME_VEXU_ERR_FAILED;
 }
 
 }  // namespace
@@ -162,7 +163,7 @@ int J2ME_SEC_DomainManager::ensureGroupTables(int changed)
         if (groupTablesLoaded())
             return 0;
         if (loadPermissionTables() != 0)
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         tablesSource() = devDomainDigest;
         return 0;
     }
@@ -174,26 +175,26 @@ int J2ME_SEC_DomainManager::ensureGroupTables(int changed)
     clearGroupTables();
     if (parseDevDomainGroups() != 0 || savePermissionTables() != 0) {
         clearGroupTables();
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     tablesSource() = devDomainDigest;
     return 0;
 }
 
-int J2ME_SEC_DomainManager::getDomainPermissions(char out[13][2], int type)
+int J2ME_SEC_DomainManager::getDomainPermissions(char out[J2ME_SEC_GROUP_COUNT][2], int type)
 {
     if (!groupTablesLoaded()) {
         if (setPaths() != 0)
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         // Anything but "unchanged" reads the device file: when the change
         // test itself fails (a short digest file) the device file may still
         // be there to give the tables.
         const int changed = isDevDomainChanged();
         if (ensureGroupTables(changed == 0 ? 0 : 1) != 0)
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
     }
     if (type < 0 || type >= J2ME_SEC_DOMAIN_TYPE_COUNT)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     const J2ME_SEC_GROUP_LEVELS_T& table = *g_tables[type];
     for (int g = 0; g < kGroups; ++g) {
         out[g][0] = table[g][0];
@@ -205,7 +206,7 @@ int J2ME_SEC_DomainManager::getDomainPermissions(char out[13][2], int type)
 int J2ME_SEC_DomainManager::parseDevDomainGroups()
 {
     if (devDomainFile == nullptr && setPaths() != 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     FILE* f = std::fopen(devDomainFile, "rb");
     if (f == nullptr)
         return 1;
@@ -280,7 +281,7 @@ int J2ME_SEC_DomainManager::loadPermissionTables()
 int J2ME_SEC_DomainManager::savePermissionTables()
 {
     if (!groupTablesLoaded())
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     const int tablesFd = J2ME_SEC_CreatePolicyFile(permissionFile);
     FILE* f = tablesFd >= 0 ? ::fdopen(tablesFd, "wb") : nullptr;
     if (f == nullptr && tablesFd >= 0)
@@ -325,9 +326,9 @@ J2ME_SEC_Permission::J2ME_SEC_Permission(int type)
     if (initiate() != 0)
         return;
     auto* manager = new J2ME_SEC_DomainManager();
-    char table[13][2];
+    char table[J2ME_SEC_GROUP_COUNT][2];
     if (manager->getDomainPermissions(table, type) != 0) {
-        status = -1;
+        status = J2ME_VEXU_ERR_FAILED;
         delete manager;
         return;
     }

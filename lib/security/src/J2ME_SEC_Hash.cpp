@@ -1,11 +1,14 @@
 #include "J2ME_SEC_Hash.h"
 
 #include "J2ME_SEC_String.h"
+#include "platform/J2ME_VEXU_FilePtr.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include "zuvuzaruz.h"
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -41,41 +44,36 @@ bool newDigest(J2ME_SEC_String*& digest)
 int J2ME_SEC_HashFile(J2ME_SEC_String*& digest, const char* path, const unsigned char* key, int keyLen)
 {
     if (!newDigest(digest) || path == nullptr)
-        return -1;
-    FILE* file = std::fopen(path, "rb");
+        return J2ME_VEXU_ERR_FAILED;
+    J2ME_VEXU_FilePtr file(std::fopen(path, "rb"));
     if (file == nullptr)
-        return -1;
-    unsigned char* chunk = new (std::nothrow) unsigned char[kChunkSize];
+        return J2ME_VEXU_ERR_FAILED;
+    std::unique_ptr<unsigned char[]> chunk(new (std::nothrow) unsigned char[kChunkSize]);
     sb_SHA1Context* sha = nullptr;
-    if (chunk == nullptr || sb_SHA1Begin(&sha) != ZUV_OK) {
-        delete[] chunk;
-        std::fclose(file);
-        return -1;
-    }
+    if (chunk == nullptr || sb_SHA1Begin(&sha) != ZUV_OK)
+        return J2ME_VEXU_ERR_FAILED;
     int result = 0;
     for (;;) {
-        const size_t got = std::fread(chunk, 1, kChunkSize, file);
+        const size_t got = std::fread(chunk.get(), 1, kChunkSize, file.get());
         if (got > 0) {
-            combine(chunk, static_cast<int>(got), key, keyLen);
-            if (sb_SHA1Hash(sha, chunk, static_cast<int>(got)) != ZUV_OK) {
-                result = -1;
+            combine(chunk.get(), static_cast<int>(got), key, keyLen);
+            if (sb_SHA1Hash(sha, chunk.get(), static_cast<int>(got)) != ZUV_OK) {
+                result = J2ME_VEXU_ERR_FAILED;
                 break;
             }
         }
         if (got < static_cast<size_t>(kChunkSize)) {
             // A short read is the end of the file or a read error; an error
             // must not pass for the digest of the bytes read so far.
-            if (std::ferror(file))
-                result = -1;
+            if (std::ferror(file.get()))
+                result = J2ME_VEXU_ERR_FAILED;
             break;
         }
     }
     if (result == 0)
-        result = sb_SHA1End(sha, digest->data) == ZUV_OK ? 0 : -1;
+        result = sb_SHA1End(sha, digest->data) == ZUV_OK ? 0 : J2ME_VEXU_ERR_FAILED;
     else
         sb_SHA1End(sha, nullptr);
-    delete[] chunk;
-    std::fclose(file);
     return result;
 }
 
@@ -83,17 +81,17 @@ int J2ME_SEC_HashBuffer(J2ME_SEC_String*& digest, unsigned char* buf, int len, c
                         int keyLen)
 {
     if (!newDigest(digest) || len < 0 || (buf == nullptr && len > 0))
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     sb_SHA1Context* sha = nullptr;
     if (sb_SHA1Begin(&sha) != ZUV_OK)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     combine(buf, len, key, keyLen);
     const int fed = sb_SHA1Hash(sha, buf, len);
     // XOR with the same key bytes gives the caller's buffer back.
     combine(buf, len, key, keyLen);
     if (fed != ZUV_OK) {
         sb_SHA1End(sha, nullptr);
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
-    return sb_SHA1End(sha, digest->data) == ZUV_OK ? 0 : -1;
+    return sb_SHA1End(sha, digest->data) == ZUV_OK ? 0 : J2ME_VEXU_ERR_FAILED;
 }

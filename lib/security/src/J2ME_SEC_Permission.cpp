@@ -3,6 +3,7 @@
 #include "J2ME_SEC_Base64.h"
 #include "J2ME_SEC_Secrets.h"
 #include "J2ME_SEC_String.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include <QByteArray>
 
@@ -107,7 +108,7 @@ J2ME_SEC_Permission::J2ME_SEC_Permission(const J2ME_SEC_Permission& domainSet, c
     if (initiate() != 0)
         return;
     if (!domainSet.record || !selector) {
-        status = -1;
+        status = J2ME_VEXU_ERR_FAILED;
         return;
     }
     std::memcpy(record, domainSet.record, kDefinitionSize);
@@ -135,7 +136,7 @@ J2ME_SEC_Permission::J2ME_SEC_Permission(J2ME_SEC_String& text, int mode)
         // A bad line leaves what the lines before it gave; the set stays usable.
         parse(text);
     } else {
-        status = -1;
+        status = J2ME_VEXU_ERR_FAILED;
         return;
     }
     std::memcpy(curr, dflt, numPermission);
@@ -168,8 +169,8 @@ int J2ME_SEC_Permission::initiate()
     if (!record) {
         dflt = nullptr;
         curr = nullptr;
-        status = -1;
-        return -1;
+        status = J2ME_VEXU_ERR_FAILED;
+        return J2ME_VEXU_ERR_FAILED;
     }
     std::memset(record, 0, kRecordSize);
     dflt = record + offsetof(Record, dflt);
@@ -180,7 +181,7 @@ int J2ME_SEC_Permission::initiate()
 int J2ME_SEC_Permission::getPerm(char* out) const
 {
     if (!record || !out)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     std::memcpy(out, record, numPermission);
     return 0;
 }
@@ -189,7 +190,7 @@ int J2ME_SEC_Permission::getDefault(char* out) const
 {
     // The current levels: what the suite holds now, which callers store.
     if (!curr || !out)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     std::memcpy(out, curr, numPermission);
     return 0;
 }
@@ -197,7 +198,7 @@ int J2ME_SEC_Permission::getDefault(char* out) const
 int J2ME_SEC_Permission::parse(J2ME_SEC_String& text)
 {
     if (!record)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     int result = 0;
     J2ME_SEC_String* line = nullptr;
     while (!text.atEnd()) {
@@ -208,7 +209,7 @@ int J2ME_SEC_Permission::parse(J2ME_SEC_String& text)
             QByteArray::fromRawData(reinterpret_cast<const char*>(line->data), line->data ? line->length : 0);
         const LineResult r = parseLine(bytes, record, dflt);
         if (r == LINE_BAD)
-            result = -1;
+            result = J2ME_VEXU_ERR_FAILED;
         if (r != LINE_DONE)
             break;
     }
@@ -219,7 +220,7 @@ int J2ME_SEC_Permission::parse(J2ME_SEC_String& text)
 int J2ME_SEC_Permission::decode(const J2ME_SEC_String& text)
 {
     if (!record)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     // Text that is not Base64, or decodes short, leaves the rest ungranted.
     std::memset(record, 0, kDefinitionSize);
     J2ME_SEC_Base64 raw(text, 1);
@@ -257,10 +258,10 @@ int J2ME_SEC_Permission::doChecksum()
 int J2ME_SEC_Permission::save(const char* path)
 {
     if (!record || !path)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     doDisguise(0);
     doChecksum();
     int written = 0;
@@ -273,5 +274,5 @@ int J2ME_SEC_Permission::save(const char* path)
         written += static_cast<int>(n);
     }
     const bool closed = ::close(fd) == 0;
-    return written == kRecordSize && closed ? 0 : -1;
+    return written == kRecordSize && closed ? 0 : J2ME_VEXU_ERR_FAILED;
 }

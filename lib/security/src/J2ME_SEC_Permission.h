@@ -5,6 +5,85 @@
 
 class J2ME_SEC_String;
 
+// The permissions by index: the index is the permission's number in records,
+// .ss files, selectors and API arguments (J2ME_SEC_Permission::names).
+enum J2ME_SEC_PERMISSION_T {
+    J2ME_SEC_PERM_MIDP = 0,                // com.sun.midp
+    J2ME_SEC_PERM_AMS = 1,                 // com.sun.midp.midletsuite.ams
+    J2ME_SEC_PERM_HTTP = 2,
+    J2ME_SEC_PERM_SOCKET = 3,
+    J2ME_SEC_PERM_HTTPS = 4,
+    J2ME_SEC_PERM_SSL = 5,
+    J2ME_SEC_PERM_SERVER_SOCKET = 6,
+    J2ME_SEC_PERM_DATAGRAM = 7,
+    J2ME_SEC_PERM_DATAGRAM_RECEIVER = 8,
+    J2ME_SEC_PERM_COMM = 9,
+    J2ME_SEC_PERM_PUSH_REGISTRY = 10,
+    J2ME_SEC_PERM_CONNECTOR_SMS = 11,
+    J2ME_SEC_PERM_CONNECTOR_CBS = 12,
+    J2ME_SEC_PERM_SMS_SEND = 13,
+    J2ME_SEC_PERM_SMS_RECEIVE = 14,
+    J2ME_SEC_PERM_CBS_RECEIVE = 15,
+    J2ME_SEC_PERM_RECORD_CONTROL = 16,
+    J2ME_SEC_PERM_VIDEO_SNAPSHOT = 17,
+    J2ME_SEC_PERM_CONNECTOR_MMS = 18,
+    J2ME_SEC_PERM_MMS_SEND = 19,
+    J2ME_SEC_PERM_MMS_RECEIVE = 20,
+    J2ME_SEC_PERM_APDU_AID = 21,
+    J2ME_SEC_PERM_JCRMI = 22,
+    J2ME_SEC_PERM_SIGNATURE_SERVICE = 23,  // CMSMessageSignatureService
+    J2ME_SEC_PERM_APDU_SAT = 24,
+    J2ME_SEC_PERM_CONTENT_HANDLER = 25,
+    J2ME_SEC_PERM_LOCATION = 26,
+    J2ME_SEC_PERM_ORIENTATION = 27,
+    J2ME_SEC_PERM_PROXIMITY_LISTENER = 28,
+    J2ME_SEC_PERM_LANDMARK_READ = 29,
+    J2ME_SEC_PERM_LANDMARK_WRITE = 30,
+    J2ME_SEC_PERM_LANDMARK_CATEGORY = 31,
+    J2ME_SEC_PERM_LANDMARK_MANAGEMENT = 32,
+    J2ME_SEC_PERM_FILE_READ = 33,
+    J2ME_SEC_PERM_FILE_WRITE = 34,
+    J2ME_SEC_PERM_CONTACT_READ = 35,
+    J2ME_SEC_PERM_CONTACT_WRITE = 36,
+    J2ME_SEC_PERM_EVENT_READ = 37,
+    J2ME_SEC_PERM_EVENT_WRITE = 38,
+    J2ME_SEC_PERM_TODO_READ = 39,
+    J2ME_SEC_PERM_TODO_WRITE = 40,
+    J2ME_SEC_PERM_BLUETOOTH_CLIENT = 41,
+    J2ME_SEC_PERM_OBEX_CLIENT = 42,
+    J2ME_SEC_PERM_OBEX_CLIENT_TCP = 43,
+    J2ME_SEC_PERM_BLUETOOTH_SERVER = 44,
+    J2ME_SEC_PERM_OBEX_SERVER = 45,
+    J2ME_SEC_PERM_OBEX_SERVER_TCP = 46,
+    J2ME_SEC_PERM_PHONE = 47,              // com.qeltrane.phone
+    J2ME_SEC_PERM_PHONEBOOK_READ = 48,
+    J2ME_SEC_PERM_PHONEBOOK_WRITE = 49,
+    J2ME_SEC_PERM_SMS_ACCESS_READ = 50,
+    J2ME_SEC_PERM_SMS_ACCESS_WRITE = 51,
+    J2ME_SEC_PERM_FILE_DRM = 52,
+    J2ME_SEC_PERM_COUNT = 53
+};
+
+// The function groups the user sees, in group order: the index into
+// J2ME_SEC_Permission::functionGroups and functionGroupNames, and the row of
+// the 13 pairs of a suite's settings.
+enum J2ME_SEC_FUNCTION_GROUP_T {
+    J2ME_SEC_GROUP_PHONE_CALL = 0,
+    J2ME_SEC_GROUP_NET_ACCESS = 1,
+    J2ME_SEC_GROUP_MESSAGING = 2,
+    J2ME_SEC_GROUP_AUTO_INVOCATION = 3,
+    J2ME_SEC_GROUP_LOCAL_CONNECTIVITY = 4,
+    J2ME_SEC_GROUP_MULTIMEDIA_RECORDING = 5,
+    J2ME_SEC_GROUP_READ_USER_DATA = 6,
+    J2ME_SEC_GROUP_WRITE_USER_DATA = 7,
+    J2ME_SEC_GROUP_LOCATION = 8,
+    J2ME_SEC_GROUP_SMART_CARD = 9,
+    J2ME_SEC_GROUP_AUTHENTICATION = 10,
+    J2ME_SEC_GROUP_USAT = 11,
+    J2ME_SEC_GROUP_DRM = 12,
+    J2ME_SEC_GROUP_COUNT = 13
+};
+
 // The permission set of one protection domain or one suite: per MIDP
 // permission its permission level (non-zero when granted), its default level
 // and its current level, in one 160-byte record (J2ME_SEC_PERMISSION_RECORD_T
@@ -23,8 +102,8 @@ public:
     static constexpr unsigned char ALLOW = 0x01;
     static constexpr unsigned char NEVER = 0x00;
 
-    static constexpr int numPermission = 53;
-    static constexpr int numPermGroup = 13;
+    static constexpr int numPermission = J2ME_SEC_PERM_COUNT;
+    static constexpr int numPermGroup = J2ME_SEC_GROUP_COUNT;
 
     // The words of permission definitions; parsers use these, not literals.
     static const char* const rightbrace;  // ")"

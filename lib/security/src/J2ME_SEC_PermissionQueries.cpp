@@ -61,7 +61,7 @@ int locateSs(int suiteId, QByteArray& path, QByteArray& key)
     if (found != 0)
         return found;
     path = J2ME_VEXU_GetSecureFilePath(javaHome, secureFileId, ".ss");
-    return J2ME_VEXU_GetSecureFileKey(secureFileId, key) == 0 ? 0 : -2;
+    return J2ME_VEXU_GetSecureFileKey(secureFileId, key) == 0 ? 0 : J2ME_VEXU_ERR_IO;
 }
 
 // Up to kMaxSsBytes of an open file; false on a read error.
@@ -94,16 +94,16 @@ int rewriteSs(int suiteId, const std::function<void(unsigned char* levels)>& pat
         return located;
     FILE* f = std::fopen(path.constData(), "rb");
     if (f == nullptr)
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     QByteArray data, plain, enciphered;
     const bool read = readSome(f, data);
     std::fclose(f);
     if (!read || J2ME_VEXU_DecryptBuffer(key, data, plain) < 0 || !levelsOf(plain))
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     patch(reinterpret_cast<unsigned char*>(plain.data()) + J2ME_VEXU_SS_LEVELS_OFFSET);
     if (J2ME_VEXU_EncryptBuffer(key, plain, enciphered) < 0)
-        return -2;
-    return J2ME_VEXU_ReplaceFile(QFile::decodeName(path), enciphered, QString(), VEXU_SECRET_MODE) == 0 ? 0 : -2;
+        return J2ME_VEXU_ERR_IO;
+    return J2ME_VEXU_ReplaceFile(QFile::decodeName(path), enciphered, QString(), VEXU_SECRET_MODE) == 0 ? 0 : J2ME_VEXU_ERR_IO;
 }
 
 // Policy code of a level, or -1 for a level that has none.
@@ -129,7 +129,7 @@ int policyOfLevel(unsigned char level)
     }
 }
 
-bool neverAsk(const char (&settings)[13][2], int group)
+bool neverAsk(const char (&settings)[J2ME_SEC_GROUP_COUNT][2], int group)
 {
     return static_cast<unsigned char>(settings[group][1]) == P::BLANKET_GRANTED;
 }
@@ -152,7 +152,12 @@ int J2ME_VEXU_IsPermissionAllowed(int permission, unsigned char level, unsigned 
     // Receiving messages and the messaging connectors may be granted for good
     // wherever they may be asked for at all.
     switch (permission) {
-    case 11: case 12: case 14: case 15: case 18: case 20:
+    case J2ME_SEC_PERM_CONNECTOR_SMS:
+    case J2ME_SEC_PERM_CONNECTOR_CBS:
+    case J2ME_SEC_PERM_SMS_RECEIVE:
+    case J2ME_SEC_PERM_CBS_RECEIVE:
+    case J2ME_SEC_PERM_CONNECTOR_MMS:
+    case J2ME_SEC_PERM_MMS_RECEIVE:
         if (level == P::BLANKET_GRANTED && (allowedMask & (P::ONE_SHOT | P::SESSION)) != 0)
             return 1;
         break;
@@ -166,7 +171,7 @@ int J2ME_VEXU_GetDomainPermissionsByIntID2(int suiteId, const char* domainName, 
 {
     SEC_LOG(VEXU_LOG_DBG, "nSuiteID=%d, sDomain=%s \n", suiteId, domainName != nullptr ? domainName : "");
     if (pairs == nullptr)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     QByteArray name;
     if (domainName != nullptr) {
         name = domainName;
@@ -174,7 +179,7 @@ int J2ME_VEXU_GetDomainPermissionsByIntID2(int suiteId, const char* domainName, 
         QString domain;
         if (suiteDomainName(suiteId, domain) != 0) {
             SEC_LOG(VEXU_LOG_DBG, "can not get properties\n");
-            return -4;
+            return J2ME_VEXU_ERR_NO_SUITE;
         }
         name = domain.toUtf8();
     }
@@ -182,14 +187,14 @@ int J2ME_VEXU_GetDomainPermissionsByIntID2(int suiteId, const char* domainName, 
     const int type = domainTypeOf(name);
     SEC_LOG(VEXU_LOG_DBG, "domainStr=%s, domainID=%d\n", name.constData(), type);
     if (type < 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
 
     for (int i = 0; i < P::numPermission; ++i)
         pairs[i][0] = pairs[i][1] = static_cast<char>(P::NEVER);
-    char table[13][2];
+    char table[J2ME_SEC_GROUP_COUNT][2];
     J2ME_SEC_DomainManager manager;
     if (manager.getDomainPermissions(table, type) != 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     for (int g = 0; g < P::numPermGroup; ++g) {
         for (const unsigned char* m = P::functionGroups[g]; *m != 0; ++m) {
             pairs[*m][0] = table[g][0];
@@ -210,19 +215,19 @@ int J2ME_VEXU_GetDomainPermissionsByIntID(int suiteId, char (*pairs)[2])
 int J2ME_VEXU_GetDomainPermissionsByStrID(const char* secureFileId, char (*pairs)[2])
 {
     if (secureFileId == nullptr && pairs == nullptr)
-        return -4;
+        return J2ME_VEXU_ERR_NO_SUITE;
     if (secureFileId == nullptr)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     const int suiteId = J2ME_VEXU_GetSuiteIDByBrintossID(QString::fromLatin1(secureFileId));
     if (suiteId < 1 || J2ME_VEXU_GetDomainPermissionsByIntID(suiteId, pairs) != 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     return 0;
 }
 
 int J2ME_VEXU_GetPermissionArray(int suiteId, char* levels)
 {
     if (levels == nullptr)
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     QString javaHome, secureFileId;
     const int found = J2ME_VEXU_GetBrintossSuiteId(suiteId, javaHome, secureFileId);
     if (found != 0)
@@ -234,7 +239,7 @@ int J2ME_VEXU_GetPermissionArray(int suiteId, char* levels)
         J2ME_SEC_ReadSmallFile(J2ME_VEXU_GetSecureFilePath(javaHome, secureFileId, ".ss").constData(), kMaxSsBytes, data);
     QByteArray key;
     if (read != 0 || J2ME_VEXU_GetSecureFileKey(secureFileId, key) != 0)
-        return -2;
+        return J2ME_VEXU_ERR_IO;
 
     // A damaged or miscounted file leaves every level NEVER.
     QByteArray plain;
@@ -259,17 +264,17 @@ char J2ME_VEXU_GetPermission(int suiteId, int permission)
     return levels[permission];
 }
 
-int J2ME_VEXU_GetPermsettings(int suiteId, QString domainName, char (&settings)[13][2])
+int J2ME_VEXU_GetPermsettings(int suiteId, QString domainName, char (&settings)[J2ME_SEC_GROUP_COUNT][2])
 {
     char levels[P::numPermission];
     if (J2ME_VEXU_GetPermissionArray(suiteId, levels) != 0)
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     const int type = domainTypeOf(domainName.toUtf8());
     if (type < 0)
-        return -4;
+        return J2ME_VEXU_ERR_NO_SUITE;
     J2ME_SEC_DomainManager manager;
     if (manager.getDomainPermissions(settings, type) != 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     for (int g = 0; g < P::numPermGroup; ++g) {
         const int first = P::functionGroups[g][0];
         const unsigned char level = static_cast<unsigned char>(levels[first]);
@@ -280,31 +285,31 @@ int J2ME_VEXU_GetPermsettings(int suiteId, QString domainName, char (&settings)[
     return 0;
 }
 
-int J2ME_VEXU_GetPermsettings(int suiteId, char (&settings)[13][2])
+int J2ME_VEXU_GetPermsettings(int suiteId, char (&settings)[J2ME_SEC_GROUP_COUNT][2])
 {
     QString domain;
     int result = suiteDomainName(suiteId, domain);
     if (result != 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error: J2ME_VEXU_GetJavaProperties() returns %d\n\n", result);
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     result = J2ME_VEXU_GetPermsettings(suiteId, domain, settings);
     if (result != 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error: J2ME_VEXU_GetPermsettings() returns %d\n\n", result);
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     return 0;
 }
 
-int J2ME_VEXU_GetPermPolicies(int suiteId, char (&policies)[13])
+int J2ME_VEXU_GetPermPolicies(int suiteId, char (&policies)[J2ME_SEC_GROUP_COUNT])
 {
-    char settings[13][2];
+    char settings[J2ME_SEC_GROUP_COUNT][2];
     if (J2ME_VEXU_GetPermsettings(suiteId, settings) != 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     for (int g = 0; g < P::numPermGroup; ++g) {
         const int policy = policyOfLevel(static_cast<unsigned char>(settings[g][1]));
         if (policy < 0)
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         policies[g] = static_cast<char>(policy);
     }
     return 0;
@@ -312,12 +317,12 @@ int J2ME_VEXU_GetPermPolicies(int suiteId, char (&policies)[13])
 
 int J2ME_VEXU_GetPermPolicy(int suiteId, int group, int& policy)
 {
-    char settings[13][2];
+    char settings[J2ME_SEC_GROUP_COUNT][2];
     if (!validGroup(group) || J2ME_VEXU_GetPermsettings(suiteId, settings) != 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     const int code = policyOfLevel(static_cast<unsigned char>(settings[group][1]));
     if (code < 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     policy = code;
     return 0;
 }
@@ -325,13 +330,13 @@ int J2ME_VEXU_GetPermPolicy(int suiteId, int group, int& policy)
 int J2ME_VEXU_SetPermPolicy(int suiteId, int group, int policy)
 {
     if (!validGroup(group) || policy < VEXU_PERM_POLICY_ASK_ONCE || policy > VEXU_PERM_POLICY_NOT_ALLOWED)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     unsigned char level = P::NEVER;
     switch (policy) {
     case VEXU_PERM_POLICY_ASK_ONCE: {
-        char settings[13][2];
+        char settings[J2ME_SEC_GROUP_COUNT][2];
         if (J2ME_VEXU_GetPermsettings(suiteId, settings) != 0)
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         level = (static_cast<unsigned char>(settings[group][0]) & P::BLANKET) != 0 ? P::BLANKET : P::SESSION;
         break;
     }
@@ -349,13 +354,13 @@ int J2ME_VEXU_SetPermPolicy(int suiteId, int group, int policy)
         for (const unsigned char* m = P::functionGroups[group]; *m != 0; ++m)
             levels[*m] = level;
     });
-    return result == 0 ? 0 : -1;
+    return result == 0 ? 0 : J2ME_VEXU_ERR_FAILED;
 }
 
 int J2ME_VEXU_SetPermsettings(int suiteId, const char (*settings)[2])
 {
     if (settings == nullptr)
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     return rewriteSs(suiteId, [&](unsigned char* levels) {
         for (int g = 0; g < P::numPermGroup; ++g) {
             for (const unsigned char* m = P::functionGroups[g]; *m != 0; ++m)
@@ -367,7 +372,7 @@ int J2ME_VEXU_SetPermsettings(int suiteId, const char (*settings)[2])
 int J2ME_VEXU_SetPermission(int suiteId, int permission, unsigned char level)
 {
     if (!validPermission(permission))
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     char pairs[P::numPermission][2];
     const bool havePairs = J2ME_VEXU_GetDomainPermissionsByIntID(suiteId, pairs) == 0;
     return rewriteSs(suiteId, [&](unsigned char* levels) {
@@ -384,16 +389,19 @@ int J2ME_VEXU_SetPermission(int suiteId, int permission, unsigned char level)
 int J2ME_VEXU_CheckPermsettings(int suiteId, int group, int policy, int& result)
 {
     result = 0;
-    char settings[13][2];
+    char settings[J2ME_SEC_GROUP_COUNT][2];
     if (!validGroup(group) || J2ME_VEXU_GetPermsettings(suiteId, settings) != 0)
-        return -2;
-    const bool connecting = group == 1 || group == 2 || group == 4;
-    const bool personal = group == 5 || group == 6;
+        return J2ME_VEXU_ERR_IO;
+    const bool connecting = group == J2ME_SEC_GROUP_NET_ACCESS || group == J2ME_SEC_GROUP_MESSAGING ||
+                            group == J2ME_SEC_GROUP_LOCAL_CONNECTIVITY;
+    const bool personal = group == J2ME_SEC_GROUP_MULTIMEDIA_RECORDING || group == J2ME_SEC_GROUP_READ_USER_DATA;
     // Never asking on both sides would let the suite read personal data and
     // send it away without the user seeing anything.
     if (policy == VEXU_PERM_POLICY_NEVER_ASK &&
-        ((connecting && (neverAsk(settings, 5) || neverAsk(settings, 6))) ||
-         (personal && (neverAsk(settings, 1) || neverAsk(settings, 2) || neverAsk(settings, 4)))))
+        ((connecting && (neverAsk(settings, J2ME_SEC_GROUP_MULTIMEDIA_RECORDING) ||
+                         neverAsk(settings, J2ME_SEC_GROUP_READ_USER_DATA))) ||
+         (personal && (neverAsk(settings, J2ME_SEC_GROUP_NET_ACCESS) || neverAsk(settings, J2ME_SEC_GROUP_MESSAGING) ||
+                       neverAsk(settings, J2ME_SEC_GROUP_LOCAL_CONNECTIVITY)))))
         result = 1;
     else if (policy == VEXU_PERM_POLICY_NOT_ALLOWED)
         result = 4;
@@ -403,11 +411,12 @@ int J2ME_VEXU_CheckPermsettings(int suiteId, int group, int policy, int& result)
 int J2ME_VEXU_CheckPermisionForNeverAsk(int suiteId, int group, int policy, bool& conflict)
 {
     conflict = false;
-    char settings[13][2];
+    char settings[J2ME_SEC_GROUP_COUNT][2];
     if (!validGroup(group) || J2ME_VEXU_GetPermsettings(suiteId, settings) != 0)
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     if (policy == VEXU_PERM_POLICY_NEVER_ASK &&
-        ((group == 1 && neverAsk(settings, 3)) || (group == 3 && neverAsk(settings, 1))))
+        ((group == J2ME_SEC_GROUP_NET_ACCESS && neverAsk(settings, J2ME_SEC_GROUP_AUTO_INVOCATION)) ||
+         (group == J2ME_SEC_GROUP_AUTO_INVOCATION && neverAsk(settings, J2ME_SEC_GROUP_NET_ACCESS))))
         conflict = true;
     return 0;
 }

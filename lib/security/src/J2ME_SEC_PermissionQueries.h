@@ -1,6 +1,7 @@
 #ifndef J2ME_SEC_PERMISSION_QUERIES_H
 #define J2ME_SEC_PERMISSION_QUERIES_H
 
+#include "J2ME_SEC_Permission.h"
 #include "J2ME_VEXU_Export.h"
 
 #include <QString>
@@ -12,8 +13,9 @@
 // as the domain's default. A damaged .ss reads as all NEVER, so the suite has
 // no permission; the setters refuse it without touching the file.
 //
-// Group indexes are 0..12 and permission indexes 0..52; anything else gives
-// the function's failure result and touches nothing.
+// Group indexes are J2ME_SEC_FUNCTION_GROUP_T and permission indexes
+// J2ME_SEC_PERMISSION_T values; anything else gives the function's failure
+// result and touches nothing.
 
 // How the user sees one group's current level.
 enum VEXU_PERM_POLICY_T {
@@ -33,12 +35,12 @@ VEXU_EXPORT char J2ME_VEXU_GetPermission(int suiteId, int permission);
 // Per group the domain's allowed mask and the suite's current level (the
 // domain default where the stored level is NEVER or not accepted); 0; -2
 // levels unreadable; -4 unknown domain name; -1 no group table.
-VEXU_EXPORT int J2ME_VEXU_GetPermsettings(int suiteId, QString domainName, char (&settings)[13][2]);
+VEXU_EXPORT int J2ME_VEXU_GetPermsettings(int suiteId, QString domainName, char (&settings)[J2ME_SEC_GROUP_COUNT][2]);
 // The same in the suite's own domain; 0 or -1.
-VEXU_EXPORT int J2ME_VEXU_GetPermsettings(int suiteId, char (&settings)[13][2]);
+VEXU_EXPORT int J2ME_VEXU_GetPermsettings(int suiteId, char (&settings)[J2ME_SEC_GROUP_COUNT][2]);
 // Policy codes of every group; 0 or -1 (a level outside the codes stops the
 // call, the groups before it written).
-VEXU_EXPORT int J2ME_VEXU_GetPermPolicies(int suiteId, char (&policies)[13]);
+VEXU_EXPORT int J2ME_VEXU_GetPermPolicies(int suiteId, char (&policies)[J2ME_SEC_GROUP_COUNT]);
 VEXU_EXPORT int J2ME_VEXU_GetPermPolicy(int suiteId, int group, int& policy);
 // Writes the level of policy 0..3 into every permission of the group; 0 or -1.
 VEXU_EXPORT int J2ME_VEXU_SetPermPolicy(int suiteId, int group, int policy);

@@ -68,19 +68,32 @@ const char* const J2ME_SEC_Permission::names[numPermission] = {
     "com.qeltrane.io.file.drm",                                      // 52
 };
 
-const unsigned char J2ME_SEC_Permission::phoneCall[2] = {47, 0};
-const unsigned char J2ME_SEC_Permission::netAccess[10] = {2, 4, 7, 8, 3, 6, 5, 43, 46, 0};
-const unsigned char J2ME_SEC_Permission::messaging[9] = {13, 19, 11, 12, 18, 14, 15, 20, 0};
-const unsigned char J2ME_SEC_Permission::autoInvoke[3] = {10, 25, 0};
-const unsigned char J2ME_SEC_Permission::localConn[6] = {9, 41, 42, 44, 45, 0};
-const unsigned char J2ME_SEC_Permission::mmRecord[3] = {16, 17, 0};
-const unsigned char J2ME_SEC_Permission::readData[7] = {33, 35, 37, 39, 48, 50, 0};
-const unsigned char J2ME_SEC_Permission::writeData[7] = {34, 36, 38, 40, 49, 51, 0};
-const unsigned char J2ME_SEC_Permission::location[8] = {26, 27, 28, 29, 30, 31, 32, 0};
-const unsigned char J2ME_SEC_Permission::smartCard[3] = {21, 22, 0};
-const unsigned char J2ME_SEC_Permission::authentication[2] = {23, 0};
-const unsigned char J2ME_SEC_Permission::usat[2] = {24, 0};
-const unsigned char J2ME_SEC_Permission::drm[2] = {52, 0};
+const unsigned char J2ME_SEC_Permission::phoneCall[2] = {J2ME_SEC_PERM_PHONE, 0};
+const unsigned char J2ME_SEC_Permission::netAccess[10] = {
+    J2ME_SEC_PERM_HTTP, J2ME_SEC_PERM_HTTPS, J2ME_SEC_PERM_DATAGRAM, J2ME_SEC_PERM_DATAGRAM_RECEIVER,
+    J2ME_SEC_PERM_SOCKET, J2ME_SEC_PERM_SERVER_SOCKET, J2ME_SEC_PERM_SSL, J2ME_SEC_PERM_OBEX_CLIENT_TCP,
+    J2ME_SEC_PERM_OBEX_SERVER_TCP, 0};
+const unsigned char J2ME_SEC_Permission::messaging[9] = {
+    J2ME_SEC_PERM_SMS_SEND, J2ME_SEC_PERM_MMS_SEND, J2ME_SEC_PERM_CONNECTOR_SMS, J2ME_SEC_PERM_CONNECTOR_CBS,
+    J2ME_SEC_PERM_CONNECTOR_MMS, J2ME_SEC_PERM_SMS_RECEIVE, J2ME_SEC_PERM_CBS_RECEIVE, J2ME_SEC_PERM_MMS_RECEIVE, 0};
+const unsigned char J2ME_SEC_Permission::autoInvoke[3] = {J2ME_SEC_PERM_PUSH_REGISTRY, J2ME_SEC_PERM_CONTENT_HANDLER, 0};
+const unsigned char J2ME_SEC_Permission::localConn[6] = {
+    J2ME_SEC_PERM_COMM, J2ME_SEC_PERM_BLUETOOTH_CLIENT, J2ME_SEC_PERM_OBEX_CLIENT, J2ME_SEC_PERM_BLUETOOTH_SERVER,
+    J2ME_SEC_PERM_OBEX_SERVER, 0};
+const unsigned char J2ME_SEC_Permission::mmRecord[3] = {J2ME_SEC_PERM_RECORD_CONTROL, J2ME_SEC_PERM_VIDEO_SNAPSHOT, 0};
+const unsigned char J2ME_SEC_Permission::readData[7] = {
+    J2ME_SEC_PERM_FILE_READ, J2ME_SEC_PERM_CONTACT_READ, J2ME_SEC_PERM_EVENT_READ, J2ME_SEC_PERM_TODO_READ,
+    J2ME_SEC_PERM_PHONEBOOK_READ, J2ME_SEC_PERM_SMS_ACCESS_READ, 0};
+const unsigned char J2ME_SEC_Permission::writeData[7] = {
+    J2ME_SEC_PERM_FILE_WRITE, J2ME_SEC_PERM_CONTACT_WRITE, J2ME_SEC_PERM_EVENT_WRITE, J2ME_SEC_PERM_TODO_WRITE,
+    J2ME_SEC_PERM_PHONEBOOK_WRITE, J2ME_SEC_PERM_SMS_ACCESS_WRITE, 0};
+const unsigned char J2ME_SEC_Permission::location[8] = {
+    J2ME_SEC_PERM_LOCATION, J2ME_SEC_PERM_ORIENTATION, J2ME_SEC_PERM_PROXIMITY_LISTENER, J2ME_SEC_PERM_LANDMARK_READ,
+    J2ME_SEC_PERM_LANDMARK_WRITE, J2ME_SEC_PERM_LANDMARK_CATEGORY, J2ME_SEC_PERM_LANDMARK_MANAGEMENT, 0};
+const unsigned char J2ME_SEC_Permission::smartCard[3] = {J2ME_SEC_PERM_APDU_AID, J2ME_SEC_PERM_JCRMI, 0};
+const unsigned char J2ME_SEC_Permission::authentication[2] = {J2ME_SEC_PERM_SIGNATURE_SERVICE, 0};
+const unsigned char J2ME_SEC_Permission::usat[2] = {J2ME_SEC_PERM_APDU_SAT, 0};
+const unsigned char J2ME_SEC_Permission::drm[2] = {J2ME_SEC_PERM_FILE_DRM, 0};
 
 const char* const J2ME_SEC_Permission::functionGroupNames[numPermGroup + 1] = {
     "Phone Call",

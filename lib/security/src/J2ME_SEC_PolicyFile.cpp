@@ -3,6 +3,7 @@
 #include "J2ME_SEC_Hash.h"
 #include "J2ME_SEC_Secrets.h"
 #include "J2ME_SEC_String.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -62,11 +63,11 @@ int J2ME_SEC_CreatePolicyFile(const char* path)
 {
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
     if (fd < 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     // The umask must not narrow the mode the other readers rely on.
     if (::fchmod(fd, 0660) != 0) {
         ::close(fd);
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     return fd;
 }
@@ -75,10 +76,10 @@ int J2ME_SEC_WriteDigestFile(const char* path, const QByteArray& digest)
 {
     const int fd = J2ME_SEC_CreatePolicyFile(path);
     if (fd < 0)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     bool ok = ::write(fd, digest.constData(), static_cast<size_t>(digest.size())) == digest.size();
     ok = (::close(fd) == 0) && ok;
-    return ok ? 0 : -1;
+    return ok ? 0 : J2ME_VEXU_ERR_FAILED;
 }
 
 int J2ME_SEC_ReadDigestFile(const char* path, QByteArray& digest)

@@ -32,13 +32,13 @@ int readRootHash(const QString& javaHome, const QString& secureFileId, QByteArra
     QByteArray data;
     if (J2ME_SEC_ReadSmallFile(J2ME_VEXU_GetSecureFilePath(javaHome, secureFileId, ".rh").constData(), kMaxRhBytes,
                                data) != 0)
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     QByteArray key, plain;
     if (J2ME_VEXU_GetSecureFileKey(secureFileId, key) != 0 || J2ME_VEXU_DecryptBuffer(key, data, plain) < 0)
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     // A record too short for the hash is as damaged as one that fails its checksum.
     if (plain.size() < J2ME_VEXU_RH_RECORD_SIZE)
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     hash = plain.left(J2ME_VEXU_RH_RECORD_SIZE);
     return 0;
 }
@@ -98,19 +98,19 @@ int J2ME_VEXU_CheckRootCert2(const unsigned short* secureFileId, unsigned int le
 {
     if (secureFileId == nullptr || domainName == nullptr || length > 0x7fffffffu) {
         SEC_LOG(VEXU_LOG_CRITICAL, "return error, qSuiteID=%s\n", "");
-        return -1;
+        return J2ME_VEXU_ERR_NOT_FOUND;
     }
     const QString id = QString::fromUtf16(reinterpret_cast<const char16_t*>(secureFileId),
                                           static_cast<qsizetype>(length));
     const int suiteId = J2ME_VEXU_GetSuiteIDByBrintossID(id);
     if (suiteId < 1) {
         SEC_LOG(VEXU_LOG_CRITICAL, "return error, qSuiteID=%s\n", id.toUtf8().constData());
-        return -1;
+        return J2ME_VEXU_ERR_NOT_FOUND;
     }
     bool trusted = false;
     if (J2ME_VEXU_IsTrusted(suiteId, trusted) != 0) {
         SEC_LOG(VEXU_LOG_CRITICAL, "J2ME_VEXU_IsTrusted() failed\n");
-        return -1;
+        return J2ME_VEXU_ERR_NOT_FOUND;
     }
     if (!trusted) {
         copyName(J2ME_SEC_Domain::typeNames[J2ME_SEC_DOMAIN_UNTRUSTED], domainName);
@@ -120,11 +120,11 @@ int J2ME_VEXU_CheckRootCert2(const unsigned short* secureFileId, unsigned int le
     QString javaHome, secureId;
     if (J2ME_VEXU_GetBrintossSuiteId(suiteId, javaHome, secureId) != 0) {
         SEC_LOG(VEXU_LOG_CRITICAL, "J2ME_VEXU_GetBrintosSuiteId() failed\n");
-        return -1;
+        return J2ME_VEXU_ERR_NOT_FOUND;
     }
     QByteArray hash;
     if (readRootHash(javaHome, secureId, hash) != 0)
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     return checkDomains(hash, domainName);
 }
 
@@ -138,7 +138,7 @@ int J2ME_VEXU_CheckRootCert(int suiteId)
     auto* units = new (std::nothrow) unsigned short[static_cast<size_t>(n) + 1];
     if (units == nullptr) {
         SEC_LOG(VEXU_LOG_CRITICAL, "out of memory\n");
-        return -1;
+        return J2ME_VEXU_ERR_NOT_FOUND;
     }
     for (qsizetype i = 0; i < n; ++i)
         units[i] = secureFileId.at(i).unicode();

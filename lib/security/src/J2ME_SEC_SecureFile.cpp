@@ -106,15 +106,15 @@ int J2ME_VEXU_GetSecureFileKey(const QString& secureFileId, QByteArray& key)
 {
     int size = 0;
     if (J2ME_VEXU_GenerateKey(secureFileId, nullptr, size, "MIDlet") != J2ME_VEXU_ENCRYPT_ERR_SPACE || size < 1)
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     char* buffer = new (std::nothrow) char[static_cast<size_t>(size)];
     if (buffer == nullptr)
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     const int result = J2ME_VEXU_GenerateKey(secureFileId, buffer, size, "MIDlet");
     if (result == 0)
         key = QByteArray(buffer, size - 1);
     delete[] buffer;
-    return result == 0 ? 0 : -2;
+    return result == 0 ? 0 : J2ME_VEXU_ERR_IO;
 }
 
 QByteArray J2ME_VEXU_GetSecureFilePath(const QString& javaHome, const QString& secureFileId, const char* extension)

@@ -1,5 +1,7 @@
 #include "J2ME_SEC_String.h"
 
+#include "platform/J2ME_VEXU_Results.h"
+
 #include <cstring>
 #include <new>
 
@@ -44,7 +46,7 @@ int J2ME_SEC_String::alloc()
     data = new (std::nothrow) unsigned char[static_cast<size_t>(length) + 1];
     if (data == nullptr) {
         length = 0;
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     data[length] = 0;
     return 0;
@@ -62,7 +64,7 @@ int J2ME_SEC_String::resize(int n)
 int J2ME_SEC_String::remove(int at, int n)
 {
     if (at < 0 || at >= length || n < 0 || n > length - at)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     if (n == 0)
         return 0;
     const int remaining = length - n;
@@ -73,7 +75,7 @@ int J2ME_SEC_String::remove(int at, int n)
     unsigned char* bytes = new (std::nothrow) unsigned char[static_cast<size_t>(remaining) + 1];
     if (bytes == nullptr) {
         clear();
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     std::memcpy(bytes, data, static_cast<size_t>(at));
     std::memcpy(bytes + at, data + at + n, static_cast<size_t>(remaining - at));
@@ -93,7 +95,7 @@ int J2ME_SEC_String::append(const void* bytes, int n)
     // The bytes may lie inside this string, so they are copied first.
     unsigned char* copy = new (std::nothrow) unsigned char[static_cast<size_t>(n)];
     if (copy == nullptr)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     std::memcpy(copy, bytes, static_cast<size_t>(n));
     unsigned char* bigger = nullptr;
     if (n <= 0x7fffffff - 1 - length)
@@ -101,7 +103,7 @@ int J2ME_SEC_String::append(const void* bytes, int n)
     if (bigger == nullptr) {
         delete[] copy;
         clear();
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     if (length > 0)
         std::memcpy(bigger, data, static_cast<size_t>(length));
@@ -138,7 +140,7 @@ int J2ME_SEC_String::equals(const J2ME_SEC_String& other) const
 int J2ME_SEC_String::setPos(int p)
 {
     if (p < 0 || p > length)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     pos = p;
     return 0;
 }

@@ -9,6 +9,8 @@
 #include "J2ME_SEC_Signature.h"
 #include "J2ME_SEC_String.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
+#include "suite/J2ME_VEXU_JarReader.h"
 #include "suite/J2ME_VEXU_SuiteProperties.h"
 
 #include <QByteArray>
@@ -82,21 +84,12 @@ bool permissionsDiffer(const QString& jad, const QString& manifest)
 }  // namespace
 
 J2ME_SEC_Suite::J2ME_SEC_Suite(J2ME_VEXU_SuiteProperties* jad, J2ME_VEXU_SuiteProperties* jar, const char* path)
-    : dm(nullptr), domain(nullptr), certPath(nullptr), signer(nullptr), signature(nullptr), perm(nullptr),
-      jadProps(jad), jarProps(jar), jarPath(path), selector(nullptr), _isSigned(0)
+    : jadProps(jad), jarProps(jar), jarPath(path), _isSigned(0)
 {
 }
 
-J2ME_SEC_Suite::~J2ME_SEC_Suite()
-{
-    delete[] selector;
-    delete perm;
-    delete signature;
-    delete signer;
-    delete certPath;
-    delete domain;
-    delete dm;
-}
+// Here, where the parts' types are complete.
+J2ME_SEC_Suite::~J2ME_SEC_Suite() = default;
 
 int J2ME_SEC_Suite::verify(int skipTime)
 {
@@ -120,7 +113,7 @@ int J2ME_SEC_Suite::verify(int skipTime)
 int J2ME_SEC_Suite::authenticate()
 {
     if (jarProps == nullptr || jarPath == nullptr || *jarPath == '\0')
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     // The signature counts only from the JAD: a manifest cannot sign itself.
     if (jadProps == nullptr || jadProps->jarRsaSha1.isEmpty()) {
         _isSigned = 0;
@@ -130,6 +123,12 @@ int J2ME_SEC_Suite::authenticate()
     if (!hasFirstCertificate(jadProps)) {
         SEC_LOG(VEXU_LOG_DBG, "authenticate : return J2ME_SEC_ERR_NOCERT; \n");
         return J2ME_SEC_ERR_NOCERT;
+    }
+    // A manifest too large to read comes as an empty record, against which
+    // the JAD's attributes (its permissions among them) would all pass.
+    if (J2ME_VEXU_JarReader(jarPath).manifestTooLarge() == 1) {
+        SEC_LOG(VEXU_LOG_DBG, "authenticate : manifest too large, return J2ME_SEC_ERR_ATTR_MISMATCH; \n");
+        return J2ME_SEC_ERR_ATTR_MISMATCH;
     }
     return checkSuiteAttr();
 }
@@ -180,14 +179,13 @@ int J2ME_SEC_Suite::checkSuiteAttr()
 int J2ME_SEC_Suite::initiate()
 {
     if (jadProps == nullptr || jarProps == nullptr)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     const QByteArray text = jadProps->jarRsaSha1.toUtf8();
-    auto* made = new (std::nothrow) J2ME_SEC_Signature(text.constData(), static_cast<int>(text.size()),
-                                                       J2ME_SEC_Base64::TEXT, J2ME_SEC_Signature::ALG_RSA_SHA1);
+    std::unique_ptr<J2ME_SEC_Signature> made(new (std::nothrow) J2ME_SEC_Signature(
+        text.constData(), static_cast<int>(text.size()), J2ME_SEC_Base64::TEXT, J2ME_SEC_Signature::ALG_RSA_SHA1));
     if (made == nullptr)
         return J2ME_SEC_ERR_SIGNATURE;
-    delete signature;
-    signature = made;
+    signature = std::move(made);
 
     // The manifest's lists win; the JAD's stand in for a list it lacks (which
     // checkSuiteAttr allows only when the JAD names none either).
@@ -202,9 +200,8 @@ int J2ME_SEC_Suite::initiate()
 
 int J2ME_SEC_Suite::buildCertPath()
 {
-    delete certPath;
     // Out of memory leaves no path, which the certificate check reports.
-    certPath = new (std::nothrow) J2ME_SEC_CertPath(0);
+    certPath.reset(new (std::nothrow) J2ME_SEC_CertPath(0));
     if (certPath == nullptr || jadProps == nullptr)
         return 0;
     for (const QString& entry : jadProps->certificateList) {
@@ -223,12 +220,11 @@ int J2ME_SEC_Suite::buildCertPath()
 
 int J2ME_SEC_Suite::genPermSelector(const QString& required, const QString& optional)
 {
-    char* made = new (std::nothrow) char[P::numPermission];
+    std::unique_ptr<char[]> made(new (std::nothrow) char[P::numPermission]);
     if (made == nullptr)
         return 1;
-    std::memset(made, 0, P::numPermission);
-    delete[] selector;
-    selector = made;
+    std::memset(made.get(), 0, P::numPermission);
+    selector = std::move(made);
     if (parsePermissionList(required, 1) != 0) {
         SEC_LOG(VEXU_LOG_DBG, " genPermSelector : return J2ME_SEC_ERR_UNKNOWN_PERMISSION; \n");
         return J2ME_SEC_ERR_UNKNOWN_PERMISSION;
@@ -247,7 +243,7 @@ int J2ME_SEC_Suite::parsePermissionList(const QString& list, char mark)
     if (list.isEmpty())
         return 0;
     if (selector == nullptr)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     QByteArray text = bytesOf(list);
     text.replace(' ', QByteArray()).replace('\t', QByteArray());
     int unknown = 0;
@@ -270,17 +266,21 @@ int J2ME_SEC_Suite::parsePermissionList(const QString& list, char mark)
 int J2ME_SEC_Suite::verifyCertificate(int skipTime)
 {
     if (dm == nullptr) {
-        auto* made = new (std::nothrow) J2ME_SEC_DomainManager();
+        std::unique_ptr<J2ME_SEC_DomainManager> made(new (std::nothrow) J2ME_SEC_DomainManager());
         if (made == nullptr || made->init() != 0) {
-            delete made;
             SEC_LOG(VEXU_LOG_DBG, "verifyCertificate : return J2ME_SEC_ERR_DOMAIN; \n");
             return J2ME_SEC_ERR_DOMAIN;
         }
-        dm = made;
+        dm = std::move(made);
     }
     if (certPath == nullptr)
         return J2ME_SEC_ERR_CERTPATH;
-    const int res = certPath->GetTrustCert(dm->domainList, domain, signer, skipTime);
+    // The path check replaces (and frees) the domain and signer it is given.
+    J2ME_SEC_Domain* foundDomain = domain.release();
+    J2ME_SEC_Certificate* foundSigner = signer.release();
+    const int res = certPath->GetTrustCert(dm->domainList, foundDomain, foundSigner, skipTime);
+    domain.reset(foundDomain);
+    signer.reset(foundSigner);
     SEC_LOG(VEXU_LOG_DBG, "verifyCertificate : GetTrustCert res = %d \n", res);
     switch (res) {
     case J2ME_SEC_CERTPATH_SUCCESS:
@@ -300,7 +300,7 @@ int J2ME_SEC_Suite::verifySignature()
 {
     if (signature == nullptr || signer == nullptr)
         return J2ME_SEC_ERR_SIGNATURE;
-    signature->setSigner(signer);
+    signature->setSigner(signer.get());
     const int res = signature->verifyFile(jarPath);
     if (res != 0) {
         SEC_LOG(VEXU_LOG_DBG, "verifySignature : verifyFile res = %d \n", res);
@@ -313,11 +313,11 @@ int J2ME_SEC_Suite::setDomainPermissions()
 {
     if (selector == nullptr || domain == nullptr || domain->permission == nullptr)
         return J2ME_SEC_ERR_PERMISSION;
-    auto* made = new (std::nothrow) J2ME_SEC_Permission(*domain->permission, selector);
+    std::unique_ptr<J2ME_SEC_Permission> made(new (std::nothrow) J2ME_SEC_Permission(*domain->permission,
+                                                                                      selector.get()));
     if (made == nullptr)
         return J2ME_SEC_ERR_PERMISSION;
-    delete perm;
-    perm = made;
+    perm = std::move(made);
     if (perm->status != 0) {
         SEC_LOG(VEXU_LOG_DBG, "setDomainPermissions : return J2ME_SEC_ERR_PERMISSION; \n");
         return J2ME_SEC_ERR_PERMISSION;
@@ -327,13 +327,10 @@ int J2ME_SEC_Suite::setDomainPermissions()
 
 int J2ME_SEC_Suite::setUntrustedPermissions()
 {
-    auto* made = new (std::nothrow) J2ME_SEC_Permission();
-    if (made == nullptr || made->record == nullptr) {
-        delete made;
+    std::unique_ptr<J2ME_SEC_Permission> made(new (std::nothrow) J2ME_SEC_Permission());
+    if (made == nullptr || made->record == nullptr)
         return J2ME_SEC_ERR_PERMISSION;
-    }
-    delete perm;
-    perm = made;
+    perm = std::move(made);
     std::memset(perm->record, P::NEVER, 3 * P::numPermission);
 
     J2ME_SEC_DomainManager manager;
@@ -357,7 +354,7 @@ int J2ME_SEC_Suite::setUntrustedPermissions()
 int J2ME_SEC_Suite::verifyJAD()
 {
     if (jadProps == nullptr)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     const int res = genPermSelector(jadProps->permissions, jadProps->permissionsOpt);
     if (res != 0)
         return res;

@@ -1,6 +1,8 @@
 #ifndef J2ME_SEC_SUITE_H
 #define J2ME_SEC_SUITE_H
 
+#include <memory>
+
 class QString;
 class J2ME_SEC_CertPath;
 class J2ME_SEC_Certificate;
@@ -33,21 +35,22 @@ constexpr int J2ME_SEC_SUITE_TEXT_SIZE = 256;
 // Whether a suite about to be installed is signed, whether its certificate
 // path and JAR signature hold, its protection domain and permission levels.
 // Made on the stack for one install or one preview: construct, call verify
-// (or verifyJAD) once, read the accessors, delete.
+// (or verifyJAD) once, read the accessors, delete. Each part is allocated
+// without throwing: running out of memory has a result of its own.
 class J2ME_SEC_Suite {
 public:
-    J2ME_SEC_DomainManager* dm;   // owned; made by the first certificate check
-    J2ME_SEC_Domain* domain;      // owned; the domain of a signed suite, else null
-    J2ME_SEC_CertPath* certPath;  // owned; the JAD's chains
-    J2ME_SEC_Certificate* signer; // owned; found by the path check
-    J2ME_SEC_Signature* signature;  // owned
-    J2ME_SEC_Permission* perm;    // owned; the suite's permission set
+    std::unique_ptr<J2ME_SEC_DomainManager> dm;  // made by the first certificate check
+    std::unique_ptr<J2ME_SEC_Domain> domain;     // the domain of a signed suite, else null
+    std::unique_ptr<J2ME_SEC_CertPath> certPath; // the JAD's chains
+    std::unique_ptr<J2ME_SEC_Certificate> signer;  // found by the path check
+    std::unique_ptr<J2ME_SEC_Signature> signature;
+    std::unique_ptr<J2ME_SEC_Permission> perm;   // the suite's permission set
     J2ME_VEXU_SuiteProperties* jadProps;  // not owned; may be null
     J2ME_VEXU_SuiteProperties* jarProps;  // not owned
     const char* jarPath;          // not owned
-    // Owned, J2ME_SEC_Permission::numPermission bytes: per permission 0 not
+    // J2ME_SEC_Permission::numPermission bytes: per permission 0 not
     // requested, 1 required, 2 optional.
-    char* selector;
+    std::unique_ptr<char[]> selector;
     int _isSigned;                // 1 when the JAD carries MIDlet-Jar-RSA-SHA1
 
     J2ME_SEC_Suite(J2ME_VEXU_SuiteProperties* jadProps, J2ME_VEXU_SuiteProperties* jarProps, const char* jarPath);

@@ -8,6 +8,7 @@
 #include "RES_TEXT_Reader.h"
 #include "ZNoticeDlg.h"
 
+#include <memory>
 #include <new>
 
 namespace {
@@ -159,41 +160,28 @@ void J2ME_VEXU_Error_Message(int code, const QString& name)
         return;
 
     if (shown.kind == ShowMessage) {
-        ZMessageDlg* dialog = new (std::nothrow)
-            ZMessageDlg(shown.header, shown.text, ZMessageDlg::TypeError, 0, nullptr, nullptr, true, 0);
-        if (!dialog)
-            return;
-        dialog->exec();
-        delete dialog;
+        ZMessageDlg dialog(shown.header, shown.text, ZMessageDlg::TypeError, 0, nullptr, nullptr, true, 0);
+        dialog.exec();
         return;
     }
 
-    ZNoticeDlg* dialog = new (std::nothrow)
-        ZNoticeDlg(ZNoticeDlg::Notice, shown.text, QString(), nullptr, nullptr, true, 0, true);
-    if (!dialog)
-        return;
-    // Only "already exists" is mirrored on the outer display, while it is up.
-    CLI::AMClient* client = nullptr;
+    ZNoticeDlg dialog(ZNoticeDlg::Notice, shown.text, QString(), nullptr, nullptr, true, 0, true);
+    // Only "already exists" is mirrored on the outer display, while it is up:
+    // the client goes before the dialog.
+    std::unique_ptr<CLI::AMClient> client;
     if (code == VEXU_INSTALL_ALREADY_EXISTS) {
-        client = new (std::nothrow) CLI::AMClient(nullptr, nullptr);
-        if (client)
-            client->displayInfo(CLI::AM_INFO_NOTICE, QString());
+        client = std::make_unique<CLI::AMClient>(nullptr, nullptr);
+        client->displayInfo(CLI::AM_INFO_NOTICE, QString());
     }
-    dialog->exec();
-    delete client;
-    delete dialog;
+    dialog.exec();
 }
 
 void J2ME_VEXU_MessageBox(const QString& header, const QString& text)
 {
     if (text.isEmpty())
         return;
-    ZMessageDlg* dialog =
-        new (std::nothrow) ZMessageDlg(header, text, ZMessageDlg::TypeError, 0, nullptr, nullptr, true, 0);
-    if (!dialog)
-        return;
-    dialog->exec();
-    delete dialog;
+    ZMessageDlg dialog(header, text, ZMessageDlg::TypeError, 0, nullptr, nullptr, true, 0);
+    dialog.exec();
 }
 
 void J2ME_VEXU_NoticeBox(const QString& title, const QString& text)
@@ -201,24 +189,21 @@ void J2ME_VEXU_NoticeBox(const QString& title, const QString& text)
     (void)title;
     if (text.isEmpty())
         return;
-    ZNoticeDlg* dialog =
-        new (std::nothrow) ZNoticeDlg(ZNoticeDlg::Notice, QString(""), text, nullptr, nullptr, true, 0, true);
-    if (!dialog)
-        return;
-    dialog->exec();
-    delete dialog;
+    ZNoticeDlg dialog(ZNoticeDlg::Notice, QString(""), text, nullptr, nullptr, true, 0, true);
+    dialog.exec();
 }
 
 int J2ME_VEXU_GeneralChooseDialog(const QString& header, const QString& text, const QString& leftText,
                                   const QString& rightText)
 {
-    ZMessageDlg* dialog =
-        new (std::nothrow) ZMessageDlg(header, text, ZMessageDlg::TypeQuestion, 0, nullptr, nullptr, true, 0);
+    // A dialog that cannot be made answers 0.
+    std::unique_ptr<ZMessageDlg> dialog(
+        new (std::nothrow) ZMessageDlg(header, text, ZMessageDlg::TypeQuestion, 0, nullptr, nullptr, true, 0));
     if (!dialog)
         return 0;
     dialog->setSoftkeyText(leftText, rightText);
     const int result = dialog->exec();
-    delete dialog;
+    dialog.reset();
     VEXU_LOG(VEXU_LOG_INFO, "J2ME_VEXU_GeneralChooseDialog: end:  result=%d\n\n", result);
     return result;
 }
@@ -227,8 +212,9 @@ int J2ME_VEXU_InstallConfirmDialog(const QString& text, const QString& header, c
                                    const QString& rightText, bool& accepted)
 {
     accepted = false;
-    ZMessageDlg* dialog =
-        new (std::nothrow) ZMessageDlg(header, text, ZMessageDlg::TypeQuestion, 0, nullptr, nullptr, true, 0);
+    // A dialog that cannot be made leaves `accepted` false.
+    std::unique_ptr<ZMessageDlg> dialog(
+        new (std::nothrow) ZMessageDlg(header, text, ZMessageDlg::TypeQuestion, 0, nullptr, nullptr, true, 0));
     if (!dialog)
         return 0;
     dialog->setSoftkeyText(leftText, rightText);
@@ -236,7 +222,6 @@ int J2ME_VEXU_InstallConfirmDialog(const QString& text, const QString& header, c
     if (!icon.isNull())
         dialog->setTitleIcon(icon);
     accepted = dialog->exec() == 1;
-    delete dialog;
     return 0;
 }
 
@@ -245,13 +230,13 @@ int J2ME_VEXU_DoubleScreenChooseDialog(ZMessageDlg::MessageDlgType type, const Q
                                        const QString& rightText, int& endKeyFlag, int endKeyMode)
 {
     endKeyFlag = 0;
-    J2ME_VEXU_DoubleScreenDlg* dialog = new (std::nothrow) J2ME_VEXU_DoubleScreenDlg(
-        VEXU_DS_MODE_CHOOSE, type, header, text, leftText, rightText, QString(""), nullptr, nullptr, true, 0);
+    // A dialog that cannot be made answers 0 with the end-key flag 0.
+    std::unique_ptr<J2ME_VEXU_DoubleScreenDlg> dialog(new (std::nothrow) J2ME_VEXU_DoubleScreenDlg(
+        VEXU_DS_MODE_CHOOSE, type, header, text, leftText, rightText, QString(""), nullptr, nullptr, true, 0));
     if (!dialog)
         return 0;
     dialog->setEndKeyMode(endKeyMode);
     const int result = dialog->exec();
     endKeyFlag = dialog->isEndKeyPressed();
-    delete dialog;
     return result;
 }

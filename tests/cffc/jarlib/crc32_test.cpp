@@ -18,14 +18,17 @@ TEST(Crc32, CheckValueOfTheStandardString)
 }
 
 // Every length and start alignment around the 16-byte folding steps and the
-// lane set-up of the carry-less path, against the bit-by-bit oracle.
+// lane set-ups of the carry-less paths (one lane from 16 bytes, four from 64,
+// eight from 128 where 256-bit multiplication is there), against the
+// bit-by-bit oracle.
 TEST(Crc32, FastPathsAgreeWithBitwiseAtEveryLengthAndAlignment)
 {
     const QByteArray data = randomBytes(4096 + 64, 7);
     for (size_t start = 0; start < 16; ++start) {
         for (size_t len : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(15), size_t(63), size_t(64), size_t(127),
                            size_t(128), size_t(129), size_t(143), size_t(191), size_t(200), size_t(255), size_t(256),
-                           size_t(1000), size_t(4095), size_t(4096)}) {
+                           size_t(1000), size_t(4095), size_t(4096), size_t(16), size_t(17), size_t(31), size_t(32),
+                           size_t(48), size_t(79), size_t(383), size_t(384), size_t(385), size_t(511)}) {
             SCOPED_TRACE(testing::Message() << "start " << start << " length " << len);
             const char* p = data.constData() + start;
             const uint32_t want = JAR_crc32Bitwise(0, p, len);

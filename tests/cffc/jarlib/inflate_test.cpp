@@ -337,7 +337,20 @@ std::vector<StreamCase> handMadeStreams()
         dynamicHeader(w, true, 257, 1, syms);
         w.putCode(0, 1);  // 'a'
         w.putCode(2, 2);  // end of block
-        rows.push_back({"no distance code at all", w.bytes(), 1, 0, {}});
+        rows.push_back({"no distance code: a block of literals only", w.bytes(), 1, 1, "a"});
+    }
+    {
+        BitWriter w;  // the same, with a length code that finds no distance code
+        std::vector<uint8_t> lens = incompleteLitLens();
+        lens.push_back(2);  // 257, length 3
+        auto syms = plainLengths(lens);
+        syms.push_back({0});
+        dynamicHeader(w, true, 258, 1, syms);
+        w.putCode(0, 1);  // 'a'
+        w.putCode(3, 2);  // length 3
+        w.putCode(0, 1);  // where a distance code would be
+        w.putCode(2, 2);  // end of block
+        rows.push_back({"a length in a block without distance codes", w.bytes(), 4, 0, {}});
     }
     for (bool hole : {false, true}) {
         BitWriter w;

@@ -3,10 +3,13 @@
 #include "PhoneTree.h"
 
 #include "jarlib/jar.h"
+#include "jarlib/jar_crc32.h"
 
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+
+#include <zlib.h>
 
 #include <cstdlib>
 #include <random>
@@ -155,6 +158,111 @@ TEST(JarFile, FirstOfTwoEntriesWithTheSameNameWins)
     EXPECT_EQ(jar.entry("x"), "first");
 }
 
+// Lookups go through an index built at the open; what they find must be
+// what a walk of the central directory finds: the first entry of the name
+// from the starting header on (a copy of the info whose centralDirOffset is
+// a header of the directory, as the JAR reader makes one), the manifest's
+// name in any case. The entries' data tell which entry was found.
+TEST(JarFile, LookupsFindWhatAWalkFromTheirStartFinds)
+{
+    const QList<QByteArray> stored = {"a/B.class", "meta-inf/manifest.mf", "x", "META-INF/MANIFEST.MF", "a/B.class",
+                                      "",          "x",                    "META-INF/Manifest.MF", "a/b.class", "x"};
+    QList<ZipEntry> entries;
+    for (int i = 0; i < stored.size(); ++i)
+        entries.append({stored[i], "entry " + QByteArray::number(i), i % 2 ? 0u : 8u});
+    const QByteArray zip = buildZip(entries);
+    JarFile jar(zip);
+    ASSERT_EQ(jar.open(), 1);
+
+    // The oracle: the central headers' positions, from the bytes.
+    QList<long> headers;
+    const auto u16 = [&](long at) { return long(uchar(zip.at(qsizetype(at)))) | long(uchar(zip.at(qsizetype(at + 1)))) << 8; };
+    const QByteArray centralSignature("PK\x01\x02", 4);
+    for (long pos = jar.info_.centralDirOffset; pos + 46 <= zip.size() && zip.mid(qsizetype(pos), 4) == centralSignature;) {
+        headers.append(pos);
+        pos += 46 + u16(pos + 28) + u16(pos + 30) + u16(pos + 32);
+    }
+    ASSERT_EQ(headers.size(), stored.size());
+    const QList<QByteArray> wanted = {"a/B.class", "a/b.class", "A/B.CLASS", "x", "", "META-INF/MANIFEST.MF",
+                                      "meta-inf/MANIFEST.mf", "META-INF/MANIFEST.MFX", "missing"};
+    for (int start = 0; start < headers.size(); ++start) {
+        JAR_INFO_T from = jar.info_;
+        from.centralDirOffset = headers[start];
+        for (const QByteArray& name : wanted) {
+            SCOPED_TRACE(testing::Message() << "\"" << name.constData() << "\" from header " << start);
+            QByteArray expected = "<null>";
+            for (int i = start; i < stored.size(); ++i) {
+                const bool manifest = name.size() >= 20 && name.left(20).toUpper() == "META-INF/MANIFEST.MF";
+                if (stored[i] == name || (manifest && stored[i].toUpper() == name.toUpper())) {
+                    expected = "entry " + QByteArray::number(i);
+                    break;
+                }
+            }
+            long size = -1;
+            void* p = JAR_getEntry(name.constData(), &from, &size);
+            EXPECT_EQ(p ? QByteArray(static_cast<const char*>(p), qsizetype(size)) : QByteArray("<null>"), expected);
+            std::free(p);
+        }
+    }
+    // A start that is no header: nothing there to match.
+    JAR_INFO_T inside = jar.info_;
+    inside.centralDirOffset = headers[1] + 1;
+    long size = -1;
+    EXPECT_EQ(JAR_getEntry("x", &inside, &size), nullptr);
+    EXPECT_EQ(size, 0);
+}
+
+// Every size and offset of the headers is checked against the end of the
+// file before the bytes are touched (the sanitizer sees a read past the
+// file's bytes): entries whose local header or data lie past the end are
+// refused, the others still read.
+TEST(JarFile, OffsetsAndSizesPastTheEndOfTheFileAreRefused)
+{
+    const QByteArray good = buildZip({{"a", "first entry", 8}, {"b", "second entry", 8}});
+    const qsizetype centralA = good.size() - 22 - (46 + 1) * 2;
+    const auto withCentral32 = [&](int field, uint32_t value) {
+        QByteArray zip = good;
+        for (int i = 0; i < 4; ++i)
+            zip[centralA + field + i] = char((value >> (8 * i)) & 0xFF);
+        return zip;
+    };
+    const uint32_t length = uint32_t(good.size());
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } rows[] = {
+        {"local header at the end of the file", withCentral32(42, length)},
+        {"local header cut by the end of the file", withCentral32(42, length - 10)},
+        {"local header far past the end", withCentral32(42, 0xFFFFFFF0u)},
+        {"compressed size past the end", withCentral32(20, 0xFFFFFFF0u)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        JarFile jar(row.bytes);
+        ASSERT_EQ(jar.open(), 1);
+        EXPECT_EQ(jar.entry("a"), "<null>");
+        EXPECT_EQ(jar.entry("b"), "second entry");
+    }
+}
+
+// With many entries every one is found by its name (the index, not a walk
+// per lookup), and the walk gives them all in order.
+TEST(JarFile, EveryEntryOfALargeArchiveIsFoundByName)
+{
+    QList<ZipEntry> entries;
+    QStringList names;
+    for (int i = 0; i < 5000; ++i) {
+        const QByteArray name = "p" + QByteArray::number(i % 13) + "/C" + QByteArray::number(i) + ".class";
+        entries.append({name, QByteArray::number(i), 0});
+        names << QString::fromLatin1(name);
+    }
+    JarFile jar(buildZip(entries));
+    ASSERT_EQ(jar.open(), 1);
+    for (int i = 0; i < entries.size(); ++i)
+        ASSERT_EQ(jar.entry(entries[i].name.constData()), QByteArray::number(i)) << i;
+    EXPECT_EQ(jar.names(), names);
+}
+
 TEST(JarFile, NamesOfAnyLengthAreReadWhole)
 {
     const QByteArray longName = "dir/" + QByteArray(600, 'n') + ".class";
@@ -230,8 +338,10 @@ TEST(JarFile, DamagedOrUnsupportedEntriesAreRefused)
     ZipEntry truncatedStream{"trunc", text, 8};
     truncatedStream.compressed = z.left(z.size() - 3);
 
+    // The cut entry comes last: before another, its claimed data would
+    // overlap that entry's local header, which refuses the whole archive.
     const QList<ZipEntry> entries = {encrypted, sizesDiffer, method12, badCrc, badStoredCrc, oneMore, oneLess,
-                                     truncatedStream, tooBig, cut, {"good", "still read", 8}};
+                                     truncatedStream, tooBig, {"good", "still read", 8}, cut};
     JarFile jar(buildZip(entries));
     ASSERT_EQ(jar.open(), 1);
     for (const ZipEntry& e : entries) {
@@ -280,6 +390,119 @@ TEST(JarFile, HighlyCompressedEntryIsRead)
     JarFile jar(buildZip({{"zeros", zeros, 8, 9}}));
     ASSERT_EQ(jar.open(), 1);
     EXPECT_TRUE(jar.entry("zeros") == zeros);
+}
+
+// Raw DEFLATE of `size` zero bytes, made a mebibyte at a time so that the
+// test never holds them: the compressed form is about a thousandth of it.
+QByteArray zeroBomb(size_t size, uint32_t* crc)
+{
+    const QByteArray chunk(1 << 20, '\0');
+    z_stream z = {};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out;
+    char buffer[1 << 16];
+    *crc = 0;
+    for (size_t left = size;;) {
+        const size_t n = left < size_t(chunk.size()) ? left : size_t(chunk.size());
+        *crc = JAR_crc32(*crc, chunk.constData(), n);
+        left -= n;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.constData()));
+        z.avail_in = uInt(n);
+        int r;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = sizeof buffer;
+            r = deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+            out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+        } while (z.avail_out == 0 || (left == 0 && r != Z_STREAM_END));
+        if (left == 0)
+            break;
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+// An entry above the ceiling is refused before anything is allocated or
+// inflated for it, and the reason is told apart from a missing or damaged
+// entry; a limit of its own lets a caller read a small entry (the manifest)
+// without the ceiling.
+TEST(JarFile, EntriesAboveTheCeilingAreRefusedAsTooLarge)
+{
+    uint32_t crc = 0;
+    ZipEntry bomb{"bomb", {}, 8};
+    bomb.compressed = zeroBomb(size_t(JAR_DEFAULT_ENTRY_CEILING) + 1, &crc);
+    bomb.sizeOverride = JAR_DEFAULT_ENTRY_CEILING + 1;
+    bomb.crcXor = crc;  // the CRC of no data is 0
+    ZipEntry damaged{"damaged", "abc", 8};
+    damaged.crcXor = 1;
+    const QByteArray text = sampleText(1001, 9);
+    JarFile jar(buildZip({bomb, damaged, {"stored", text.left(1000), 0}, {"deflated", text, 8}}));
+    ASSERT_EQ(jar.open(), 1);
+    EXPECT_EQ(jar.info_.entryCeiling, JAR_DEFAULT_ENTRY_CEILING);
+    EXPECT_EQ(jar.entry("bomb"), "<null>");
+
+    jar.info_.entryCeiling = 1000;
+    EXPECT_EQ(jar.entry("stored"), text.left(1000));
+    EXPECT_EQ(jar.entry("deflated"), "<null>");
+
+    const struct {
+        const char* name;
+        long limit;
+        JAR_ENTRY_RESULT_T result;
+    } rows[] = {
+        {"bomb", JAR_DEFAULT_ENTRY_CEILING, JAR_ENTRY_TOO_LARGE},
+        {"deflated", 1000, JAR_ENTRY_TOO_LARGE},
+        {"deflated", 1001, JAR_ENTRY_READ},
+        {"stored", 999, JAR_ENTRY_TOO_LARGE},
+        {"damaged", 1000, JAR_ENTRY_REFUSED},
+        {"none", 1000, JAR_ENTRY_MISSING},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.name << " within " << row.limit);
+        long size = -1;
+        JAR_ENTRY_RESULT_T result = JAR_ENTRY_READ;
+        void* p = JAR_readEntry(row.name, &jar.info_, row.limit, &size, &result);
+        EXPECT_EQ(result, row.result);
+        EXPECT_EQ(p != nullptr, row.result == JAR_ENTRY_READ);
+        EXPECT_EQ(size, row.result == JAR_ENTRY_READ ? long(text.size()) : 0);
+        std::free(p);
+    }
+}
+
+// Many entries over one local header (or data running into the next entry's
+// header) would make one stored class cost its size once per entry: such an
+// archive is refused at the open, with the failure line.
+TEST(JarFile, ArchivesWhoseEntriesOverlapAreRefused)
+{
+    const QByteArray good = buildZip({{"a", "one", 0}, {"b", "two", 0}, {"c", "three", 0}});
+    const qsizetype centralB = good.size() - 22 - (46 + 1) * 2;
+    auto withLocalOffset = [&](qsizetype central, uint32_t offset) {
+        QByteArray zip = good;
+        for (int i = 0; i < 4; ++i)
+            zip[central + 42 + i] = char((offset >> (8 * i)) & 0xFF);
+        return zip;
+    };
+    ZipEntry longer{"a", "one", 8};
+    longer.compressedOverride = zlibDeflate("one", 6).size() + 1;  // into the next local header
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int opens;
+    } rows[] = {
+        {"entries side by side", good, 1},
+        {"two entries over one local header", withLocalOffset(centralB, 0), 0},
+        {"a local header inside another entry's data", withLocalOffset(centralB, 30 + 1 + 1), 0},
+        {"data running into the next local header", buildZip({longer, {"b", "two", 0}}), 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        JarFile jar(row.bytes);
+        EXPECT_EQ(jar.open(), row.opens);
+        if (row.opens == 0) {
+            EXPECT_EQ(jar.info_.file, nullptr);
+            EXPECT_TRUE(jar.output().contains(")\nFailure return at Line ")) << jar.output().constData();
+        }
+    }
 }
 
 TEST(JarFile, ArchiveAfterOtherDataOpensWithItsBaseOffset)

@@ -162,9 +162,7 @@ Verdicts decodeAll(const std::vector<uint8_t>& stream, size_t available, size_t 
     } else if (a == 1) {
         EXPECT_TRUE(zlibRefusesWhatWeTake(v.message)) << what << ": we take what zlib refuses with \"" << v.message << "\"";
     } else if (v.ok) {
-        // The one known case: a dynamic block whose distance lengths are all
-        // 0, which zlib takes when no match follows and we refuse. These
-        // seeds meet none.
+        // We refuse nothing that zlib decodes whole.
         ADD_FAILURE() << what << ": zlib takes what we refuse";
     }
     return {a, v.ok};

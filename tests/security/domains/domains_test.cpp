@@ -66,7 +66,7 @@ QByteArray deviceRecord(const char* name, int type, const Root* root)
 
 // The 106 bytes a saved record holds for a domain type with the built-in
 // tables: per permission its group's default level, twice.
-QByteArray savedLevels(const char groupDefaults[13])
+QByteArray savedLevels(const char groupDefaults[J2ME_SEC_GROUP_COUNT])
 {
     QByteArray levels(53, 0);
     for (int g = 0; g < 13; ++g) {
@@ -75,8 +75,9 @@ QByteArray savedLevels(const char groupDefaults[13])
     }
     return levels + levels;
 }
-const char kTrustedDefaults[13] = {0x10, 0x08, 0x10, 0x08, 0x08, 0x08, 0x10, 0x10, 0x10, 0x08, 0x08, 0, 0};
-const char kUntrustedDefaults[13] = {0x10, 0x08, 0x10, 0x08, 0x08, 0x10, 0, 0x10, 0x10, 0, 0, 0, 0};
+const char kTrustedDefaults[J2ME_SEC_GROUP_COUNT] = {0x10, 0x08, 0x10, 0x08, 0x08, 0x08, 0x10,
+                                                     0x10, 0x10, 0x08, 0x08, 0,    0};
+const char kUntrustedDefaults[J2ME_SEC_GROUP_COUNT] = {0x10, 0x08, 0x10, 0x08, 0x08, 0x10, 0, 0x10, 0x10, 0, 0, 0, 0};
 
 const QByteArray kUntrustedRecord = "domain: Untrusted\n4\n1\n" + savedLevels(kUntrustedDefaults).toBase64() + "\n\n";
 
@@ -272,7 +273,7 @@ TEST_F(PolicyTest, AChangedDeviceFileRebuildsThePolicyAndTheTables)
         if (before == QueryFirst) {
             J2ME_SEC_Permission query(4);
             ASSERT_EQ(query.status, 0);
-            EXPECT_EQ(query.record[2], P::BLANKET);
+            EXPECT_EQ(query.record[J2ME_SEC_PERM_HTTP], P::BLANKET);
             EXPECT_EQ(file("._devdomainHC.txt"), oldDigest) << "the query must not use the change up";
         }
 
@@ -281,12 +282,13 @@ TEST_F(PolicyTest, AChangedDeviceFileRebuildsThePolicyAndTheTables)
         EXPECT_EQ(file("._permission.dat").mid(4 * 26 + 2, 4).toHex(), QByteArray("0404").append("0000"));
         const J2ME_SEC_Domain* untrusted = manager->domainList->next;
         ASSERT_NE(untrusted, nullptr);
-        EXPECT_EQ(untrusted->permission->record[2], P::BLANKET);
-        EXPECT_EQ(untrusted->permission->record[47], 0) << "groups the section leaves out are not granted";
+        EXPECT_EQ(untrusted->permission->record[J2ME_SEC_PERM_HTTP], P::BLANKET);
+        EXPECT_EQ(untrusted->permission->record[J2ME_SEC_PERM_PHONE], 0)
+            << "groups the section leaves out are not granted";
 
         ASSERT_EQ(initInNewProcess(), 0);
         ASSERT_NE(manager->domainList->next, nullptr);
-        EXPECT_EQ(manager->domainList->next->permission->record[2], P::BLANKET);
+        EXPECT_EQ(manager->domainList->next->permission->record[J2ME_SEC_PERM_HTTP], P::BLANKET);
     }
 }
 

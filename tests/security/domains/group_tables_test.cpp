@@ -37,7 +37,7 @@ const char kBuiltIn[7][26] = {
 QByteArray tableOf(int type)
 {
     J2ME_SEC_DomainManager manager;
-    char out[13][2];
+    char out[J2ME_SEC_GROUP_COUNT][2];
     if (manager.getDomainPermissions(out, type) != 0)
         return QByteArray();
     return QByteArray(&out[0][0], 26);

@@ -74,7 +74,7 @@ TEST_F(PolicyMutation, DamagedDeviceFilesGiveWholeDomainsOrAFailure)
         J2ME_SEC_DomainManager manager;
         ASSERT_EQ(manager.setPaths(), 0);
         EXPECT_EQ(manager.parseDevDomainGroups(), 0);
-        char table[13][2];
+        char table[J2ME_SEC_GROUP_COUNT][2];
         for (int type = 0; type < J2ME_SEC_DOMAIN_TYPE_COUNT; ++type) {
             EXPECT_EQ(manager.getDomainPermissions(table, type), 0);
         }

@@ -21,9 +21,11 @@ bool isDefinitionLevel(unsigned char level)
 TEST(PermissionMutation, DamagedDefinitionsGiveUsableSetsOfKnownLevels)
 {
     PhoneTree tree;
-    const QByteArray lines = QByteArray("allow: ") + P::names[2] + ", " + P::names[4] + "\n"
-                             + "blanket: " + P::names[10] + ", " + P::names[13] + " (session)\n"
-                             + "oneshot: " + P::names[47] + ", (oneshot)\n" + "session: " + P::names[24] + "\n";
+    const QByteArray lines =
+        QByteArray("allow: ") + P::names[J2ME_SEC_PERM_HTTP] + ", " + P::names[J2ME_SEC_PERM_HTTPS] + "\n"
+        + "blanket: " + P::names[J2ME_SEC_PERM_PUSH_REGISTRY] + ", " + P::names[J2ME_SEC_PERM_SMS_SEND] + " (session)\n"
+        + "oneshot: " + P::names[J2ME_SEC_PERM_PHONE] + ", (oneshot)\n"
+        + "session: " + P::names[J2ME_SEC_PERM_APDU_SAT] + "\n";
     QByteArray levels(2 * P::numPermission, '\0');
     for (int i = 0; i < levels.size(); ++i)
         levels[i] = static_cast<char>(i % 3 == 0 ? P::BLANKET : P::NEVER);

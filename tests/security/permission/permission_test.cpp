@@ -60,7 +60,7 @@ TEST_F(Permission, TablesHoldTheNamesGroupsAndWords)
     EXPECT_STREQ(P::names[kPush], "javax.microedition.io.PushRegistry");
     EXPECT_STREQ(P::names[kUsat], "javax.microedition.apdu.sat");
     EXPECT_STREQ(P::names[kPhone], "com.qeltrane.phone");
-    EXPECT_STREQ(P::names[52], "com.qeltrane.io.file.drm");
+    EXPECT_STREQ(P::names[J2ME_SEC_PERM_FILE_DRM], "com.qeltrane.io.file.drm");
     QSet<QByteArray> distinct;
     for (int i = 0; i < P::numPermission; ++i)
         distinct.insert(name(i));

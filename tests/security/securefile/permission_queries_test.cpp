@@ -21,7 +21,11 @@ using P = J2ME_SEC_Permission;
 constexpr char N = 0x00, A = 0x01, BG = 0x02, B = 0x04, S = 0x08, O = 0x10, DS = 0x20, D = 0x40;
 constexpr char UD = static_cast<char>(0x80);
 
-const QList<int> kNetAccess = {2, 4, 7, 8, 3, 6, 5, 43, 46};
+const QList<int> kNetAccess = {
+    J2ME_SEC_PERM_HTTP,   J2ME_SEC_PERM_HTTPS,         J2ME_SEC_PERM_DATAGRAM,        J2ME_SEC_PERM_DATAGRAM_RECEIVER,
+    J2ME_SEC_PERM_SOCKET, J2ME_SEC_PERM_SERVER_SOCKET, J2ME_SEC_PERM_SSL,             J2ME_SEC_PERM_OBEX_CLIENT_TCP,
+    J2ME_SEC_PERM_OBEX_SERVER_TCP,
+};
 
 QByteArray levelsWith(std::initializer_list<std::pair<int, char>> set, char fill = N)
 {
@@ -88,15 +92,18 @@ TEST(IsPermissionAllowed, AcceptsRefusalsGrantedLevelsAndTheMessagingExceptions)
         char mask;
         int allowed;
     };
+    const int http = J2ME_SEC_PERM_HTTP;
     const Case cases[] = {
-        {2, N, N, 1},     {2, D, N, 1},      {2, UD, N, 1},     // a refusal always fits
-        {2, S, O | S, 1}, {2, B, O | S, 0},  {2, A, A, 1},      {2, A, O | S | B, 0},
-        {2, BG, B, 1},    {2, BG, O | S, 0}, {2, DS, S, 1},     {2, DS, O | B, 0},
-        {11, BG, O, 1},   {12, BG, S, 1},    {14, BG, O, 1},    {15, BG, S, 1},
-        {18, BG, O, 1},   {20, BG, O, 1},    {13, BG, O, 0},    {19, BG, S, 0},
-        {11, BG, A, 0},   {11, DS, O, 0},
+        {http, N, N, 1},     {http, D, N, 1},      {http, UD, N, 1},     // a refusal always fits
+        {http, S, O | S, 1}, {http, B, O | S, 0},  {http, A, A, 1},      {http, A, O | S | B, 0},
+        {http, BG, B, 1},    {http, BG, O | S, 0}, {http, DS, S, 1},     {http, DS, O | B, 0},
+        {J2ME_SEC_PERM_CONNECTOR_SMS, BG, O, 1},   {J2ME_SEC_PERM_CONNECTOR_CBS, BG, S, 1},
+        {J2ME_SEC_PERM_SMS_RECEIVE, BG, O, 1},     {J2ME_SEC_PERM_CBS_RECEIVE, BG, S, 1},
+        {J2ME_SEC_PERM_CONNECTOR_MMS, BG, O, 1},   {J2ME_SEC_PERM_MMS_RECEIVE, BG, O, 1},
+        {J2ME_SEC_PERM_SMS_SEND, BG, O, 0},        {J2ME_SEC_PERM_MMS_SEND, BG, S, 0},
+        {J2ME_SEC_PERM_CONNECTOR_SMS, BG, A, 0},   {J2ME_SEC_PERM_CONNECTOR_SMS, DS, O, 0},
         // No such permission: nothing fits.
-        {-1, N, A, 0},    {53, N, A, 0},     {53, A, A, 0},
+        {-1, N, A, 0},    {J2ME_SEC_PERM_COUNT, N, A, 0},     {J2ME_SEC_PERM_COUNT, A, A, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "permission " << c.permission << " level " << int(uchar(c.level))
@@ -110,21 +117,28 @@ TEST(IsPermissionAllowed, AcceptsRefusalsGrantedLevelsAndTheMessagingExceptions)
 TEST_F(PermissionQueriesTest, StoredLevelsTheDomainRejectsReadAsItsDefaults)
 {
     const InstalledSuite suite = installWith("Untrusted", levelsWith({
-        {2, BG},   // Net Access allows one-shot and session: its default
-        {11, BG},  // a messaging connector may be granted where one-shot is allowed
-        {13, BG},  // sending is not: the Messaging default
-        {33, S},   // Read User Data is not allowed at all
-        {16, DS},  // session refusal where session is allowed
-        {9, B},
-        {47, A},
-        {0, S},    // the system's own permission belongs to no domain
-        {3, UD}, {4, D}, {34, UD},
+        {J2ME_SEC_PERM_HTTP, BG},   // Net Access allows one-shot and session: its default
+        {J2ME_SEC_PERM_CONNECTOR_SMS, BG},  // a messaging connector may be granted where one-shot is allowed
+        {J2ME_SEC_PERM_SMS_SEND, BG},  // sending is not: the Messaging default
+        {J2ME_SEC_PERM_FILE_READ, S},   // Read User Data is not allowed at all
+        {J2ME_SEC_PERM_RECORD_CONTROL, DS},  // session refusal where session is allowed
+        {J2ME_SEC_PERM_COMM, B},
+        {J2ME_SEC_PERM_PHONE, A},
+        {J2ME_SEC_PERM_MIDP, S},    // the system's own permission belongs to no domain
+        {J2ME_SEC_PERM_SOCKET, UD}, {J2ME_SEC_PERM_HTTPS, D}, {J2ME_SEC_PERM_FILE_WRITE, UD},
     }));
-    QByteArray expected = levelsWith({{2, S}, {11, BG}, {13, O}, {16, DS}, {9, B}, {47, O}, {3, UD}, {4, D},
-                                      {34, UD}});
+    QByteArray expected = levelsWith({{J2ME_SEC_PERM_HTTP, S},
+                                      {J2ME_SEC_PERM_CONNECTOR_SMS, BG},
+                                      {J2ME_SEC_PERM_SMS_SEND, O},
+                                      {J2ME_SEC_PERM_RECORD_CONTROL, DS},
+                                      {J2ME_SEC_PERM_COMM, B},
+                                      {J2ME_SEC_PERM_PHONE, O},
+                                      {J2ME_SEC_PERM_SOCKET, UD},
+                                      {J2ME_SEC_PERM_HTTPS, D},
+                                      {J2ME_SEC_PERM_FILE_WRITE, UD}});
     EXPECT_EQ(permissionArray(suite.id).toHex(), expected.toHex());
-    EXPECT_EQ(J2ME_VEXU_GetPermission(suite.id, 11), BG);
-    EXPECT_EQ(J2ME_VEXU_GetPermission(suite.id, 2), S);
+    EXPECT_EQ(J2ME_VEXU_GetPermission(suite.id, J2ME_SEC_PERM_CONNECTOR_SMS), BG);
+    EXPECT_EQ(J2ME_VEXU_GetPermission(suite.id, J2ME_SEC_PERM_HTTP), S);
 }
 
 TEST_F(PermissionQueriesTest, RefusalsReadUnchangedInEveryDomain)
@@ -132,10 +146,15 @@ TEST_F(PermissionQueriesTest, RefusalsReadUnchangedInEveryDomain)
     for (const char* domain : {"Untrusted", "Trusted Third Party", "Manufacturer", "Operator"}) {
         SCOPED_TRACE(domain);
         QFile::remove(J2ME_VEXU_GetIndexPath(InstalledSuite().javaHome()));
-        const QByteArray stored = levelsWith({{2, UD}, {10, D}, {24, UD}, {33, D}, {47, N}});
+        const QByteArray stored = levelsWith({{J2ME_SEC_PERM_HTTP, UD},
+                                              {J2ME_SEC_PERM_PUSH_REGISTRY, D},
+                                              {J2ME_SEC_PERM_APDU_SAT, UD},
+                                              {J2ME_SEC_PERM_FILE_READ, D},
+                                              {J2ME_SEC_PERM_PHONE, N}});
         const InstalledSuite suite = installWith(domain, stored);
         const QByteArray levels = permissionArray(suite.id);
-        for (int i : {2, 10, 24, 33, 47})
+        for (int i : {J2ME_SEC_PERM_HTTP, J2ME_SEC_PERM_PUSH_REGISTRY, J2ME_SEC_PERM_APDU_SAT, J2ME_SEC_PERM_FILE_READ,
+                      J2ME_SEC_PERM_PHONE})
             EXPECT_EQ(levels[i], stored[i]) << i;
     }
 }
@@ -172,7 +191,8 @@ TEST_F(PermissionQueriesTest, ADamagedPermissionFileGrantsNothing)
         SCOPED_TRACE("no group tables: the device policy is gone");
         ASSERT_TRUE(suite.writeRecord(".ss", InstalledSuite::ssRecord(allowed)));
         // Operator allows everything but DRM and the system's own permissions.
-        EXPECT_EQ(permissionArray(suite.id), levelsWith({{0, N}, {1, N}, {52, N}}, A));
+        EXPECT_EQ(permissionArray(suite.id),
+                  levelsWith({{J2ME_SEC_PERM_MIDP, N}, {J2ME_SEC_PERM_AMS, N}, {J2ME_SEC_PERM_FILE_DRM, N}}, A));
         QFile::remove(phone.deviceFile());
         J2ME_SEC_DomainManager::clearGroupTables();
         EXPECT_EQ(permissionArray(suite.id), InstalledSuite::levels(N));
@@ -182,7 +202,7 @@ TEST_F(PermissionQueriesTest, ADamagedPermissionFileGrantsNothing)
 TEST_F(PermissionQueriesTest, UnreadableSuitesAndBadArguments)
 {
     const InstalledSuite suite = install("Untrusted");
-    char levels[53];
+    char levels[J2ME_SEC_PERM_COUNT];
     EXPECT_EQ(J2ME_VEXU_GetPermissionArray(suite.id, levels), -2) << "no .ss file";
     EXPECT_EQ(J2ME_VEXU_GetPermissionArray(suite.id, nullptr), -2);
     QString home, id;
@@ -192,31 +212,35 @@ TEST_F(PermissionQueriesTest, UnreadableSuitesAndBadArguments)
     EXPECT_EQ(J2ME_VEXU_GetPermissionArray(100, levels), -4) << "an ID of no device";
 
     ASSERT_TRUE(suite.writeRecord(".ss", InstalledSuite::ssRecord(InstalledSuite::levels(S))));
-    EXPECT_EQ(J2ME_VEXU_GetPermission(suite.id, 2), S);
-    for (int bad : {-1, 53, 1000})
+    EXPECT_EQ(J2ME_VEXU_GetPermission(suite.id, J2ME_SEC_PERM_HTTP), S);
+    for (int bad : {-1, int(J2ME_SEC_PERM_COUNT), 1000})
         EXPECT_EQ(J2ME_VEXU_GetPermission(suite.id, bad), UD) << bad;
-    EXPECT_EQ(J2ME_VEXU_GetPermission(513, 2), UD);
+    EXPECT_EQ(J2ME_VEXU_GetPermission(513, J2ME_SEC_PERM_HTTP), UD);
 }
 
 TEST_F(PermissionQueriesTest, GroupSettingsAndPolicies)
 {
-    const InstalledSuite suite = installWith("Untrusted", levelsWith({{47, UD}, {2, O}, {9, B}, {13, BG}}));
-    char settings[13][2];
+    const InstalledSuite suite = installWith("Untrusted", levelsWith({{J2ME_SEC_PERM_PHONE, UD},
+                                                                      {J2ME_SEC_PERM_HTTP, O},
+                                                                      {J2ME_SEC_PERM_COMM, B},
+                                                                      {J2ME_SEC_PERM_SMS_SEND, BG}}));
+    char settings[J2ME_SEC_GROUP_COUNT][2];
     ASSERT_EQ(J2ME_VEXU_GetPermsettings(suite.id, settings), 0);
     // Masks of the Untrusted domain; current levels from each group's first
     // permission, the default where it is NEVER or not accepted.
-    const char expected[13][2] = {{O, UD}, {O | S, O}, {O, O}, {O | S, S}, {S | B, B}, {O | S, O}, {N, N},
-                                  {O, O},  {O, O},     {N, N}, {N, N},     {N, N},     {N, N}};
+    const char expected[J2ME_SEC_GROUP_COUNT][2] = {{O, UD},    {O | S, O}, {O, O}, {O | S, S}, {S | B, B},
+                                                    {O | S, O}, {N, N},     {O, O}, {O, O},     {N, N},
+                                                    {N, N},     {N, N},     {N, N}};
     EXPECT_EQ(QByteArray(&settings[0][0], 26).toHex(), QByteArray(&expected[0][0], 26).toHex());
 
-    char policies[13];
+    char policies[J2ME_SEC_GROUP_COUNT];
     ASSERT_EQ(J2ME_VEXU_GetPermPolicies(suite.id, policies), 0);
-    const char codes[13] = {3, 1, 1, 0, 0, 1, 3, 1, 1, 3, 3, 3, 3};
-    EXPECT_EQ(QByteArray(policies, 13).toHex(), QByteArray(codes, 13).toHex());
+    const char codes[J2ME_SEC_GROUP_COUNT] = {3, 1, 1, 0, 0, 1, 3, 1, 1, 3, 3, 3, 3};
+    EXPECT_EQ(QByteArray(policies, J2ME_SEC_GROUP_COUNT).toHex(), QByteArray(codes, J2ME_SEC_GROUP_COUNT).toHex());
     int policy = -1;
-    ASSERT_EQ(J2ME_VEXU_GetPermPolicy(suite.id, 4, policy), 0);
+    ASSERT_EQ(J2ME_VEXU_GetPermPolicy(suite.id, J2ME_SEC_GROUP_LOCAL_CONNECTIVITY, policy), 0);
     EXPECT_EQ(policy, 0);
-    for (int bad : {-1, 13}) {
+    for (int bad : {-1, int(J2ME_SEC_GROUP_COUNT)}) {
         policy = 9;
         EXPECT_EQ(J2ME_VEXU_GetPermPolicy(suite.id, bad, policy), -1);
         EXPECT_EQ(policy, 9);
@@ -224,8 +248,8 @@ TEST_F(PermissionQueriesTest, GroupSettingsAndPolicies)
 
     // The masks of another domain for the same stored levels.
     ASSERT_EQ(J2ME_VEXU_GetPermsettings(suite.id, "Operator (custom)", settings), 0);
-    EXPECT_EQ(settings[1][0], A);
-    EXPECT_EQ(settings[1][1], A) << "the suite's one-shot is not an Operator level";
+    EXPECT_EQ(settings[J2ME_SEC_GROUP_NET_ACCESS][0], A);
+    EXPECT_EQ(settings[J2ME_SEC_GROUP_NET_ACCESS][1], A) << "the suite's one-shot is not an Operator level";
     EXPECT_EQ(J2ME_VEXU_GetPermsettings(suite.id, "Unknown", settings), -4);
     EXPECT_EQ(J2ME_VEXU_GetPermsettings(513, "Untrusted", settings), -2);
 }
@@ -239,16 +263,16 @@ TEST_F(PermissionQueriesTest, EveryLevelReadsAsItsPolicyCode)
         int policy;
     };
     const Case cases[] = {
-        {"Untrusted", 4, B, 0},
-        {"Untrusted", 1, S, 0},
-        {"Untrusted", 1, DS, 0},
-        {"Untrusted", 1, O, 1},
-        {"Untrusted", 1, D, 1},
-        {"Trusted Third Party", 1, BG, 2},
-        {"Untrusted", 1, UD, 3},
-        {"Untrusted", 6, N, 3},  // not allowed in the domain at all
-        {"Untrusted", 1, N, 0},  // not set: the domain's default, session
-        {"Operator", 1, A, 4},
+        {"Untrusted", J2ME_SEC_GROUP_LOCAL_CONNECTIVITY, B, 0},
+        {"Untrusted", J2ME_SEC_GROUP_NET_ACCESS, S, 0},
+        {"Untrusted", J2ME_SEC_GROUP_NET_ACCESS, DS, 0},
+        {"Untrusted", J2ME_SEC_GROUP_NET_ACCESS, O, 1},
+        {"Untrusted", J2ME_SEC_GROUP_NET_ACCESS, D, 1},
+        {"Trusted Third Party", J2ME_SEC_GROUP_NET_ACCESS, BG, 2},
+        {"Untrusted", J2ME_SEC_GROUP_NET_ACCESS, UD, 3},
+        {"Untrusted", J2ME_SEC_GROUP_READ_USER_DATA, N, 3},  // not allowed in the domain at all
+        {"Untrusted", J2ME_SEC_GROUP_NET_ACCESS, N, 0},  // not set: the domain's default, session
+        {"Operator", J2ME_SEC_GROUP_NET_ACCESS, A, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.domain << " group " << c.group << " level "
@@ -258,7 +282,7 @@ TEST_F(PermissionQueriesTest, EveryLevelReadsAsItsPolicyCode)
         int policy = -1;
         ASSERT_EQ(J2ME_VEXU_GetPermPolicy(suite.id, c.group, policy), 0);
         EXPECT_EQ(policy, c.policy);
-        char policies[13];
+        char policies[J2ME_SEC_GROUP_COUNT];
         ASSERT_EQ(J2ME_VEXU_GetPermPolicies(suite.id, policies), 0);
         EXPECT_EQ(policies[c.group], c.policy);
     }
@@ -267,30 +291,30 @@ TEST_F(PermissionQueriesTest, EveryLevelReadsAsItsPolicyCode)
 TEST_F(PermissionQueriesTest, ALevelWithoutAPolicyCodeStopsThePolicies)
 {
     // Both bits of one-shot-or-session stored: accepted by the mask, but no code.
-    const InstalledSuite suite = installWith("Untrusted", levelsWith({{2, O | S}}));
-    char policies[13];
+    const InstalledSuite suite = installWith("Untrusted", levelsWith({{J2ME_SEC_PERM_HTTP, O | S}}));
+    char policies[J2ME_SEC_GROUP_COUNT];
     std::memset(policies, 9, sizeof policies);
     EXPECT_EQ(J2ME_VEXU_GetPermPolicies(suite.id, policies), -1);
-    EXPECT_EQ(policies[0], 1) << "the group before it";
-    EXPECT_EQ(policies[1], 9);
+    EXPECT_EQ(policies[J2ME_SEC_GROUP_PHONE_CALL], 1) << "the group before it";
+    EXPECT_EQ(policies[J2ME_SEC_GROUP_NET_ACCESS], 9);
     int policy = 7;
-    EXPECT_EQ(J2ME_VEXU_GetPermPolicy(suite.id, 1, policy), -1);
-    EXPECT_EQ(J2ME_VEXU_GetPermPolicy(suite.id, 0, policy), 0);
+    EXPECT_EQ(J2ME_VEXU_GetPermPolicy(suite.id, J2ME_SEC_GROUP_NET_ACCESS, policy), -1);
+    EXPECT_EQ(J2ME_VEXU_GetPermPolicy(suite.id, J2ME_SEC_GROUP_PHONE_CALL, policy), 0);
     EXPECT_EQ(policy, 1);
 }
 
 TEST_F(PermissionQueriesTest, UnknownOwnDomainGivesNoSettings)
 {
     const InstalledSuite suite = installWith("Unknown", InstalledSuite::levels(S));
-    char settings[13][2];
-    char policies[13];
+    char settings[J2ME_SEC_GROUP_COUNT][2];
+    char policies[J2ME_SEC_GROUP_COUNT];
     int policy = 0;
     LogCapture log;
     EXPECT_EQ(J2ME_VEXU_GetPermsettings(suite.id, settings), -1);
     EXPECT_TRUE(log.text().contains(":jError_port>Error: J2ME_VEXU_GetPermsettings() returns -4\n\n"))
         << log.text().constData();
     EXPECT_EQ(J2ME_VEXU_GetPermPolicies(suite.id, policies), -1);
-    EXPECT_EQ(J2ME_VEXU_GetPermPolicy(suite.id, 1, policy), -1);
+    EXPECT_EQ(J2ME_VEXU_GetPermPolicy(suite.id, J2ME_SEC_GROUP_NET_ACCESS, policy), -1);
     EXPECT_EQ(permissionArray(suite.id), InstalledSuite::levels(N)) << "no domain to check the levels against";
 
     QFile::remove(suite.home() + "/registry.txt");
@@ -309,11 +333,11 @@ TEST_F(PermissionQueriesTest, SetPolicyWritesItsLevelIntoTheWholeGroup)
         char level;
     };
     const Case cases[] = {
-        {"Untrusted", 1, 0, S},  // no blanket in the domain: session
-        {"Trusted Third Party", 1, 0, B},
-        {"Untrusted", 7, 1, O},
-        {"Untrusted", 3, 2, BG},  // written without a domain check
-        {"Untrusted", 0, 3, UD},
+        {"Untrusted", J2ME_SEC_GROUP_NET_ACCESS, 0, S},  // no blanket in the domain: session
+        {"Trusted Third Party", J2ME_SEC_GROUP_NET_ACCESS, 0, B},
+        {"Untrusted", J2ME_SEC_GROUP_WRITE_USER_DATA, 1, O},
+        {"Untrusted", J2ME_SEC_GROUP_AUTO_INVOCATION, 2, BG},  // written without a domain check
+        {"Untrusted", J2ME_SEC_GROUP_PHONE_CALL, 3, UD},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.domain << " group " << c.group << " policy " << c.policy);
@@ -327,11 +351,11 @@ TEST_F(PermissionQueriesTest, SetPolicyWritesItsLevelIntoTheWholeGroup)
         EXPECT_EQ(storedLevels(suite).toHex(), expected.toHex());
         EXPECT_EQ(PhoneTree::readFile(suite.recordPath(".ss")).size(), 63);
     }
-    ASSERT_EQ(members(1).size(), kNetAccess.size());
+    ASSERT_EQ(members(J2ME_SEC_GROUP_NET_ACCESS).size(), kNetAccess.size());
 
     QFile::remove(J2ME_VEXU_GetIndexPath(InstalledSuite().javaHome()));
     const InstalledSuite suite = installWith("Untrusted", InstalledSuite::levels(O));
-    for (int g = 0; g < 13; ++g) {
+    for (int g = 0; g < J2ME_SEC_GROUP_COUNT; ++g) {
         ASSERT_EQ(J2ME_VEXU_SetPermPolicy(suite.id, g, 3), 0);
         int policy = -1;
         ASSERT_EQ(J2ME_VEXU_GetPermPolicy(suite.id, g, policy), 0);
@@ -354,15 +378,15 @@ TEST_F(PermissionQueriesTest, RefusedChangesLeaveTheFileByteIdentical)
     QByteArray changed = PhoneTree::readFile(suite.recordPath(".ss"));
     changed[62] = static_cast<char>(changed[62] ^ 1);
     const Case cases[] = {
-        {"policy 4 cannot be set", whole, {}, 1, 4},
-        {"policy 5", whole, {}, 1, 5},
-        {"policy -1", whole, {}, 1, -1},
-        {"group 13", whole, {}, 13, 1},
+        {"policy 4 cannot be set", whole, {}, J2ME_SEC_GROUP_NET_ACCESS, 4},
+        {"policy 5", whole, {}, J2ME_SEC_GROUP_NET_ACCESS, 5},
+        {"policy -1", whole, {}, J2ME_SEC_GROUP_NET_ACCESS, -1},
+        {"group 13", whole, {}, J2ME_SEC_GROUP_COUNT, 1},
         {"group -1", whole, {}, -1, 1},
-        {"changed checksum", {}, changed, 1, 1},
-        {"count 52", InstalledSuite::ssRecord(InstalledSuite::levels(O), 52), {}, 1, 1},
-        {"short record", whole.left(40), {}, 1, 1},
-        {"empty file", {}, "", 1, 1},
+        {"changed checksum", {}, changed, J2ME_SEC_GROUP_NET_ACCESS, 1},
+        {"count 52", InstalledSuite::ssRecord(InstalledSuite::levels(O), 52), {}, J2ME_SEC_GROUP_NET_ACCESS, 1},
+        {"short record", whole.left(40), {}, J2ME_SEC_GROUP_NET_ACCESS, 1},
+        {"empty file", {}, "", J2ME_SEC_GROUP_NET_ACCESS, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -374,39 +398,40 @@ TEST_F(PermissionQueriesTest, RefusedChangesLeaveTheFileByteIdentical)
         EXPECT_EQ(J2ME_VEXU_SetPermPolicy(suite.id, c.group, c.policy), -1);
         EXPECT_EQ(PhoneTree::readFile(suite.recordPath(".ss")).toHex(), before.toHex());
 
-        const char settings[13][2] = {};
-        if (c.group == 1 && c.policy == 1) {
+        const char settings[J2ME_SEC_GROUP_COUNT][2] = {};
+        if (c.group == J2ME_SEC_GROUP_NET_ACCESS && c.policy == 1) {
             EXPECT_EQ(J2ME_VEXU_SetPermsettings(suite.id, settings), -2);
-            EXPECT_EQ(J2ME_VEXU_SetPermission(suite.id, 2, S), -2);
+            EXPECT_EQ(J2ME_VEXU_SetPermission(suite.id, J2ME_SEC_PERM_HTTP, S), -2);
         }
-        EXPECT_EQ(J2ME_VEXU_SetPermission(suite.id, 53, S), -2);
+        EXPECT_EQ(J2ME_VEXU_SetPermission(suite.id, J2ME_SEC_PERM_COUNT, S), -2);
         EXPECT_EQ(J2ME_VEXU_SetPermission(suite.id, -1, S), -2);
         EXPECT_EQ(J2ME_VEXU_SetPermsettings(suite.id, nullptr), -2);
         EXPECT_EQ(PhoneTree::readFile(suite.recordPath(".ss")).toHex(), before.toHex());
     }
     QFile::remove(suite.recordPath(".ss"));
-    EXPECT_EQ(J2ME_VEXU_SetPermPolicy(suite.id, 1, 1), -1);
-    EXPECT_EQ(J2ME_VEXU_SetPermission(suite.id, 2, S), -2);
+    EXPECT_EQ(J2ME_VEXU_SetPermPolicy(suite.id, J2ME_SEC_GROUP_NET_ACCESS, 1), -1);
+    EXPECT_EQ(J2ME_VEXU_SetPermission(suite.id, J2ME_SEC_PERM_HTTP, S), -2);
     EXPECT_FALSE(QFile::exists(suite.recordPath(".ss"))) << "never created";
     QString home, id;
     const int noLine = J2ME_VEXU_GetBrintossSuiteId(513, home, id);
-    EXPECT_EQ(J2ME_VEXU_SetPermPolicy(513, 1, 1), -1);
-    EXPECT_EQ(J2ME_VEXU_SetPermission(513, 2, S), noLine);
-    const char settings[13][2] = {};
+    EXPECT_EQ(J2ME_VEXU_SetPermPolicy(513, J2ME_SEC_GROUP_NET_ACCESS, 1), -1);
+    EXPECT_EQ(J2ME_VEXU_SetPermission(513, J2ME_SEC_PERM_HTTP, S), noLine);
+    const char settings[J2ME_SEC_GROUP_COUNT][2] = {};
     EXPECT_EQ(J2ME_VEXU_SetPermsettings(513, settings), noLine);
 }
 
 TEST_F(PermissionQueriesTest, SaveOfThePermissionScreenWritesEveryGroup)
 {
-    const InstalledSuite suite = installWith("Untrusted", levelsWith({{0, S}, {1, O}}, D));
-    char settings[13][2];
-    for (int g = 0; g < 13; ++g) {
+    const InstalledSuite suite =
+        installWith("Untrusted", levelsWith({{J2ME_SEC_PERM_MIDP, S}, {J2ME_SEC_PERM_AMS, O}}, D));
+    char settings[J2ME_SEC_GROUP_COUNT][2];
+    for (int g = 0; g < J2ME_SEC_GROUP_COUNT; ++g) {
         settings[g][0] = A;
         settings[g][1] = static_cast<char>(g + 0x60);
     }
     ASSERT_EQ(J2ME_VEXU_SetPermsettings(suite.id, settings), 0);
-    QByteArray expected = levelsWith({{0, S}, {1, O}}, D);
-    for (int g = 0; g < 13; ++g) {
+    QByteArray expected = levelsWith({{J2ME_SEC_PERM_MIDP, S}, {J2ME_SEC_PERM_AMS, O}}, D);
+    for (int g = 0; g < J2ME_SEC_GROUP_COUNT; ++g) {
         for (char m : members(g))
             expected[m] = static_cast<char>(g + 0x60);
     }
@@ -475,9 +500,13 @@ TEST_F(PermissionQueriesTest, SetPermissionStoresOnlyWhatTheDomainAccepts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(J2ME_VEXU_GetIndexPath(InstalledSuite().javaHome()));
-        const InstalledSuite suite = installWith(c.domain, levelsWith({{10, c.stored}, {25, c.stored}}));
-        ASSERT_EQ(J2ME_VEXU_SetPermission(suite.id, 10, static_cast<unsigned char>(c.level)), 0);
-        EXPECT_EQ(storedLevels(suite).toHex(), levelsWith({{10, c.result}, {25, c.stored}}).toHex());
+        const InstalledSuite suite = installWith(
+            c.domain, levelsWith({{J2ME_SEC_PERM_PUSH_REGISTRY, c.stored}, {J2ME_SEC_PERM_CONTENT_HANDLER, c.stored}}));
+        ASSERT_EQ(J2ME_VEXU_SetPermission(suite.id, J2ME_SEC_PERM_PUSH_REGISTRY, static_cast<unsigned char>(c.level)),
+                  0);
+        EXPECT_EQ(
+            storedLevels(suite).toHex(),
+            levelsWith({{J2ME_SEC_PERM_PUSH_REGISTRY, c.result}, {J2ME_SEC_PERM_CONTENT_HANDLER, c.stored}}).toHex());
     }
 }
 
@@ -492,18 +521,22 @@ TEST_F(PermissionQueriesTest, ChoiceWarnings)
         bool conflict;
     };
     const Case cases[] = {
-        {"net access while read data is never-ask", {33}, 1, 2, 1, false},
-        {"messaging while read data is never-ask", {33}, 2, 2, 1, false},
-        {"local connectivity while recording is never-ask", {16}, 4, 2, 1, false},
-        {"read data while net access is never-ask", {2}, 6, 2, 1, false},
-        {"recording while nothing is never-ask", {}, 5, 2, 0, false},
-        {"net access, ask every time", {33}, 1, 1, 0, false},
-        {"write data never-ask", {33, 2}, 7, 2, 0, false},
-        {"not allowed always warns", {}, 7, 3, 4, false},
-        {"net access while auto invocation is never-ask", {10}, 1, 2, 0, true},
-        {"auto invocation while net access is never-ask", {2}, 3, 2, 0, true},
-        {"auto invocation alone", {}, 3, 2, 0, false},
-        {"net access not never-ask", {10}, 1, 0, 0, false},
+        {"net access while read data is never-ask", {J2ME_SEC_PERM_FILE_READ}, J2ME_SEC_GROUP_NET_ACCESS, 2, 1, false},
+        {"messaging while read data is never-ask", {J2ME_SEC_PERM_FILE_READ}, J2ME_SEC_GROUP_MESSAGING, 2, 1, false},
+        {"local connectivity while recording is never-ask", {J2ME_SEC_PERM_RECORD_CONTROL},
+         J2ME_SEC_GROUP_LOCAL_CONNECTIVITY, 2, 1, false},
+        {"read data while net access is never-ask", {J2ME_SEC_PERM_HTTP}, J2ME_SEC_GROUP_READ_USER_DATA, 2, 1, false},
+        {"recording while nothing is never-ask", {}, J2ME_SEC_GROUP_MULTIMEDIA_RECORDING, 2, 0, false},
+        {"net access, ask every time", {J2ME_SEC_PERM_FILE_READ}, J2ME_SEC_GROUP_NET_ACCESS, 1, 0, false},
+        {"write data never-ask", {J2ME_SEC_PERM_FILE_READ, J2ME_SEC_PERM_HTTP}, J2ME_SEC_GROUP_WRITE_USER_DATA, 2, 0,
+         false},
+        {"not allowed always warns", {}, J2ME_SEC_GROUP_WRITE_USER_DATA, 3, 4, false},
+        {"net access while auto invocation is never-ask", {J2ME_SEC_PERM_PUSH_REGISTRY}, J2ME_SEC_GROUP_NET_ACCESS, 2,
+         0, true},
+        {"auto invocation while net access is never-ask", {J2ME_SEC_PERM_HTTP}, J2ME_SEC_GROUP_AUTO_INVOCATION, 2, 0,
+         true},
+        {"auto invocation alone", {}, J2ME_SEC_GROUP_AUTO_INVOCATION, 2, 0, false},
+        {"net access not never-ask", {J2ME_SEC_PERM_PUSH_REGISTRY}, J2ME_SEC_GROUP_NET_ACCESS, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -521,7 +554,7 @@ TEST_F(PermissionQueriesTest, ChoiceWarnings)
     }
     int warning = 9;
     bool conflict = true;
-    for (int bad : {-1, 13}) {
+    for (int bad : {-1, int(J2ME_SEC_GROUP_COUNT)}) {
         EXPECT_EQ(J2ME_VEXU_CheckPermsettings(512, bad, 3, warning), -2);
         EXPECT_EQ(warning, 0);
         EXPECT_EQ(J2ME_VEXU_CheckPermisionForNeverAsk(512, bad, 2, conflict), -2);
@@ -529,39 +562,39 @@ TEST_F(PermissionQueriesTest, ChoiceWarnings)
     }
     warning = 9;
     conflict = true;
-    EXPECT_EQ(J2ME_VEXU_CheckPermsettings(513, 1, 3, warning), -2);
+    EXPECT_EQ(J2ME_VEXU_CheckPermsettings(513, J2ME_SEC_GROUP_NET_ACCESS, 3, warning), -2);
     EXPECT_EQ(warning, 0);
-    EXPECT_EQ(J2ME_VEXU_CheckPermisionForNeverAsk(513, 1, 2, conflict), -2);
+    EXPECT_EQ(J2ME_VEXU_CheckPermisionForNeverAsk(513, J2ME_SEC_GROUP_NET_ACCESS, 2, conflict), -2);
     EXPECT_FALSE(conflict);
 }
 
 TEST_F(PermissionQueriesTest, DomainPermissionsByNameAndByNumber)
 {
     const InstalledSuite suite = install("Untrusted");
-    char pairs[53][2];
+    char pairs[J2ME_SEC_PERM_COUNT][2];
     auto pair = [&](int i) { return QByteArray(pairs[i], 2).toHex(); };
     auto hex = [](char a, char b) { return QByteArray(1, a).append(b).toHex(); };
 
     ASSERT_EQ(J2ME_VEXU_GetDomainPermissionsByIntID2(suite.id, "Trusted Third Party", pairs), 0);
-    EXPECT_EQ(pair(2), hex(O | S | B, S));
-    EXPECT_EQ(pair(47), hex(O, O));
-    EXPECT_EQ(pair(24), hex(N, N));
-    EXPECT_EQ(pair(0), hex(N, N));
-    EXPECT_EQ(pair(1), hex(N, N));
+    EXPECT_EQ(pair(J2ME_SEC_PERM_HTTP), hex(O | S | B, S));
+    EXPECT_EQ(pair(J2ME_SEC_PERM_PHONE), hex(O, O));
+    EXPECT_EQ(pair(J2ME_SEC_PERM_APDU_SAT), hex(N, N));
+    EXPECT_EQ(pair(J2ME_SEC_PERM_MIDP), hex(N, N));
+    EXPECT_EQ(pair(J2ME_SEC_PERM_AMS), hex(N, N));
     ASSERT_EQ(J2ME_VEXU_GetDomainPermissionsByIntID2(suite.id, "Operator (custom)", pairs), 0);
-    EXPECT_EQ(pair(2), hex(A, A));
-    EXPECT_EQ(pair(52), hex(N, N));
+    EXPECT_EQ(pair(J2ME_SEC_PERM_HTTP), hex(A, A));
+    EXPECT_EQ(pair(J2ME_SEC_PERM_FILE_DRM), hex(N, N));
     ASSERT_EQ(J2ME_VEXU_GetDomainPermissionsByIntID2(0, "Manufacturer and a name longer than twenty-nine", pairs), 0);
-    EXPECT_EQ(pair(52), hex(A, A)) << "no suite is needed with a name";
+    EXPECT_EQ(pair(J2ME_SEC_PERM_FILE_DRM), hex(A, A)) << "no suite is needed with a name";
     EXPECT_EQ(J2ME_VEXU_GetDomainPermissionsByIntID2(suite.id, "Unknown", pairs), -1);
     EXPECT_EQ(J2ME_VEXU_GetDomainPermissionsByIntID2(suite.id, "", pairs), -1);
     EXPECT_EQ(J2ME_VEXU_GetDomainPermissionsByIntID2(suite.id, "Trusted Third Party", nullptr), -1);
 
     // The suite's own domain, by number and by identifier.
     ASSERT_EQ(J2ME_VEXU_GetDomainPermissionsByIntID2(suite.id, nullptr, pairs), 0);
-    EXPECT_EQ(pair(2), hex(O | S, S));
-    EXPECT_EQ(pair(33), hex(N, N));
-    char byId[53][2];
+    EXPECT_EQ(pair(J2ME_SEC_PERM_HTTP), hex(O | S, S));
+    EXPECT_EQ(pair(J2ME_SEC_PERM_FILE_READ), hex(N, N));
+    char byId[J2ME_SEC_PERM_COUNT][2];
     std::memset(byId, 0x77, sizeof byId);
     ASSERT_EQ(J2ME_VEXU_GetDomainPermissionsByStrID(suite.secureFileId().constData(), byId), 0);
     EXPECT_EQ(QByteArray(&byId[0][0], 106), QByteArray(&pairs[0][0], 106));

@@ -96,11 +96,11 @@ TEST_F(SuiteRecordMutation, DamagedSsGivesLevelsOrFailuresAndSettersKeepWhatThey
         J2ME_VEXU_SuiteRecords records;
         const int read = records.readSsFile(suite.id);
         EXPECT_TRUE(read == 0 || read == -2) << read;
-        char policies[13];
+        char policies[J2ME_SEC_GROUP_COUNT];
         const int got = J2ME_VEXU_GetPermPolicies(suite.id, policies);
         EXPECT_TRUE(got == 0 || got == -1) << got;
 
-        const int set = J2ME_VEXU_SetPermPolicy(suite.id, 1, VEXU_PERM_POLICY_ASK_ALWAYS);
+        const int set = J2ME_VEXU_SetPermPolicy(suite.id, J2ME_SEC_GROUP_NET_ACCESS, VEXU_PERM_POLICY_ASK_ALWAYS);
         EXPECT_TRUE(set == 0 || set == -1) << set;
         const QByteArray after = PhoneTree::readFile(suite.recordPath(".ss"));
         if (set != 0) {

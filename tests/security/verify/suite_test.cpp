@@ -5,6 +5,7 @@
 #include "J2ME_SEC_Permission.h"
 #include "J2ME_SEC_String.h"
 #include "J2ME_SEC_Suite.h"
+#include "suite/J2ME_VEXU_JarReader.h"
 #include "suite/J2ME_VEXU_SuiteProperties.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ constexpr char O = P::ONE_SHOT;
 constexpr char S = P::SESSION;
 constexpr char B = P::BLANKET;
 // Untrusted, per function group: allowed levels and default level.
-const char kUntrusted[13][2] = {{O, O}, {O | S, S}, {O, O}, {O | S, S}, {S | B, S}, {O | S, O}, {0, 0},
+const char kUntrusted[J2ME_SEC_GROUP_COUNT][2] = {{O, O}, {O | S, S}, {O, O}, {O | S, S}, {S | B, S}, {O | S, O}, {0, 0},
                                 {O, O}, {O, O},     {0, 0}, {0, 0},     {0, 0},     {0, 0}};
 
 QByteArray permissionLines(const QByteArray& required, const QByteArray& optional)
@@ -125,7 +126,10 @@ public:
         if (in.changeJarAfterSigning)
             jar[jar.size() / 2] = static_cast<char>(jar[jar.size() / 2] ^ 0x01);
         ASSERT_TRUE(PhoneTree::writeFile(jarPath(), jar));
-        ASSERT_EQ(parseManifestText(manifest, manifestText), 0);
+        // The record the JAR reader gives: an empty one for a manifest larger
+        // than its buffer.
+        const bool fits = manifestText.size() <= J2ME_VEXU_MANIFEST_BUFFER_SIZE;
+        ASSERT_EQ(parseManifestText(manifest, fits ? manifestText : QByteArray()), 0);
 
         QByteArray jadText = kSuiteLines + "MIDlet-Jar-URL: http://example.invalid/game.jar\nMIDlet-Jar-Size: "
                              + QByteArray::number(jar.size()) + "\n" + in.jadPermissions + in.jadExtra;
@@ -312,6 +316,13 @@ TEST(SuiteVerify, TableOfOutcomes)
              in.manifestExtra = "MIDlet-Description: Another game\n";
          },
          0, J2ME_SEC_ERR_ATTR_MISMATCH},
+        // Taken as empty, the manifest would let the JAD's lists stand.
+        {"manifest too large to read, the JAD asking for permissions",
+         [](SuiteInput& in) {
+             in.manifestPermissions.clear();
+             in.manifestExtra = "Game-Data: " + QByteArray(J2ME_VEXU_MANIFEST_BUFFER_SIZE, 'd') + "\n";
+         },
+         0, J2ME_SEC_ERR_ATTR_MISMATCH},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,7 +416,7 @@ TEST(SuitePermissions, SelectorFromRequiredAndOptionalLists)
         if (c.result != 0)
             continue;
         ASSERT_NE(suite.selector, nullptr);
-        EXPECT_EQ(QByteArray(suite.selector, P::numPermission).toHex(' '), levelsWith(c.marks).toHex(' '));
+        EXPECT_EQ(QByteArray(suite.selector.get(), P::numPermission).toHex(' '), levelsWith(c.marks).toHex(' '));
     }
 }
 

@@ -82,8 +82,7 @@ void describeSuite(J2ME_VEXU_MidletSuite& suite, const QStringList& entries,
 // A verification result holding the given permission levels.
 void grant(J2ME_SEC_Suite& verification, const QMap<int, unsigned char>& levels)
 {
-    delete verification.perm;
-    verification.perm = new J2ME_SEC_Permission();
+    verification.perm.reset(new J2ME_SEC_Permission());
     for (auto it = levels.cbegin(); it != levels.cend(); ++it)
         verification.perm->record[it.key()] = it.value();
 }

@@ -2,6 +2,7 @@
 #include "OutputCapture.h"
 #include "PhoneTree.h"
 
+#include "J2ME_SEC_Permission.h"
 #include "install/J2ME_VEXU_SuiteRecords.h"
 
 #include <gtest/gtest.h>
@@ -100,9 +101,9 @@ TEST_F(SuiteRecordsTest, TrustRecordHoldsTheFourStringsAndTheTrustedByte)
 TEST_F(SuiteRecordsTest, PermissionRecordDeciphersToItsExactBytes)
 {
     QByteArray levels = InstalledSuite::levels(0);
-    levels[2] = static_cast<char>(SESSION);
-    levels[10] = static_cast<char>(BLANKET_GRANTED);
-    levels[52] = static_cast<char>(USER_DENIED);
+    levels[J2ME_SEC_PERM_HTTP] = static_cast<char>(SESSION);
+    levels[J2ME_SEC_PERM_PUSH_REGISTRY] = static_cast<char>(BLANKET_GRANTED);
+    levels[J2ME_SEC_PERM_FILE_DRM] = static_cast<char>(USER_DENIED);
     setPermissions(levels);
     records.pushLevel = BLANKET_GRANTED;
     ASSERT_EQ(records.writeSsFile(), 0);

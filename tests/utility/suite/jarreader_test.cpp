@@ -88,24 +88,33 @@ TEST(JarReader, MissingFileOrNotAZipIsMinus2)
     }
 }
 
+// Besides what getManifest copies, manifestTooLarge tells the one case of an
+// untouched buffer that a signed suite's check must not take as empty.
 TEST(JarReader, GetManifestCopiesOneToFullBufferAndLeavesTheBufferOtherwise)
 {
     const QByteArray full = QByteArray("Manifest-Version: 1.0\n").leftJustified(J2ME_VEXU_MANIFEST_BUFFER_SIZE, 'x');
+    // Inflates to 8 MiB from a few kilobytes: read whole, it would cost that much.
+    const QByteArray bomb = QByteArray("Manifest-Version: 1.0\n").leftJustified(8 << 20, ' ');
     struct Case {
         const char* name;
         QByteArray entry;  // empty: no manifest entry
         QByteArray data;
         ZipWriter::Method method;
         QByteArray expected;  // empty: buffer untouched, extraction error logged
+        int tooLarge;
+        quint32 crcXor;
     } cases[] = {
-        {"deflated", "META-INF/MANIFEST.MF", kManifest, ZipWriter::Deflated, kManifest},
-        {"stored", "META-INF/MANIFEST.MF", kManifest, ZipWriter::Stored, kManifest},
-        {"lower case name", "meta-inf/manifest.mf", kManifest, ZipWriter::Deflated, kManifest},
-        {"one byte", "META-INF/MANIFEST.MF", "M", ZipWriter::Stored, "M"},
-        {"exactly the buffer", "META-INF/MANIFEST.MF", full, ZipWriter::Deflated, full},
-        {"one byte too many", "META-INF/MANIFEST.MF", full + "x", ZipWriter::Deflated, ""},
-        {"empty", "META-INF/MANIFEST.MF", "", ZipWriter::Stored, ""},
-        {"missing", "", "", ZipWriter::Stored, ""},
+        {"deflated", "META-INF/MANIFEST.MF", kManifest, ZipWriter::Deflated, kManifest, 0, 0},
+        {"stored", "META-INF/MANIFEST.MF", kManifest, ZipWriter::Stored, kManifest, 0, 0},
+        {"lower case name", "meta-inf/manifest.mf", kManifest, ZipWriter::Deflated, kManifest, 0, 0},
+        {"one byte", "META-INF/MANIFEST.MF", "M", ZipWriter::Stored, "M", 0, 0},
+        {"exactly the buffer", "META-INF/MANIFEST.MF", full, ZipWriter::Deflated, full, 0, 0},
+        {"one byte too many", "META-INF/MANIFEST.MF", full + "x", ZipWriter::Deflated, "", 1, 0},
+        {"one byte too many, stored", "META-INF/MANIFEST.MF", full + "x", ZipWriter::Stored, "", 1, 0},
+        {"inflating to 8 MiB", "META-INF/MANIFEST.MF", bomb, ZipWriter::Deflated, "", 1, 0},
+        {"damaged", "META-INF/MANIFEST.MF", kManifest, ZipWriter::Deflated, "", 0, 1},
+        {"empty", "META-INF/MANIFEST.MF", "", ZipWriter::Stored, "", 0, 0},
+        {"missing", "", "", ZipWriter::Stored, "", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,7 +122,7 @@ TEST(JarReader, GetManifestCopiesOneToFullBufferAndLeavesTheBufferOtherwise)
         ZipWriter zip;
         zip.addDirectory("META-INF/");
         if (!c.entry.isEmpty())
-            zip.add(c.entry, c.data, c.method);
+            zip.add(c.entry, c.data, c.method).crcXor = c.crcXor;
         zip.add("a/B.class", minimalClass("a/B"));
         const QByteArray path = writeJar(tree, zip);
         J2ME_VEXU_JarReader reader(path.constData());
@@ -126,6 +135,43 @@ TEST(JarReader, GetManifestCopiesOneToFullBufferAndLeavesTheBufferOtherwise)
                   c.expected.leftJustified(J2ME_VEXU_MANIFEST_BUFFER_SIZE, '\0'));
         EXPECT_EQ(log.contains("Error while extracting Manifest from " + QString::fromUtf8(path) + "!"),
                   !extracted);
+        EXPECT_EQ(reader.manifestTooLarge(), c.tooLarge);
+    }
+    PhoneTree tree;
+    ASSERT_TRUE(PhoneTree::writeFile(tree.path("/text.jar"), "not an archive"));
+    EXPECT_EQ(J2ME_VEXU_JarReader(tree.path("/text.jar").toUtf8().constData()).manifestTooLarge(), J2ME_VEXU_ERR_IO);
+    EXPECT_EQ(J2ME_VEXU_JarReader(nullptr).manifestTooLarge(), J2ME_VEXU_ERR_IO);
+}
+
+// The platform setting bounds what the reader inflates; without it the
+// library's default holds.
+TEST(JarReader, EntriesAboveTheCeilingSettingAreNotRead)
+{
+    const struct {
+        const char* name;
+        const char* setting;  // null: absent
+        int size;
+        bool written;
+    } rows[] = {
+        {"at the setting", "1000", 1000, true},
+        {"one byte above the setting", "1000", 1001, false},
+        {"a setting of 0 means the default", "0", 5000, true},
+        {"no setting", nullptr, 5000, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PhoneTree tree;
+        if (row.setting != nullptr)
+            tree.setState("settings", "SYS_JAVA/" J2ME_VEXU_JAR_ENTRY_CEILING_KEY, row.setting);
+        ZipWriter zip;
+        const QByteArray data(row.size, 'd');
+        zip.add("icon.png", data);
+        const QByteArray path = writeJar(tree, zip);
+        J2ME_VEXU_JarReader reader(path.constData());
+        LogCapture log;
+        EXPECT_EQ(reader.writeEntryToFile("icon.png", tree.path("/out.png").toUtf8().constData()), 0);
+        EXPECT_EQ(QFileInfo::exists(tree.path("/out.png")), row.written);
+        EXPECT_EQ(log.contains("Entry icon.png doesn't exist or can't read!"), !row.written);
     }
 }
 

@@ -3,10 +3,19 @@
 #include "jarlib/jar_crc32.h"
 #include "jarlib/jar_inflate.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,10 +54,6 @@ constexpr long kMaxComment = 65535;
 constexpr long kMaxSearchBack = kMaxComment + long(kEndRecordSize);  // 65557
 // A local header and a central header come before any end record.
 constexpr long kLowestEndRecord = long(kLocalHeaderSize + kCentralHeaderSize);  // 76
-constexpr int kSearchBufferSize = 512;
-// Fresh bytes per read, so that every candidate keeps its 22 bytes whole in
-// the buffer once it has been moved up.
-constexpr long kSearchStep = kSearchBufferSize - long(kEndRecordSize);  // 490
 
 // A deflated byte produces at most 1032 bytes: with 1-bit length and
 // distance codes it holds four 258-byte matches. One more match covers the
@@ -63,6 +68,12 @@ constexpr size_t kManifestNameLength = sizeof kManifestName - 1;
 // before the first walk. Shared by all archives.
 long s_entryCursor = 0;
 
+// Owns an open file: closed on every way out unless released.
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using FileOwner = std::unique_ptr<FILE, FileCloser>;
+
 inline uint32_t le16(const unsigned char* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
 inline uint32_t le32(const unsigned char* p) { return le16(p) | (le16(p + 2) << 16); }
 
@@ -76,9 +87,9 @@ bool equalIgnoringAsciiCase(const char* a, const char* b, size_t n)
     return true;
 }
 
-bool readAt(FILE* f, long pos, void* buffer, size_t count)
+bool isManifestName(const char* name, size_t length)
 {
-    return std::fseek(f, pos, SEEK_SET) == 0 && std::fread(buffer, 1, count, f) == count;
+    return length >= kManifestNameLength && equalIgnoringAsciiCase(name, kManifestName, kManifestNameLength);
 }
 
 long fileLengthOf(FILE* f)
@@ -88,122 +99,231 @@ long fileLengthOf(FILE* f)
     return std::ftell(f);
 }
 
-// One central header and its name.
-struct CentralEntry {
-    unsigned char header[kCentralHeaderSize];
-    std::vector<char> name;
-    long next;  // position of the header after this one
-};
-
-enum class HeaderRead { Ok, End, NameShort };
-
-// Reads the header at pos; the name only when wantNameLength is negative or
-// equals its length, so a lookup reads few names.
-HeaderRead readCentral(FILE* f, long pos, long wantNameLength, CentralEntry& entry)
+// Reads count bytes from the file position pos, as many calls as it takes.
+bool readWhole(int fd, long pos, unsigned char* to, long count)
 {
-    if (!readAt(f, pos, entry.header, kCentralHeaderSize) || le32(entry.header) != kCentralSignature)
-        return HeaderRead::End;
-    const uint32_t nameLength = le16(entry.header + kCentralNameLength);
-    entry.next = pos + long(kCentralHeaderSize) + long(nameLength) + long(le16(entry.header + kCentralExtraLength))
-                 + long(le16(entry.header + kCentralCommentLength));
-    entry.name.clear();
-    if (wantNameLength < 0 || wantNameLength == long(nameLength)) {
-        entry.name.resize(nameLength);
-        if (nameLength != 0 && std::fread(entry.name.data(), 1, nameLength, f) != nameLength)
-            return HeaderRead::NameShort;
+    while (count > 0) {
+        const ssize_t n = pread(fd, to, size_t(count), off_t(pos));
+        if (n <= 0)
+            return false;
+        to += n;
+        pos += long(n);
+        count -= long(n);
     }
-    return HeaderRead::Ok;
+    return true;
 }
 
 }  // namespace
 
+// The archive's bytes, read once at the open, and the index of its central
+// directory: every header that the walk from the central directory reaches,
+// up to the first that is damaged or cut short.
+struct JarArchive {
+    std::unique_ptr<unsigned char[]> bytes;
+    long length = 0;
+    long centralDir = 0;
+    std::vector<long> headers;  // positions of the central headers, in directory order
+    // The first header of each name, and for each header the next one of the
+    // same name (or npos): lookups give the first match in directory order.
+    std::unordered_map<std::string_view, uint32_t> firstByName;
+    std::vector<uint32_t> nextSameName;
+    // Headers whose name starts with the manifest's in any case.
+    std::vector<uint32_t> manifestLike;
+    static constexpr uint32_t npos = UINT32_MAX;
+
+    // The whole central header at pos (46 bytes within the file, the right
+    // signature), or null.
+    const unsigned char* centralAt(long pos) const
+    {
+        if (pos < 0 || pos > length - long(kCentralHeaderSize))
+            return nullptr;
+        const unsigned char* h = bytes.get() + pos;
+        return le32(h) == kCentralSignature ? h : nullptr;
+    }
+    // Whether the header's name lies within the file.
+    bool nameWhole(long pos, const unsigned char* h) const
+    {
+        return long(le16(h + kCentralNameLength)) <= length - pos - long(kCentralHeaderSize);
+    }
+    static long nextAfter(long pos, const unsigned char* h)
+    {
+        return pos + long(kCentralHeaderSize) + long(le16(h + kCentralNameLength))
+               + long(le16(h + kCentralExtraLength)) + long(le16(h + kCentralCommentLength));
+    }
+    static std::string_view nameOf(const unsigned char* h)
+    {
+        return std::string_view(reinterpret_cast<const char*>(h + kCentralHeaderSize), le16(h + kCentralNameLength));
+    }
+
+    // Indexes the central directory; false when two entries' local headers
+    // or data share bytes. An entry whose local header or data reach past the
+    // end of the file is left out of that test: reading it fails anyway.
+    bool index(long base)
+    {
+        std::vector<std::pair<long, long>> spans;  // [local header, end of data)
+        for (long pos = centralDir;;) {
+            const unsigned char* h = centralAt(pos);
+            if (h == nullptr || !nameWhole(pos, h))
+                break;
+            const uint32_t k = uint32_t(headers.size());
+            headers.push_back(pos);
+            nextSameName.push_back(npos);
+            const std::string_view name = nameOf(h);
+            const auto inserted = firstByName.emplace(name, k);
+            if (!inserted.second) {
+                uint32_t last = inserted.first->second;
+                while (nextSameName[last] != npos)
+                    last = nextSameName[last];
+                nextSameName[last] = k;
+            }
+            if (isManifestName(name.data(), name.size()))
+                manifestLike.push_back(k);
+
+            const long local = base + long(le32(h + kCentralLocalOffset));
+            if (local <= length - long(kLocalHeaderSize)) {
+                const unsigned char* l = bytes.get() + local;
+                const long end = local + long(kLocalHeaderSize) + long(le16(l + kLocalNameLength))
+                                 + long(le16(l + kLocalExtraLength)) + long(le32(h + kCentralCompressedSize));
+                if (end <= length)
+                    spans.emplace_back(local, end);
+            }
+            pos = nextAfter(pos, h);
+        }
+        std::sort(spans.begin(), spans.end());
+        for (size_t i = 1; i < spans.size(); ++i)
+            if (spans[i].first < spans[i - 1].second)
+                return false;
+        return true;
+    }
+
+    // The position of the first header from `start` on (a header position)
+    // whose name is `name` (any case for a manifest name), or -1.
+    long find(const char* name, size_t length, long start) const
+    {
+        uint32_t from = 0;
+        if (start != centralDir) {
+            const auto at = std::lower_bound(headers.begin(), headers.end(), start);
+            if (at == headers.end() || *at != start)
+                return walkFrom(name, length, start);
+            from = uint32_t(at - headers.begin());
+        }
+        if (isManifestName(name, length)) {
+            for (auto k = std::lower_bound(manifestLike.begin(), manifestLike.end(), from); k != manifestLike.end(); ++k) {
+                const unsigned char* h = bytes.get() + headers[*k];
+                if (le16(h + kCentralNameLength) == length && equalIgnoringAsciiCase(nameOf(h).data(), name, length))
+                    return headers[*k];
+            }
+            return -1;
+        }
+        const auto it = firstByName.find(std::string_view(name, length));
+        if (it == firstByName.end())
+            return -1;
+        uint32_t k = it->second;
+        while (k != npos && k < from)
+            k = nextSameName[k];
+        return k == npos ? -1 : headers[k];
+    }
+
+    // The same walk from a position that is no header of the index (a copy
+    // of the archive's info pointed elsewhere).
+    long walkFrom(const char* name, size_t length, long pos) const
+    {
+        const bool manifest = isManifestName(name, length);
+        for (;;) {
+            const unsigned char* h = centralAt(pos);
+            if (h == nullptr)
+                return -1;
+            if (le16(h + kCentralNameLength) == length) {
+                if (!nameWhole(pos, h))
+                    return -1;
+                const char* n = nameOf(h).data();
+                if (length == 0 || std::memcmp(n, name, length) == 0 || (manifest && equalIgnoringAsciiCase(n, name, length)))
+                    return pos;
+            }
+            pos = nextAfter(pos, h);
+        }
+    }
+};
+
 long JAR_fileLength(const char* path)
 {
     long length = -1;
-    if (FILE* f = std::fopen(path, "rb")) {
-        length = fileLengthOf(f);
-        std::fclose(f);
-    }
+    if (const FileOwner f{std::fopen(path, "rb")})
+        length = fileLengthOf(f.get());
     std::printf("!! JAR_fileLength(%s) == %ld\n", path, length);
     return length;
 }
 
 int JAR_openFile(const char* path, JAR_INFO_T* info)
 {
-    FILE* f = std::fopen(path, "rb");
+    FileOwner file(std::fopen(path, "rb"));
     std::printf("\nFile %s, Line %d, %s(%s)\n", kSourceName, __LINE__, "JAR_openFile", path);
-    if (f == nullptr) {
+    if (!file) {
         std::printf("Error fopen() file %s\n", path);
         return 0;
     }
-    const long length = fileLengthOf(f);
+    const int fd = fileno(file.get());
+    struct stat st;
+    const long length = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? long(st.st_size) : -1;
     const long lowest = length - kMaxSearchBack > kLowestEndRecord ? length - kMaxSearchBack : kLowestEndRecord;
 
-    unsigned char buffer[kSearchBufferSize] = {};
-    long bufferPos = length - long(kEndRecordSize);  // file position of buffer[0]
-    if (length < long(kEndRecordSize) || !readAt(f, bufferPos, buffer, kEndRecordSize)) {
+    // The file is read once: first the part the end record's search covers,
+    // the rest only when the record is there.
+    auto archive = std::make_unique<JarArchive>();
+    const long tail = length - long(kEndRecordSize) < lowest ? length - long(kEndRecordSize) : lowest;
+    if (length < long(kEndRecordSize))
+        archive.reset();
+    else
+        archive->bytes.reset(new (std::nothrow) unsigned char[size_t(length)]);
+    if (!archive || !archive->bytes || !readWhole(fd, tail, archive->bytes.get() + tail, length - tail)) {
         std::printf("failure return at Line %d\n", __LINE__);
-        std::fclose(f);
         return 0;
     }
+    archive->length = length;
+    const unsigned char* const b = archive->bytes.get();
 
-    // Backwards over the buffer, skipping by what the byte at p rules out.
-    long p = 0;
+    // Backwards from the last possible record, skipping by what the byte
+    // looked at rules out; every candidate has its 22 bytes in the file.
     long found = -1;
-    while (found < 0) {
-        while (p >= 0) {
-            const unsigned char c = buffer[p];
-            if (c == 6) {
-                p -= 3;
-            } else if (c == 5) {
-                p -= 2;
-            } else if (c == 'K') {
-                p -= 1;
-            } else if (c == 'P') {
-                if (le32(buffer + p) == kEndSignature
-                    && bufferPos + p + long(kEndRecordSize) + long(le16(buffer + p + kEndCommentLength)) == length) {
-                    found = p;
-                    break;
-                }
-                p -= 4;
-            } else {
-                p -= 4;
-            }
-        }
-        if (found >= 0)
+    for (long pos = length - long(kEndRecordSize); pos >= lowest || pos == length - long(kEndRecordSize);) {
+        const unsigned char c = b[pos];
+        if (c == 6) {
+            pos -= 3;
+        } else if (c == 5) {
+            pos -= 2;
+        } else if (c == 'K') {
+            pos -= 1;
+        } else if (c == 'P' && le32(b + pos) == kEndSignature
+                   && pos + long(kEndRecordSize) + long(le16(b + pos + kEndCommentLength)) == length) {
+            found = pos;
             break;
-        long count = bufferPos - lowest;
-        if (count <= 0) {
-            std::fclose(f);
-            return 0;
+        } else {
+            pos -= 4;
         }
-        if (count > kSearchStep - p)
-            count = kSearchStep - p;
-        std::memmove(buffer + count, buffer, size_t(kSearchBufferSize - count));
-        bufferPos -= count;
-        if (!readAt(f, bufferPos, buffer, size_t(count))) {
-            std::printf("Failure return at Line %d\n", __LINE__);
-            std::fclose(f);
-            return 0;
-        }
-        p += count;
     }
+    if (found < 0)
+        return 0;
 
-    const long endPos = bufferPos + found;
-    const long centralDir = endPos - long(le32(buffer + found + kEndCentralSize));
-    const long base = centralDir - long(le32(buffer + found + kEndCentralOffset));
-    unsigned char signature[4];
+    const long centralDir = found - long(le32(b + found + kEndCentralSize));
+    const long base = centralDir - long(le32(b + found + kEndCentralOffset));
     // Offsets that point before the file's start are refused like a missing
     // local header, rather than sought to.
-    if (centralDir < 0 || base < 0 || !readAt(f, base, signature, sizeof signature)
-        || std::memcmp(signature, kLocalSignature, sizeof signature) != 0) {
+    if (centralDir < 0 || base < 0 || base > length - long(sizeof kLocalSignature)
+        || !readWhole(fd, 0, archive->bytes.get(), tail)
+        || std::memcmp(b + base, kLocalSignature, sizeof kLocalSignature) != 0) {
         std::printf("Failure return at Line %d\n", __LINE__);
-        std::fclose(f);
         return 0;
     }
-    info->file = f;
+    archive->centralDir = centralDir;
+    if (!archive->index(base)) {
+        std::printf("Failure return at Line %d\n", __LINE__);
+        return 0;
+    }
+    info->file = file.release();
     info->baseOffset = base;
     info->centralDirOffset = centralDir;
+    info->entryCeiling = JAR_DEFAULT_ENTRY_CEILING;
+    info->archive = archive.release();
     return 1;
 }
 
@@ -212,63 +332,74 @@ void JAR_closeFile(JAR_INFO_T* info)
     if (info->file != nullptr)
         std::fclose(info->file);
     info->file = nullptr;
+    delete info->archive;
+    info->archive = nullptr;
 }
 
 void* JAR_getEntry(const char* name, JAR_INFO_T* info, long* size)
 {
+    return JAR_readEntry(name, info, info->entryCeiling, size, nullptr);
+}
+
+void* JAR_readEntry(const char* name, JAR_INFO_T* info, long limit, long* size, JAR_ENTRY_RESULT_T* result)
+{
+    JAR_ENTRY_RESULT_T ignored;
+    if (result == nullptr)
+        result = &ignored;
+    *result = JAR_ENTRY_MISSING;
     *size = 0;
-    FILE* f = info->file;
-    const size_t wantLength = std::strlen(name);
-    const bool manifest = wantLength >= kManifestNameLength && equalIgnoringAsciiCase(name, kManifestName, kManifestNameLength);
-
-    CentralEntry entry;
-    for (long pos = info->centralDirOffset;; pos = entry.next) {
-        if (readCentral(f, pos, long(wantLength), entry) != HeaderRead::Ok)
-            return nullptr;
-        if (le16(entry.header + kCentralNameLength) != wantLength)
-            continue;
-        if (wantLength == 0 || std::memcmp(entry.name.data(), name, wantLength) == 0
-            || (manifest && equalIgnoringAsciiCase(entry.name.data(), name, wantLength)))
-            break;
-    }
-
-    const unsigned char* h = entry.header;
-    if (le16(h + kCentralFlags) & kFlagEncrypted)
+    const JarArchive* a = info->archive;
+    if (a == nullptr)
         return nullptr;
+    const long at = a->find(name, std::strlen(name), info->centralDirOffset);
+    if (at < 0)
+        return nullptr;
+
+    const unsigned char* h = a->bytes.get() + at;
     const unsigned method = le16(h + kCentralMethod);
     const long compressedSize = long(le32(h + kCentralCompressedSize));
     const long uncompressedSize = long(le32(h + kCentralSize));
+    if (uncompressedSize > limit) {
+        *result = JAR_ENTRY_TOO_LARGE;
+        return nullptr;
+    }
+    *result = JAR_ENTRY_REFUSED;
+    if (le16(h + kCentralFlags) & kFlagEncrypted)
+        return nullptr;
     if (method != kMethodStored && method != kMethodDeflated)
         return nullptr;
     if (method == kMethodStored && compressedSize != uncompressedSize)
         return nullptr;
 
-    unsigned char local[kLocalHeaderSize];
     const long localPos = info->baseOffset + long(le32(h + kCentralLocalOffset));
-    if (!readAt(f, localPos, local, kLocalHeaderSize))
+    if (localPos < 0 || localPos > a->length - long(kLocalHeaderSize))
         return nullptr;
+    const unsigned char* local = a->bytes.get() + localPos;
     const long dataPos = localPos + long(kLocalHeaderSize) + long(le16(local + kLocalNameLength))
                          + long(le16(local + kLocalExtraLength));
 
     // Sizes from the headers must not drive the allocation past what the
-    // file can hold or the data can inflate to.
+    // file can hold or the data can inflate to, nor any read past the end.
     // (A local header may put the data past the end: that leaves no bytes,
     // which is still enough for an empty stored entry.)
-    const long length = fileLengthOf(f);
-    if (length < 0 || compressedSize > (length > dataPos ? length - dataPos : 0))
+    if (compressedSize > (a->length > dataPos ? a->length - dataPos : 0))
         return nullptr;
     if (method == kMethodDeflated && uncompressedSize > kMaxInflateRatio * compressedSize + kMaxMatch)
         return nullptr;
+    const unsigned char* in = compressedSize > 0 ? a->bytes.get() + dataPos : nullptr;
 
     // One byte at least, so that an empty entry is told from a missing one.
     unsigned char* data = static_cast<unsigned char*>(std::malloc(uncompressedSize > 0 ? size_t(uncompressedSize) : 1));
     if (data == nullptr)
         return nullptr;
-    bool ok = std::fseek(f, dataPos, SEEK_SET) == 0;
-    if (ok && method == kMethodStored)
-        ok = std::fread(data, 1, size_t(uncompressedSize), f) == size_t(uncompressedSize);
-    else if (ok)
-        ok = JAR_inflate(f, JAR_readBytes, compressedSize, &data, uncompressedSize) == 1;
+    bool ok = true;
+    if (method == kMethodStored) {
+        if (uncompressedSize > 0)
+            std::memcpy(data, in, size_t(uncompressedSize));
+    } else {
+        // In place, from the file's bytes.
+        ok = JAR_inflateBuffer(in, size_t(compressedSize), size_t(compressedSize), data, size_t(uncompressedSize)) == 1;
+    }
     if (ok)
         ok = JAR_crc32(0, data, size_t(uncompressedSize)) == le32(h + kCentralCrc);
     if (!ok) {
@@ -276,6 +407,7 @@ void* JAR_getEntry(const char* name, JAR_INFO_T* info, long* size)
         return nullptr;
     }
     *size = uncompressedSize;
+    *result = JAR_ENTRY_READ;
     return data;
 }
 
@@ -289,22 +421,25 @@ int JAR_nextEntryName(JAR_INFO_T* info, char** name)
     *name = nullptr;
     if (s_entryCursor == 0)
         s_entryCursor = info->centralDirOffset;
-    CentralEntry entry;
+    const JarArchive* a = info->archive;
+    if (a == nullptr)
+        return 2;
     for (;;) {
-        const HeaderRead r = readCentral(info->file, s_entryCursor, -1, entry);
-        if (r == HeaderRead::End)
+        const unsigned char* h = a->centralAt(s_entryCursor);
+        if (h == nullptr)
             return 2;
-        if (r == HeaderRead::NameShort)
+        if (!a->nameWhole(s_entryCursor, h))
             return 1;
-        s_entryCursor = entry.next;
-        if (!entry.name.empty() && entry.name.back() == '/')
+        const std::string_view n = JarArchive::nameOf(h);
+        s_entryCursor = JarArchive::nextAfter(s_entryCursor, h);
+        if (!n.empty() && n.back() == '/')
             continue;  // a directory
-        char* copy = static_cast<char*>(std::malloc(entry.name.size() + 1));
+        char* copy = static_cast<char*>(std::malloc(n.size() + 1));
         if (copy == nullptr)
             return 1;
-        if (!entry.name.empty())
-            std::memcpy(copy, entry.name.data(), entry.name.size());
-        copy[entry.name.size()] = '\0';
+        if (!n.empty())
+            std::memcpy(copy, n.data(), n.size());
+        copy[n.size()] = '\0';
         *name = copy;
         return 0;
     }

@@ -3,18 +3,42 @@
 
 // The JAR file library: finds a ZIP archive's central directory, looks
 // entries up by name, reads stored and deflated entries whole into memory
-// with a CRC-32 check, and walks the entry names.
+// with a CRC-32 check, and walks the entry names. An open archive's file is
+// read once; lookups, walks and entries are served from those bytes, every
+// size field checked against the end of the file.
 //
 // Not reentrant: the entry-name cursor is process-wide (see
 // JAR_nextEntryName). Failures and the open trace go to standard output.
 
 #include <cstdio>
 
+// The largest uncompressed size JAR_getEntry reads unless the caller sets
+// another in JAR_INFO_T::entryCeiling.
+constexpr long JAR_DEFAULT_ENTRY_CEILING = 64L << 20;
+
+// The archive's bytes and the index of its names (see jar.cpp).
+struct JarArchive;
+
 // One open archive, filled by JAR_openFile.
 struct JAR_INFO_T {
     FILE* file;             // open for reading; JAR_closeFile closes it
     long baseOffset;        // file position where the archive data starts
     long centralDirOffset;  // file position of the first central header
+    // Entries whose uncompressed size is above this are refused before
+    // anything is allocated for them; JAR_openFile sets the default.
+    long entryCeiling;
+    // The file's bytes, read once by JAR_openFile, with an index of the
+    // central directory built then; copies of the struct share it, and
+    // JAR_closeFile frees it.
+    JarArchive* archive;
+};
+
+// Why JAR_readEntry handed out no bytes.
+enum JAR_ENTRY_RESULT_T {
+    JAR_ENTRY_READ = 0,       // read and checked
+    JAR_ENTRY_MISSING = 1,    // no entry of that name
+    JAR_ENTRY_TOO_LARGE = 2,  // its uncompressed size is above the limit
+    JAR_ENTRY_REFUSED = 3,    // encrypted, unsupported, damaged, or no memory
 };
 
 // Reads up to count bytes into buffer; returns how many arrived. The input
@@ -25,16 +49,25 @@ typedef int (*JAR_READ_FUNC)(void* buffer, int count, FILE* file);
 long JAR_fileLength(const char* path);
 
 // 1 when path holds a ZIP archive (info filled, file left open), 0 otherwise
-// (file closed).
+// (file closed). An archive in which two entries' local headers or data
+// overlap is refused: one stored class read through many entries would cost
+// its size each time.
 int JAR_openFile(const char* path, JAR_INFO_T* info);
 
 void JAR_closeFile(JAR_INFO_T* info);
 
 // The uncompressed bytes of the first entry called name, in a new malloc
 // buffer the caller frees, with their number in *size. Null and *size 0 when
-// the entry is missing, refused or damaged. "META-INF/MANIFEST.MF" is matched
-// without regard to ASCII case.
+// the entry is missing, refused or damaged, and when its uncompressed size is
+// above info's entryCeiling. "META-INF/MANIFEST.MF" is matched without regard
+// to ASCII case.
 void* JAR_getEntry(const char* name, JAR_INFO_T* info, long* size);
+
+// JAR_getEntry with its own limit in place of info's ceiling, telling in
+// *result (when not null) why no bytes came back. An entry above the limit is
+// neither allocated for nor inflated; one whose data inflates past its stated
+// size stops at the end of its buffer.
+void* JAR_readEntry(const char* name, JAR_INFO_T* info, long limit, long* size, JAR_ENTRY_RESULT_T* result);
 
 // Puts the entry-name cursor at info's central directory.
 void JAR_resetEntryIterator(JAR_INFO_T* info);

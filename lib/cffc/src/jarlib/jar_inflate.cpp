@@ -4,6 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define INFLATE_HAVE_BMI2 1
+#endif
+
 // A table-driven DEFLATE decoder: a 64-bit bit buffer refilled a word at a
 // time, two-level Huffman tables built by doubling, and matches copied by
 // words. (First-level entries holding two literals were tried: on JAR-sized
@@ -60,15 +64,16 @@ constexpr unsigned kPrecodeEnough = 1u << kPrecodeTableBits;
 // Literal/length entry:
 //
 //   bit 31  30  29 | 28 ..... 16 | 15 ..... 8 | 7 ...... 0
-//       L   X   S  |   payload   |   middle   |  code length
+//       L   X   S  |   payload   |   middle   |  bits used
 //
-//   L          a literal: middle = the byte.
-//   not L, X   a length symbol: payload = base length, middle = number of
-//              extra bits, which follow the code (length of the code alone).
+//   L          a literal: middle = the byte; bits used = the code length.
+//   not L, X   a length symbol: payload = base length, middle = the code
+//              length, bits used = the code length and the number of extra
+//              bits after it, so one shift consumes both.
 //   X S        a subtable link (first level only): [23:8] offset of the
 //              subtable, [28:24] its index bits. The subtable's entries
 //              carry the full code length, so nothing is consumed before it.
-//   X, not S   code length != 0: end of block; 0: no code (a hole of an
+//   X, not S   bits used != 0: end of block; 0: no code (a hole of an
 //              incomplete code, or symbol 286/287, which never decode).
 constexpr uint32_t kLitFlag = 1u << 31;
 constexpr uint32_t kExcFlag = 1u << 30;
@@ -80,9 +85,10 @@ static_assert(kMaxMatchLen < (1u << 13), "a base length must fit below the flags
 // Distance entry:
 //
 //   bit 31 | 30 ..... 16 | 15 ..... 8 | 7 ...... 0
-//       X  |   payload   |   middle   |  code length
+//       X  |   payload   |   middle   |  bits used
 //
-//   not X  a distance: payload = base, middle = number of extra bits.
+//   not X  a distance: payload = base, middle = the code length, bits used
+//          = the code length and the number of extra bits.
 //   X      middle != 0: subtable link, payload = offset, middle = index bits;
 //          middle == 0: no code (a hole, or symbol 30/31).
 constexpr uint32_t kDistExcFlag = 1u << 31;
@@ -108,9 +114,12 @@ static_assert(kMinBitsAfterRefill - kMaxCodeLen >= kLitLenTableBits,
 // The fast refill sets the count of held bits with an OR (see decodeFast).
 static_assert(kMinBitsAfterRefill == 64 - 8, "a word refill holds 56 to 63 bits");
 constexpr size_t kFastOutRoom = kFastMaxLiterals;
-// A word-wise match copy writes up to 15 bytes past its end (16-byte steps);
-// with less room than that left the match is copied byte by byte.
-constexpr size_t kCopyOverrun = 2 * sizeof(uint64_t) - 1;
+// A word-wise match copy writes its first kCopyBurst bytes whatever its
+// length (most matches are shorter), then a word at a time: up to
+// kCopyOverrun bytes past its end. With less room than that left the match
+// is copied byte by byte.
+constexpr size_t kCopyBurst = 5 * sizeof(uint64_t);
+constexpr size_t kCopyOverrun = kCopyBurst;
 
 struct LitLenKind {
     static constexpr unsigned kTableBits = kLitLenTableBits;
@@ -123,7 +132,7 @@ struct LitLenKind {
         if (sym == kEndOfBlock)
             return kExcFlag | len;
         if (sym <= kMaxLitLenSym)
-            return (uint32_t(kLenBase[sym - kFirstLengthSym]) << 16) | (uint32_t(kLenExtra[sym - kFirstLengthSym]) << 8) | len;
+            return (uint32_t(kLenBase[sym - kFirstLengthSym]) << 16) | (len << 8) | (len + kLenExtra[sym - kFirstLengthSym]);
         return kNoCode;
     }
     static uint32_t link(unsigned offset, unsigned bits) { return kExcFlag | kSubFlag | (offset << 8) | (bits << 24); }
@@ -137,7 +146,7 @@ struct DistKind {
     static uint32_t entry(unsigned sym, unsigned len)
     {
         if (sym <= kMaxDistSym)
-            return (uint32_t(kDistBase[sym]) << 16) | (uint32_t(kDistExtra[sym]) << 8) | len;
+            return (uint32_t(kDistBase[sym]) << 16) | (len << 8) | (len + kDistExtra[sym]);
         return kNoCode;
     }
     static uint32_t link(unsigned offset, unsigned bits) { return kDistExcFlag | (offset << 16) | (bits << 8); }
@@ -152,6 +161,45 @@ struct PrecodeKind {
     static uint32_t link(unsigned, unsigned) { return kNoCode; }  // no code is longer than the table
     static unsigned linkOffset(uint32_t) { return 0; }
 };
+
+// ---- Entry fields, read alike by both decoding loops ----
+
+// The code and, of a length or distance, its extra bits.
+inline unsigned bitsUsed(uint32_t e) { return e & 0xFFu; }
+static_assert(kMaxCodeLen + kMaxDistExtraBits < 64, "bits used are the low 6 bits of an entry");
+// Of a length or distance entry: where its extra bits start.
+inline unsigned codeLength(uint32_t e) { return (e >> 8) & 0xFFu; }
+inline uint8_t literalByte(uint32_t e) { return static_cast<uint8_t>(e >> 8); }
+inline bool isLiteral(uint32_t e) { return (e & kLitFlag) != 0; }
+inline bool isLitLenExceptional(uint32_t e) { return (e & kExcFlag) != 0; }
+inline bool isLitLenLink(uint32_t e) { return (e & (kExcFlag | kSubFlag)) == (kExcFlag | kSubFlag); }
+// Of an exceptional literal/length entry that is no link: end of block (or
+// else no code).
+inline bool isEndOfBlock(uint32_t e) { return bitsUsed(e) != 0; }
+inline bool isDistExceptional(uint32_t d) { return (d & kDistExcFlag) != 0; }
+// Of an exceptional distance entry: the index bits of its subtable, 0 when
+// it is no code.
+inline unsigned distLinkBits(uint32_t d) { return (d >> 8) & 0xFFu; }
+
+// The entry a first-level link leads to, `bits` holding the code from its
+// first bit.
+inline uint32_t litLenSubEntry(const uint32_t* lt, uint32_t link, uint64_t bits)
+{
+    return lt[LitLenKind::linkOffset(link) + ((bits >> kLitLenTableBits) & ((uint64_t(1) << ((link >> 24) & 0x1Fu)) - 1))];
+}
+inline uint32_t distSubEntry(const uint32_t* dt, uint32_t link, uint64_t bits)
+{
+    return dt[DistKind::linkOffset(link) + ((bits >> kDistTableBits) & ((uint64_t(1) << distLinkBits(link)) - 1))];
+}
+
+// A match length or distance: the entry's base plus its extra bits, which
+// follow the code in `bits`.
+inline size_t extraValue(uint32_t e, uint64_t bits)
+{
+    return size_t((bits & ((uint64_t(1) << bitsUsed(e)) - 1)) >> codeLength(e));
+}
+inline size_t matchLength(uint32_t e, uint64_t bits) { return ((e >> 16) & 0x1FFu) + extraValue(e, bits); }
+inline size_t matchDistance(uint32_t d, uint64_t bits) { return ((d >> 16) & 0x7FFFu) + extraValue(d, bits); }
 
 struct ByteReversal {
     uint8_t r[256];
@@ -552,8 +600,14 @@ private:
         }
         if (!JAR_buildHuffmanTable<LitLenKind>(lens, numLitLen, count[0], t.litLen))
             return false;
-        if (!JAR_buildHuffmanTable<DistKind>(lens + numLitLen, numDist, count[1], t.dist))
+        if (count[1][0] == numDist) {
+            // No distance code: a block of literals only, which the format
+            // allows; a length code in it then finds no distance.
+            for (unsigned i = 0; i < (1u << kDistTableBits); ++i)
+                t.dist[i] = DistKind::kNoCode;
+        } else if (!JAR_buildHuffmanTable<DistKind>(lens + numLitLen, numDist, count[1], t.dist)) {
             return false;
+        }
         return JAR_inflateBlock(t.litLen, t.dist);
     }
 
@@ -565,19 +619,36 @@ private:
         uint8_t* const end = dst + len;
         if (dist >= sizeof(uint64_t)) {
             // Each load follows the stores before it, so overlapping
-            // sources of distance 8 to 15 read bytes already written.
-            do {
-                store64(dst, load64(src));
-                store64(dst + 8, load64(src + 8));
-                dst += 16;
-                src += 16;
-            } while (dst < end);
+            // sources of distance 8 to 39 read bytes already written. No
+            // branch on the length for the common short match.
+            store64(dst, load64(src));
+            store64(dst + 8, load64(src + 8));
+            store64(dst + 16, load64(src + 16));
+            store64(dst + 24, load64(src + 24));
+            store64(dst + 32, load64(src + 32));
+            if (len > kCopyBurst) {
+                dst += kCopyBurst;
+                src += kCopyBurst;
+                do {
+                    store64(dst, load64(src));
+                    dst += 8;
+                    src += 8;
+                } while (dst < end);
+            }
         } else if (dist == 1) {
             const uint64_t v = 0x0101010101010101ull * *src;
-            do {
-                store64(dst, v);
-                dst += 8;
-            } while (dst < end);
+            store64(dst, v);
+            store64(dst + 8, v);
+            store64(dst + 16, v);
+            store64(dst + 24, v);
+            store64(dst + 32, v);
+            if (len > kCopyBurst) {
+                dst += kCopyBurst;
+                do {
+                    store64(dst, v);
+                    dst += 8;
+                } while (dst < end);
+            }
         } else {
             // A period of 2 to 7: the first 8 bytes one by one, then that
             // word again at every whole number of periods.
@@ -601,6 +672,28 @@ private:
     // to the output may change the members.
     FastEnd decodeFast(const uint32_t* lt, const uint32_t* dt)
     {
+#ifdef INFLATE_HAVE_BMI2
+        // Variable shifts and masks take one instruction each with BMI2.
+        static const bool bmi2 = [] {
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("bmi2") != 0;
+        }();
+        if (bmi2)
+            return decodeFastBmi2(lt, dt);
+#endif
+        return decodeFastLoop(lt, dt);
+    }
+
+#ifdef INFLATE_HAVE_BMI2
+    __attribute__((target("bmi2"))) FastEnd decodeFastBmi2(const uint32_t* lt, const uint32_t* dt)
+    {
+        return decodeFastLoop(lt, dt);
+    }
+#endif
+
+    // Inlined into each of the above, compiled for its instruction set.
+    __attribute__((always_inline)) inline FastEnd decodeFastLoop(const uint32_t* lt, const uint32_t* dt)
+    {
         constexpr uint64_t litMask = (1u << kLitLenTableBits) - 1;
         constexpr uint64_t distMask = (1u << kDistTableBits) - 1;
         uint64_t bb = bitbuf_;
@@ -615,9 +708,12 @@ private:
             in += (63 - bl) >> 3;
             bl |= kMinBitsAfterRefill;  // bl + 8 * ((63 - bl) / 8), for bl < 64
         };
-        auto consume = [&](unsigned n) {
-            bb >>= n;
-            bl -= n;
+        // The bits an entry uses: its low 6 bits, which a shift takes as they
+        // are (no mask on the bit buffer's critical path).
+        auto consume = [&](uint32_t entry) {
+            static_assert(kMaxCodeLen + kMaxDistExtraBits < 64, "bits used fit 6 bits");
+            bb >>= (entry & 63u);
+            bl -= (entry & 63u);
         };
 
         if (size_t(inEnd_ - in) < kFastInMargin)
@@ -628,65 +724,60 @@ private:
         uint32_t e = lt[bb & litMask];
         while (size_t(inEnd_ - in) >= kFastInMargin && size_t(outEnd_ - out) >= kFastOutRoom) {
             refill();  // e stays valid: a refill only adds bits above bl
-            if (e & kLitFlag) {
+            if (isLiteral(e)) {
                 // A first-level literal takes at most kLitLenTableBits bits,
                 // so kFastMaxLiterals of them leave bits for the next lookup.
-                consume(e & 0xFFu);
-                *out++ = static_cast<uint8_t>(e >> 8);
+                consume(e);
+                *out++ = literalByte(e);
                 e = lt[bb & litMask];
-                if (e & kLitFlag) {
-                    consume(e & 0xFFu);
-                    *out++ = static_cast<uint8_t>(e >> 8);
+                if (isLiteral(e)) {
+                    consume(e);
+                    *out++ = literalByte(e);
                     e = lt[bb & litMask];
-                    if (e & kLitFlag) {
-                        consume(e & 0xFFu);
-                        *out++ = static_cast<uint8_t>(e >> 8);
+                    if (isLiteral(e)) {
+                        consume(e);
+                        *out++ = literalByte(e);
                         e = lt[bb & litMask];
                     }
                 }
                 continue;
             }
-            if (e & kExcFlag) {
-                if (e & kSubFlag) {
-                    e = lt[LitLenKind::linkOffset(e) + ((bb >> kLitLenTableBits) & ((uint64_t(1) << ((e >> 24) & 0x1Fu)) - 1))];
-                    if (e & kLitFlag) {
-                        consume(e & 0xFFu);
-                        *out++ = static_cast<uint8_t>(e >> 8);
+            if (isLitLenExceptional(e)) {
+                if (isLitLenLink(e)) {
+                    e = litLenSubEntry(lt, e, bb);
+                    if (isLiteral(e)) {
+                        consume(e);
+                        *out++ = literalByte(e);
                         e = lt[bb & litMask];
                         continue;
                     }
                 }
-                if (e & kExcFlag) {
-                    if ((e & 0xFFu) == 0) {
-                        result = FastEnd::Failed;  // no such code
-                    } else {
-                        consume(e & 0xFFu);
+                if (isLitLenExceptional(e)) {
+                    if (isEndOfBlock(e)) {
+                        consume(e);
                         result = FastEnd::EndOfBlock;
+                    } else {
+                        result = FastEnd::Failed;  // no such code
                     }
                     break;
                 }
             }
-            unsigned cl = e & 0xFFu;
-            unsigned extra = (e >> 8) & 0xFFu;
-            const size_t len = ((e >> 16) & 0x1FFu) + ((bb >> cl) & ((uint64_t(1) << extra) - 1));
-            consume(cl + extra);
+            const size_t len = matchLength(e, bb);
+            consume(e);
             uint32_t d = dt[bb & distMask];
-            if (d & kDistExcFlag) {
-                const unsigned subBits = (d >> 8) & 0xFFu;
-                if (subBits == 0) {
+            if (isDistExceptional(d)) {
+                if (distLinkBits(d) == 0) {
                     result = FastEnd::Failed;
                     break;
                 }
-                d = dt[((d >> 16) & 0x7FFFu) + ((bb >> kDistTableBits) & ((uint64_t(1) << subBits) - 1))];
-                if (d & kDistExcFlag) {
+                d = distSubEntry(dt, d, bb);
+                if (isDistExceptional(d)) {
                     result = FastEnd::Failed;
                     break;
                 }
             }
-            cl = d & 0xFFu;
-            extra = (d >> 8) & 0xFFu;
-            const size_t dist = ((d >> 16) & 0x7FFFu) + ((bb >> cl) & ((uint64_t(1) << extra) - 1));
-            consume(cl + extra);
+            const size_t dist = matchDistance(d, bb);
+            consume(d);
             const size_t room = size_t(outEnd_ - out);
             if (dist > size_t(out - outBegin_) || len > room) {
                 result = FastEnd::Failed;
@@ -729,38 +820,33 @@ private:
             if (!refill())
                 return false;
             uint32_t e = lt[bitbuf_ & litMask];
-            if ((e & (kExcFlag | kSubFlag)) == (kExcFlag | kSubFlag))
-                e = lt[LitLenKind::linkOffset(e) + ((bitbuf_ >> kLitLenTableBits) & ((uint64_t(1) << ((e >> 24) & 0x1Fu)) - 1))];
-            if (e & kLitFlag) {
+            if (isLitLenLink(e))
+                e = litLenSubEntry(lt, e, bitbuf_);
+            if (isLiteral(e)) {
                 if (outNext_ == outEnd_)
                     return false;
-                *outNext_++ = static_cast<uint8_t>(e >> 8);
-                consume(e & 0xFFu);
+                *outNext_++ = literalByte(e);
+                consume(bitsUsed(e));
                 continue;
             }
-            if (e & kExcFlag) {
-                if ((e & 0xFFu) == 0)
+            if (isLitLenExceptional(e)) {
+                if (!isEndOfBlock(e))
                     return false;
-                consume(e & 0xFFu);
+                consume(bitsUsed(e));
                 return true;
             }
-            unsigned cl = e & 0xFFu;
-            unsigned extra = (e >> 8) & 0xFFu;
-            const size_t len = ((e >> 16) & 0x1FFu) + ((bitbuf_ >> cl) & ((uint64_t(1) << extra) - 1));
-            consume(cl + extra);
+            const size_t len = matchLength(e, bitbuf_);
+            consume(bitsUsed(e));
             uint32_t d = dt[bitbuf_ & distMask];
-            if (d & kDistExcFlag) {
-                const unsigned subBits = (d >> 8) & 0xFFu;
-                if (subBits == 0)
+            if (isDistExceptional(d)) {
+                if (distLinkBits(d) == 0)
                     return false;
-                d = dt[((d >> 16) & 0x7FFFu) + ((bitbuf_ >> kDistTableBits) & ((uint64_t(1) << subBits) - 1))];
-                if (d & kDistExcFlag)
+                d = distSubEntry(dt, d, bitbuf_);
+                if (isDistExceptional(d))
                     return false;
             }
-            cl = d & 0xFFu;
-            extra = (d >> 8) & 0xFFu;
-            const size_t dist = ((d >> 16) & 0x7FFFu) + ((bitbuf_ >> cl) & ((uint64_t(1) << extra) - 1));
-            consume(cl + extra);
+            const size_t dist = matchDistance(d, bitbuf_);
+            consume(bitsUsed(d));
             if (dist > size_t(outNext_ - outBegin_) || len > size_t(outEnd_ - outNext_))
                 return false;
             const uint8_t* src = outNext_ - dist;

@@ -288,25 +288,13 @@ int J2ME_VEXU_Manager::copyPreloadIcons(J2ME_VEXU_MidletSuite& suite)
 {
     if (makePreloadSuiteHome() != 0)
         return J2ME_VEXU_ERR_IO;
-    const J2ME_VEXU_SuiteProperties* jad = suite.getJadProps();
-    const J2ME_VEXU_SuiteProperties* jar = suite.getJarProps();
-    QString icon = jad != nullptr ? jad->midletIcon : QString();
-    if (icon.isEmpty() && jar != nullptr)
-        icon = jar->midletIcon;
-    const QList<J2ME_VEXU_MidletInfo> none;
-    const QList<J2ME_VEXU_MidletInfo>& midlets =
-        jad != nullptr && !jad->midletList.isEmpty() ? jad->midletList : jar != nullptr ? jar->midletList : none;
-
+    QString icon;
+    QList<J2ME_VEXU_MidletInfo> midlets;
+    iconSources(suite, icon, midlets);
     J2ME_VEXU_JarReader reader(installedJarPath.toUtf8().constData());
-    const auto extract = [&reader](QString entry, const QString& target) {
-        if (entry.startsWith(QLatin1Char('/')))
-            entry.remove(0, 1);
-        // Descriptor text is kept as its bytes, one character each.
-        return reader.writeEntryToFile(entry.toLatin1().constData(), QFile::encodeName(target).constData());
-    };
     if (!icon.isEmpty()) {
         suiteIconPath = suiteHome + QLatin1String("/Files/suiteicon") + iconExtension(icon);
-        const int result = extract(icon, suiteIconPath);
+        const int result = extractIcon(reader, icon, suiteIconPath);
         if (result != 0)
             return result;
     }
@@ -314,7 +302,7 @@ int J2ME_VEXU_Manager::copyPreloadIcons(J2ME_VEXU_MidletSuite& suite)
         const QString& midletIcon = midlets.at(i).icon;
         if (midletIcon.isEmpty())
             continue;
-        const int result = extract(midletIcon, midletIconPath(static_cast<int>(i) + 1, midletIcon));
+        const int result = extractIcon(reader, midletIcon, midletIconPath(static_cast<int>(i) + 1, midletIcon));
         if (result != 0) {
             VEXU_LOG(VEXU_LOG_ERROR, "Error in copy suite icon files\n");
             return result;

@@ -5,10 +5,13 @@
 
 #include "AM_Global.h"
 
+#include <QList>
 #include <QMap>
 #include <QString>
 
 class J2ME_SEC_Suite;
+class J2ME_VEXU_JarReader;
+class J2ME_VEXU_MidletInfo;
 class J2ME_VEXU_MidletSuite;
 class J2ME_VEXU_SuiteProperties;
 class ZProgressDlg;
@@ -168,6 +171,14 @@ private:
     static QString iconExtension(const QString& icon);
     // suiteHome + "/Files/MIDlet-<n>" + the icon's extension.
     QString midletIconPath(int n, const QString& icon) const;
+    // The suite icon and the MIDlet list whose icons go beside the JAR: the
+    // JAD's when it names them, else the manifest's.
+    void iconSources(J2ME_VEXU_MidletSuite& suite, QString& icon, QList<J2ME_VEXU_MidletInfo>& midlets) const;
+    // One icon entry of the JAR (a leading "/" dropped) written to `target`;
+    // the JAR reader's result.
+    static int extractIcon(J2ME_VEXU_JarReader& reader, QString entry, const QString& target);
+    // One moved source file back where it came from (moveBackJarJad).
+    int moveBackFile(QString& installed, const QString& source, bool& moved, const char* failure);
     // The four record paths beside the installed JAR and the identifier
     // "<area>/MIDlet%05d/Files/<base>".
     void setRecordPaths(const QString& area);

@@ -2,6 +2,7 @@
 
 #include "J2ME_SEC_Permission.h"
 #include "J2ME_SEC_SecureFile.h"
+#include "platform/J2ME_VEXU_FilePtr.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
 #include "platform/J2ME_VEXU_Utf16.h"
@@ -48,7 +49,7 @@ int keyOfSuite(int suiteId, QByteArray& key)
 {
     QString javaHome, secureFileId;
     if (J2ME_VEXU_GetBrintossSuiteId(suiteId, javaHome, secureFileId) != 0)
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     return J2ME_VEXU_GetSecureFileKey(secureFileId, key);
 }
 
@@ -64,42 +65,39 @@ J2ME_VEXU_SuiteRecords::~J2ME_VEXU_SuiteRecords()
     delete[] permissions;
 }
 
-int J2ME_VEXU_SuiteRecords::finish(FILE* f, const QString& path) const
+int J2ME_VEXU_SuiteRecords::finish(J2ME_VEXU_FilePtr& f, const QString& path) const
 {
-    bool ok = std::fflush(f) == 0;
+    bool ok = std::fflush(f.get()) == 0;
     if (ok && path.startsWith(javaHome + QLatin1String("/SystemApps")) &&
-        J2ME_VEXU_SyncFile(::fileno(f)) != 0) {
+        J2ME_VEXU_SyncFile(::fileno(f.get())) != 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Preload Sync file %s error\n\n", nativePath(path).constData());
-        std::fclose(f);
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     // A record the storage refused is no record, whatever was buffered.
-    ok = (std::fclose(f) == 0) && ok;
+    ok = J2ME_VEXU_CloseWritten(f) && ok;
     if (!ok)
         VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", nativePath(path).constData());
-    return ok ? 0 : -2;
+    return ok ? 0 : J2ME_VEXU_ERR_IO;
 }
 
 int J2ME_VEXU_SuiteRecords::writeIiFile()
 {
     const QByteArray path = nativePath(iiPath);
     VEXU_LOG(VEXU_LOG_DBG, "Writing file %s ...\n", path.constData());
-    FILE* f = createRecord(path, VEXU_FILE_MODE);
+    J2ME_VEXU_FilePtr f(createRecord(path, VEXU_FILE_MODE));
     if (f == nullptr) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", path.constData());
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     for (const QString* s : {&jarUrl, &jadUrl, &domainCaName, &domainName}) {
-        if (J2ME_VEXU_WriteUtf16String(*s, f) != 0) {
-            std::fclose(f);
-            return -2;
+        if (J2ME_VEXU_WriteUtf16String(*s, f.get()) != 0) {
+            return J2ME_VEXU_ERR_IO;
         }
     }
     const char trusted = isTrusted != 0 ? 1 : 0;
-    if (std::fwrite(&trusted, 1, 1, f) != 1) {
+    if (std::fwrite(&trusted, 1, 1, f.get()) != 1) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error while writting trusted info!\n");
-        std::fclose(f);
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     return finish(f, iiPath);
 }
@@ -109,15 +107,14 @@ int J2ME_VEXU_SuiteRecords::writeSsFile()
     const QByteArray path = nativePath(ssPath);
     VEXU_LOG(VEXU_LOG_DBG, "Writing file %s ...\n", path.constData());
     // The user's permission levels: not for other users.
-    FILE* f = createRecord(path, VEXU_SECRET_MODE);
+    J2ME_VEXU_FilePtr f(createRecord(path, VEXU_SECRET_MODE));
     if (f == nullptr) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", path.constData());
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     QByteArray key;
     if (keyOfSuite(suiteId, key) != 0) {
-        std::fclose(f);
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     QByteArray plain(J2ME_VEXU_SS_RECORD_SIZE, '\0');
     plain[0] = static_cast<char>(pushLevel);
@@ -127,12 +124,10 @@ int J2ME_VEXU_SuiteRecords::writeSsFile()
     QByteArray enciphered;
     if (J2ME_VEXU_EncryptBuffer(key, plain, enciphered) < 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Encrypt %s Fail!\n", path.constData());
-        std::fclose(f);
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
-    if (!writeAll(f, enciphered)) {
-        std::fclose(f);
-        return -2;
+    if (!writeAll(f.get(), enciphered)) {
+        return J2ME_VEXU_ERR_IO;
     }
     return finish(f, ssPath);
 }
@@ -142,15 +137,14 @@ int J2ME_VEXU_SuiteRecords::writeRhFile()
     const QByteArray path = nativePath(rhPath);
     VEXU_LOG(VEXU_LOG_DBG, "Writing file %s ...\n", path.constData());
     if (rootKeyHash.size() != J2ME_VEXU_RH_RECORD_SIZE)
-        return -1;
-    FILE* f = createRecord(path, VEXU_SECRET_MODE);
+        return J2ME_VEXU_ERR_FAILED;
+    J2ME_VEXU_FilePtr f(createRecord(path, VEXU_SECRET_MODE));
     if (f == nullptr)
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     QByteArray key, enciphered;
     if (keyOfSuite(suiteId, key) != 0 || J2ME_VEXU_EncryptBuffer(key, rootKeyHash, enciphered) < 0 ||
-        !writeAll(f, enciphered)) {
-        std::fclose(f);
-        return -2;
+        !writeAll(f.get(), enciphered)) {
+        return J2ME_VEXU_ERR_IO;
     }
     return finish(f, rhPath);
 }
@@ -160,12 +154,12 @@ int J2ME_VEXU_SuiteRecords::readSsFile(int id)
     VEXU_LOG(VEXU_LOG_DBG, "<J2ME_VEXU_Manager::readSsFile(%d)> invoked...\n\n\n", id);
     if (id < 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Invalid suiteid! suiteid=[%d]\n\n\n", id);
-        return -4;
+        return J2ME_VEXU_ERR_NO_SUITE;
     }
     QString home, secureFileId;
     if (J2ME_VEXU_GetBrintossSuiteId(id, home, secureFileId) != 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "J2ME_VEXU_GetBrintossSuiteId() ERROR: suiteid=[%d]\n\n\n", id);
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     VEXU_LOG(VEXU_LOG_DBG, "<J2ME_VEXU_Manager::readSsFile()>: brintossMidpHome=[%s], brintossSuiteId=[%s]\n\n\n",
              nativePath(home).constData(), secureFileId.toLatin1().constData());
@@ -175,22 +169,22 @@ int J2ME_VEXU_SuiteRecords::readSsFile(int id)
     QFile file(QFile::decodeName(path));
     if (!file.open(QIODevice::ReadOnly)) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", path.constData());
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     const QByteArray data = file.readAll();
     const bool read = file.error() == QFileDevice::NoError;
     file.close();
     QByteArray key, plain;
     if (!read || J2ME_VEXU_GetSecureFileKey(secureFileId, key) != 0)
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     if (J2ME_VEXU_DecryptBuffer(key, data, plain) < 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Decrypt %s Fail!\n", path.constData());
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     int count = 0;
     if (!J2ME_VEXU_GetSsCount(plain, count)) {
         VEXU_LOG(VEXU_LOG_ERROR, "File %s is damaged!\n", path.constData());
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     if (count == P::numPermission)
         std::memcpy(permissions, plain.constData() + J2ME_VEXU_SS_LEVELS_OFFSET, P::numPermission);
@@ -207,7 +201,7 @@ int J2ME_VEXU_SuiteRecords::keepUserGrantPermissionWhenUpdate(int oldId)
     QString description, vendor, version, oldDomain, signer, jarPath;
     if (J2ME_VEXU_GetJavaProperties(oldId, description, vendor, version, oldDomain, signer, jarPath) != 0) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "Can not read MIDlet domainName\n");
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     if (oldDomain != domainName) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "domain Name not equal, return \n");
@@ -216,13 +210,13 @@ int J2ME_VEXU_SuiteRecords::keepUserGrantPermissionWhenUpdate(int oldId)
     unsigned char* fresh = new (std::nothrow) unsigned char[P::numPermission];
     if (fresh == nullptr) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "allocate memory failed\n");
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     std::memcpy(fresh, permissions, P::numPermission);
     if (readSsFile(oldId) != 0) {
         delete[] fresh;
         SEC_LOG(VEXU_LOG_CRITICAL, "Can not read permission config file \n");
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     for (int i = 0; i < P::numPermission; ++i) {
         // What the domain fixed comes from the new version; what the new
@@ -231,7 +225,7 @@ int J2ME_VEXU_SuiteRecords::keepUserGrantPermissionWhenUpdate(int oldId)
             permissions[i] = fresh[i];
     }
     delete[] fresh;
-    pushLevel = permissions[10];
+    pushLevel = permissions[J2ME_SEC_PERM_PUSH_REGISTRY];
     VEXU_LOG(VEXU_LOG_DBG, " leave keepUserGrantPermissionWhenUpdate\n");
     return 0;
 }

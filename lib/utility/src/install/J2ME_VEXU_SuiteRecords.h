@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/J2ME_VEXU_FilePtr.h"
+
 #include <cstdio>
 
 // The small binary records beside an installed suite's JAR, and the values of
@@ -36,7 +38,7 @@ public:
     QString domainName;    // the domain type's name, "Untrusted" for instance
     QString domainCaName;  // the domain's own name
     QByteArray rootKeyHash;  // 20 bytes, or empty when the suite has none
-    unsigned char pushLevel = 0;  // a copy of permissions[10]
+    unsigned char pushLevel = 0;  // a copy of permissions[J2ME_SEC_PERM_PUSH_REGISTRY]
     unsigned char* permissions;   // owned: J2ME_SEC_Permission::numPermission levels
     quint32 ssReserved = 0;
 
@@ -67,7 +69,7 @@ public:
 
 protected:
     // Flush, the preload's sync, close: 0 or -2.
-    int finish(FILE* f, const QString& path) const;
+    int finish(J2ME_VEXU_FilePtr& f, const QString& path) const;
 };
 
 #endif

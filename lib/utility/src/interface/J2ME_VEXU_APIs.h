@@ -176,8 +176,7 @@ VEXU_EXPORT char* getClassFromJar(QString jarPath);
 // ---------------------------------------------------------------------------
 // Install engine: removal for moves and the clean-ups another program asks for.
 
-VEXU_EXPORT int J2ME_VEXU_Remove(int suiteId);
-VEXU_EXPORT int J2ME_VEXU_RemoveDeleteNotifyList();
-VEXU_EXPORT int J2ME_VEXU_CleanMidpSys();
+// J2ME_VEXU_Remove, J2ME_VEXU_RemoveDeleteNotifyList, J2ME_VEXU_CleanMidpSys.
+#include "install/J2ME_VEXU_Deinstall.h"
 
 #endif

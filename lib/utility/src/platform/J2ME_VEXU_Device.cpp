@@ -2,6 +2,7 @@
 
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include "VexuPlatform.h"
 #include "tapi.h"
@@ -66,7 +67,7 @@ int J2ME_VEXU_GetDeviceById(int suiteId, AM_Global::Device& device)
     }
     device = AM_Global::NoDevice;
     VEXU_LOG(VEXU_LOG_ERROR, " Invalid suite ID!\n");
-    return -4;
+    return J2ME_VEXU_ERR_NO_SUITE;
 }
 
 QString J2ME_VEXU_GetDeviceRoot(AM_Global::Device device)

@@ -1,6 +1,7 @@
 #include "platform/J2ME_VEXU_Files.h"
 
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,7 +70,7 @@ int J2ME_VEXU_MakeDirs(const QString& dir)
     // and the walk up the tree would never end.
     if (dir.isEmpty()) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error: failed to create dir: %s\n", "");
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     const QFileInfo info(dir);
     if (info.isDir())
@@ -81,7 +82,7 @@ int J2ME_VEXU_MakeDirs(const QString& dir)
     if (!QFileInfo(parent).exists()) {
         if (J2ME_VEXU_MakeDirs(parent) != 0) {
             VEXU_LOG(VEXU_LOG_ERROR, "Error: failed to create parent path: %s\n", qPrintable(parent));
-            return -2;
+            return J2ME_VEXU_ERR_IO;
         }
         parentCreated = true;
     }
@@ -92,7 +93,7 @@ int J2ME_VEXU_MakeDirs(const QString& dir)
             VEXU_LOG(VEXU_LOG_ERROR, "Error: failed to create %s\n", path.constData());
         else
             VEXU_LOG(VEXU_LOG_ERROR, "Error: failed to create dir: %s\n", path.constData());
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     // Mode and owner are set on the directory just made, through a descriptor
     // that does not follow a link put in its place.
@@ -120,13 +121,13 @@ int J2ME_VEXU_CopyFile(const char* from, const char* to)
     const int in = ::open(from, O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", from);
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     const int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, VEXU_FILE_MODE);
     if (out < 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", to);
         ::close(in);
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     int result = 0;
     char block[4096];
@@ -137,13 +138,13 @@ int J2ME_VEXU_CopyFile(const char* from, const char* to)
         if (n == 0)
             break;
         if (n < 0 || !writeAll(out, block, n)) {
-            result = -2;
+            result = J2ME_VEXU_ERR_IO;
             break;
         }
     }
     ::close(in);
     if (::close(out) != 0)
-        result = -2;
+        result = J2ME_VEXU_ERR_IO;
     return result;
 }
 
@@ -151,30 +152,30 @@ int J2ME_VEXU_SyncDir(const char* path)
 {
     if (path == nullptr) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "path string is null \n\n");
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     DIR* dir = ::opendir(path);
     if (dir == nullptr) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "Can't open %s\n\n", path);
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     const int fd = ::dirfd(dir);
     if (fd < 0) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "get dir fd failed\n\n");
         ::closedir(dir);
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     const int syncResult = ::fsync(fd);
     if (syncResult != 0) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "sync dir %s failed\n\n", path);
         if (::closedir(dir) != 0)
             VEXU_LOG(VEXU_LOG_CRITICAL, "close dir %s failed\n\n", path);
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     const int closeResult = ::closedir(dir);
     if (closeResult != 0) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "close dir %s failed\n\n", path);
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     VEXU_LOG(VEXU_LOG_CRITICAL, "Dir = %s,fdDir = %d, syncResult = %d, Close =%d\n\n", path, fd,
              syncResult, closeResult);
@@ -185,12 +186,12 @@ int J2ME_VEXU_SyncFile(int fd)
 {
     if (fd < 0) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "fd < 0 \n\n");
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     const int result = ::fsync(fd);
     if (result != 0) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "sync file %d failed\n\n", fd);
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     VEXU_LOG(VEXU_LOG_CRITICAL, "File sync fd = %d,Result =%d\n\n", fd, result);
     return 0;
@@ -212,12 +213,12 @@ int J2ME_VEXU_ReplaceFile(const QString& path, const QByteArray& data, const QSt
     // is made here and nowhere else.
     if (::unlink(tempName.constData()) != 0 && errno != ENOENT) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", tempName.constData());
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", tempName.constData());
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     mode_t mode = maxMode & 07777;
     struct stat old {};
@@ -234,7 +235,7 @@ int J2ME_VEXU_ReplaceFile(const QString& path, const QByteArray& data, const QSt
     if (!ok) {
         VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", tempName.constData());
         ::unlink(tempName.constData());
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     return 0;
 }

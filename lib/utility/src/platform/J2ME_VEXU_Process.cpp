@@ -1,6 +1,7 @@
 #include "platform/J2ME_VEXU_Process.h"
 
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include <cerrno>
 #include <csignal>
@@ -75,7 +76,7 @@ int J2ME_VEXU_RmRf(const QString& path)
     const QByteArray cmd = "rm -rf -- " + J2ME_VEXU_ShellQuote(path);
     if (J2ME_VEXU_StatusSystem(cmd.constData()) != 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error in system call to %s!\n", cmd.constData());
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     return 0;
 }

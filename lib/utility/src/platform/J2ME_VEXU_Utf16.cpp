@@ -1,6 +1,7 @@
 #include "platform/J2ME_VEXU_Utf16.h"
 
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include <QtEndian>
 
@@ -35,13 +36,13 @@ int J2ME_VEXU_WriteUtf16String(const QString& s, FILE* stream)
     const qint32 length = s.isEmpty() ? -1 : static_cast<qint32>(s.size());
     if (std::fwrite(bytes.constData(), 4, 1, stream) != 1) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error while writting string length %d\n\n", length);
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     if (length > 0) {
         const size_t written = std::fwrite(bytes.constData() + 4, 2, static_cast<size_t>(length), stream);
         if (written != static_cast<size_t>(length)) {
             VEXU_LOG(VEXU_LOG_ERROR, "Error while writting %s\n\n", qPrintable(s));
-            return -2;
+            return J2ME_VEXU_ERR_IO;
         }
     }
     return 0;

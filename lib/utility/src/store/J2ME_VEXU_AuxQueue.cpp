@@ -3,6 +3,7 @@
 #include "platform/J2ME_VEXU_Device.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 
 #include "SETUP_SET_Manager.h"
 
@@ -205,7 +206,7 @@ int J2ME_VEXU_Aux_Load(QList<auxDataItem>& list, int op)
     QMutexLocker lock(&loadMutex());
     const QString javaHome = J2ME_VEXU_GetJavaHome(AM_Global::PhoneMemory);
     if (javaHome.isEmpty())
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     const QString path = auxFilePath(javaHome);
 
     QFile file(path);
@@ -220,22 +221,22 @@ int J2ME_VEXU_Aux_Load(QList<auxDataItem>& list, int op)
             if (fd >= 0)
                 ::close(fd);
             VEXU_LOG(VEXU_LOG_ERROR, "J2ME_VEXU_AUX: open create new aux storage file: fatal fail !\n");
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         }
         if (op == VEXU_AUX_OP_REMOVE) {
             // Nothing to remove from a queue that did not exist.
             file.close();
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         }
     } else if (!file.open(QIODevice::ReadOnly)) {
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
 
     if (file.size() >= VEXU_AUX_FILE_LIMIT) {
         file.close();
         file.remove();
         VEXU_LOG(VEXU_LOG_DBG, "J2ME_VEXU_AUX: aux storage file overflow, fail !\n");
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
 
     // Never more than the limit, even if the file grew since its size was read.

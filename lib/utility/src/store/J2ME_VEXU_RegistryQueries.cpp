@@ -14,6 +14,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -64,16 +65,17 @@ int checkRegistry(int suiteId, RegistryCheck check, const char* logTag = nullptr
     return J2ME_VEXU_ERR_NO_SUITE;
 }
 
-// The registry pattern: check, allocate, parse. 0 with `registry` set (the
-// caller deletes it), else the code to return and no record.
-int openRegistry(int suiteId, RegistryCheck check, int noRecordCode, J2ME_VEXU_Registry*& registry,
-                 const char* logTag = nullptr)
+// The registry pattern: check, allocate, parse. 0 with `registry` holding
+// the parsed record, else the code to return and no record. The record is
+// allocated without throwing: its failure has a result of its own.
+int openRegistry(int suiteId, RegistryCheck check, int noRecordCode, std::unique_ptr<J2ME_VEXU_Registry>& registry,
+                 const char* logTag = nullptr, const char* parseFailLog = nullptr)
 {
-    registry = nullptr;
+    registry.reset();
     const int checked = checkRegistry(suiteId, check, logTag);
     if (checked != 0)
         return checked;
-    J2ME_VEXU_Registry* record = new (std::nothrow) J2ME_VEXU_Registry(suiteId);
+    std::unique_ptr<J2ME_VEXU_Registry> record(new (std::nothrow) J2ME_VEXU_Registry(suiteId));
     if (record == nullptr) {
         if (logTag != nullptr)
             VEXU_LOG(VEXU_LOG_ERROR, "%s Error while new a registry!\n", logTag);
@@ -83,11 +85,36 @@ int openRegistry(int suiteId, RegistryCheck check, int noRecordCode, J2ME_VEXU_R
     }
     const int parsed = record->parseRegistry();
     if (parsed != 0) {
-        delete record;
+        if (parseFailLog != nullptr)
+            VEXU_LOG(VEXU_LOG_ERROR, "%s", parseFailLog);
         return parsed;
     }
-    registry = record;
+    registry = std::move(record);
     return 0;
+}
+
+// Opens the suite's record and hands it to `read`, whose result is the
+// query's; else the code of the step that failed, `read` not called.
+template <typename Read>
+int withRegistry(int suiteId, RegistryCheck check, int noRecordCode, Read read, const char* logTag = nullptr)
+{
+    std::unique_ptr<J2ME_VEXU_Registry> registry;
+    const int opened = openRegistry(suiteId, check, noRecordCode, registry, logTag);
+    return opened != 0 ? opened : read(*registry);
+}
+
+// The common query: one field of the record into `out`.
+template <typename Field>
+int readField(int suiteId, RegistryCheck check, int noRecordCode, Field J2ME_VEXU_Registry::*field, Field& out,
+              const char* logTag = nullptr)
+{
+    return withRegistry(
+        suiteId, check, noRecordCode,
+        [&](const J2ME_VEXU_Registry& registry) {
+            out = registry.*field;
+            return 0;
+        },
+        logTag);
 }
 
 qint64 fileSize(const QString& bytesPath)
@@ -130,174 +157,122 @@ int appendMidletFields(int suiteId, QList<QString>& out, MidletField field, cons
 
 int J2ME_VEXU_GetConnectionProfileFromReg(int suiteId, QString& profile)
 {
-    J2ME_VEXU_Registry* registry = nullptr;
-    const int result = openRegistry(suiteId, CHECK_EXISTS, -1, registry);
-    if (result != 0)
-        return result;
-    profile = registry->connectionProfile;
-    delete registry;
-    return 0;
+    return readField(suiteId, CHECK_EXISTS, J2ME_VEXU_ERR_FAILED, &J2ME_VEXU_Registry::connectionProfile, profile);
 }
 
 int J2ME_VEXU_GetJadConnectionProfileFromReg(int suiteId, QString& profile)
 {
-    J2ME_VEXU_Registry* registry = nullptr;
-    const int result = openRegistry(suiteId, CHECK_EXISTS, -1, registry);
-    if (result != 0)
-        return result;
-    profile = registry->webSession;
-    delete registry;
-    return 0;
+    return readField(suiteId, CHECK_EXISTS, J2ME_VEXU_ERR_FAILED, &J2ME_VEXU_Registry::webSession, profile);
 }
 
 int J2ME_VEXU_GetPreferConnectionProfileFromReg(int suiteId, QString& profile)
 {
-    J2ME_VEXU_Registry* registry = nullptr;
-    const int result = openRegistry(suiteId, CHECK_EXISTS, -1, registry);
-    if (result != 0)
-        return result;
-    profile = registry->preferConnectionProfile;
-    delete registry;
-    return 0;
+    return readField(suiteId, CHECK_EXISTS, J2ME_VEXU_ERR_FAILED, &J2ME_VEXU_Registry::preferConnectionProfile,
+                     profile);
 }
 
 int J2ME_VEXU_SetPreferConnectionProfileFromReg(int suiteId, QString& profile)
 {
-    J2ME_VEXU_Registry* registry = nullptr;
-    int result = openRegistry(suiteId, CHECK_EXISTS, -1, registry);
-    if (result != 0)
-        return result;
-    result = registry->setPreferConnectionProfile(profile);
-    if (result == 0 && registry->updateRegistry() != 1)
-        result = -2;
-    delete registry;
-    return result;
+    return withRegistry(suiteId, CHECK_EXISTS, J2ME_VEXU_ERR_FAILED, [&](J2ME_VEXU_Registry& registry) {
+        const int result = registry.setPreferConnectionProfile(profile);
+        return result == 0 && registry.updateRegistry() != 1 ? int(J2ME_VEXU_ERR_IO) : result;
+    });
 }
 
 int J2ME_VEXU_GetDeleteNotifyUrl(int suiteId, QString& url)
 {
-    J2ME_VEXU_Registry* registry = nullptr;
-    const int result = openRegistry(suiteId, CHECK_EXISTS, -1, registry);
-    if (result != 0)
-        return result;
-    url = registry->deleteNotify;
-    delete registry;
-    return 0;
+    return readField(suiteId, CHECK_EXISTS, J2ME_VEXU_ERR_FAILED, &J2ME_VEXU_Registry::deleteNotify, url);
 }
 
 int J2ME_VEXU_GetSecurityInfo(int suiteId, int& trusted, QString& signer, QString& jarUrl)
 {
-    J2ME_VEXU_Registry* registry = nullptr;
-    const int result = openRegistry(suiteId, CHECK_EXISTS, -1, registry);
-    if (result != 0)
-        return result;
-    // An untrusted suite has no signer, whatever the file says.
-    if (registry->isTrusted == QLatin1String("1")) {
-        trusted = 1;
-        signer = registry->signerName;
-    } else {
-        trusted = 0;
-        signer = QLatin1String("");
-    }
-    jarUrl = registry->jarUrl.isEmpty() ? QLatin1String("") : registry->jarUrl;
-    delete registry;
-    return 0;
+    return withRegistry(suiteId, CHECK_EXISTS, J2ME_VEXU_ERR_FAILED, [&](const J2ME_VEXU_Registry& registry) {
+        // An untrusted suite has no signer, whatever the file says.
+        if (registry.isTrusted == QLatin1String("1")) {
+            trusted = 1;
+            signer = registry.signerName;
+        } else {
+            trusted = 0;
+            signer = QLatin1String("");
+        }
+        jarUrl = registry.jarUrl.isEmpty() ? QLatin1String("") : registry.jarUrl;
+        return 0;
+    });
 }
 
 int J2ME_VEXU_IsTrusted(int suiteId, bool& trusted)
 {
-    J2ME_VEXU_Registry* registry = nullptr;
-    const int result = openRegistry(suiteId, CHECK_EXISTS_TRUSTED, VEXU_INSTALL_GENERAL_FAILURE, registry);
-    if (result != 0)
-        return result;
-    trusted = registry->isTrusted == QLatin1String("1");
-    delete registry;
-    return 0;
+    return withRegistry(suiteId, CHECK_EXISTS_TRUSTED, VEXU_INSTALL_GENERAL_FAILURE,
+                        [&](const J2ME_VEXU_Registry& registry) {
+                            trusted = registry.isTrusted == QLatin1String("1");
+                            return 0;
+                        });
 }
 
 int J2ME_VEXU_GetDeleteConfirm(int suiteId, QString& text)
 {
-    J2ME_VEXU_Registry* registry = nullptr;
-    const int result = openRegistry(suiteId, CHECK_SIZE, VEXU_INSTALL_GENERAL_FAILURE, registry);
-    if (result != 0)
-        return result;
-    text = registry->deleteConfirm;
-    delete registry;
-    return 0;
+    return readField(suiteId, CHECK_SIZE, VEXU_INSTALL_GENERAL_FAILURE, &J2ME_VEXU_Registry::deleteConfirm, text);
 }
 
 int J2ME_VEXU_GetMIDletDataSize(int suiteId, int& dataSize)
 {
-    J2ME_VEXU_Registry* registry = nullptr;
-    const int result = openRegistry(suiteId, CHECK_SIZE, VEXU_INSTALL_GENERAL_FAILURE, registry, "<J2ME_VEXU_GetMIDletDataSize>");
-    if (result != 0)
-        return result;
-    dataSize = registry->dataSize;
-    delete registry;
-    return 0;
+    return readField(suiteId, CHECK_SIZE, VEXU_INSTALL_GENERAL_FAILURE, &J2ME_VEXU_Registry::dataSize, dataSize,
+                     "<J2ME_VEXU_GetMIDletDataSize>");
 }
 
 int J2ME_VEXU_GetSimpleRegistry(int suiteId, QString& jarPath, QString& jadPath, int& heapSize)
 {
-    J2ME_VEXU_Registry* registry = nullptr;
-    int result = openRegistry(suiteId, CHECK_SIZE, VEXU_INSTALL_GENERAL_FAILURE, registry);
-    if (result != 0)
-        return result;
-    jadPath = registry->jadPath;
-    jarPath = registry->jarPath;
-    if (jarPath.isEmpty()) {
-        VEXU_LOG(VEXU_LOG_ERROR, " Jar path is empty!\n");
-        result = -1;
-    } else {
-        heapSize = registry->heapSize;
-    }
-    delete registry;
-    return result;
+    return withRegistry(suiteId, CHECK_SIZE, VEXU_INSTALL_GENERAL_FAILURE, [&](const J2ME_VEXU_Registry& registry) {
+        jadPath = registry.jadPath;
+        jarPath = registry.jarPath;
+        if (jarPath.isEmpty()) {
+            VEXU_LOG(VEXU_LOG_ERROR, " Jar path is empty!\n");
+            return int(J2ME_VEXU_ERR_NOT_FOUND);
+        }
+        heapSize = registry.heapSize;
+        return 0;
+    });
 }
 
 int J2ME_VEXU_GetRegistry_New(int suiteId, QString& jarPath, QString& jadPath, QString& permPath,
                               QString& suiteIcon, int& numMidlets,
                               J2ME_VEXU_OwningList<J2ME_VEXU_MidletInfo>& midlets)
 {
-    J2ME_VEXU_Registry* registry = nullptr;
-    const int opened = openRegistry(suiteId, CHECK_SIZE, VEXU_INSTALL_GENERAL_FAILURE, registry);
-    if (opened != 0)
-        return opened;
-    int result = -1;
-    jarPath = registry->jarPath;
-    if (jarPath.isEmpty()) {
-        VEXU_LOG(VEXU_LOG_ERROR, " Jar path is empty!\n");
-    } else if (permPath = registry->permPath, permPath.isEmpty()) {
-        VEXU_LOG(VEXU_LOG_ERROR, " Perm path is empty!\n");
-    } else if (numMidlets = registry->numMidlets, numMidlets <= 0) {
-        VEXU_LOG(VEXU_LOG_DBG, " MIDlet number is 0!\n");
-    } else {
+    return withRegistry(suiteId, CHECK_SIZE, VEXU_INSTALL_GENERAL_FAILURE, [&](J2ME_VEXU_Registry& registry) {
+        jarPath = registry.jarPath;
+        if (jarPath.isEmpty()) {
+            VEXU_LOG(VEXU_LOG_ERROR, " Jar path is empty!\n");
+            return int(J2ME_VEXU_ERR_NOT_FOUND);
+        }
+        permPath = registry.permPath;
+        if (permPath.isEmpty()) {
+            VEXU_LOG(VEXU_LOG_ERROR, " Perm path is empty!\n");
+            return int(J2ME_VEXU_ERR_NOT_FOUND);
+        }
+        numMidlets = registry.numMidlets;
+        if (numMidlets <= 0) {
+            VEXU_LOG(VEXU_LOG_DBG, " MIDlet number is 0!\n");
+            return int(J2ME_VEXU_ERR_NOT_FOUND);
+        }
         // The caller's list becomes the records' only owner.
-        registry->midlets.setAutoDelete(false);
+        registry.midlets.setAutoDelete(false);
         midlets.clear();
-        for (J2ME_VEXU_MidletInfo* info : registry->midlets)
+        for (J2ME_VEXU_MidletInfo* info : registry.midlets)
             midlets.append(info);
-        registry->midlets.clear();
-        jadPath = registry->jadPath;
-        suiteIcon = registry->suiteIcon;
-        result = 0;
-    }
-    delete registry;
-    return result;
+        registry.midlets.clear();
+        jadPath = registry.jadPath;
+        suiteIcon = registry.suiteIcon;
+        return 0;
+    });
 }
 
 bool getRealFile(int suiteId, QString& jadPath, QString& jarPath)
 {
-    J2ME_VEXU_Registry* registry = new (std::nothrow) J2ME_VEXU_Registry(suiteId);
-    if (registry == nullptr)
+    std::unique_ptr<J2ME_VEXU_Registry> registry(new (std::nothrow) J2ME_VEXU_Registry(suiteId));
+    if (registry == nullptr || registry->parseRegistry() != 0)
         return false;
-    if (registry->parseRegistry() != 0) {
-        delete registry;
-        return false;
-    }
     jadPath = registry->jadPath;
     jarPath = registry->jarPath;
-    delete registry;
     return true;
 }
 
@@ -325,23 +300,23 @@ int J2ME_VEXU_GetSuiteNameFromFiles(const QString& jarPath, const QString& jadPa
     }
     if (!jarPath.isEmpty()) {
         // One byte more than the reader fills, so that the text always ends.
-        char* buffer = new (std::nothrow) char[J2ME_VEXU_MANIFEST_BUFFER_SIZE + 1];
+        // A JAR whose buffer cannot be had is skipped.
+        std::unique_ptr<char[]> buffer(new (std::nothrow) char[J2ME_VEXU_MANIFEST_BUFFER_SIZE + 1]);
         if (buffer != nullptr) {
-            std::memset(buffer, 0, J2ME_VEXU_MANIFEST_BUFFER_SIZE + 1);
+            std::memset(buffer.get(), 0, J2ME_VEXU_MANIFEST_BUFFER_SIZE + 1);
             const QByteArray path = jarPath.toUtf8();
             J2ME_VEXU_JarReader reader(path.constData());
-            if (reader.getManifest(buffer) == 0) {
-                QString text = QString::fromLatin1(buffer);
+            if (reader.getManifest(buffer.get()) == 0) {
+                QString text = QString::fromLatin1(buffer.get());
                 J2ME_VEXU_SuiteProperties manifest;
                 manifest.parseManifest(text);
                 jarName = manifest.midletName;
             }
-            delete[] buffer;
         }
     }
     if (!jadName.isEmpty() && !jarName.isEmpty()) {
         if (jadName != jarName)
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         name = jadName;
         return 0;
     }
@@ -353,7 +328,7 @@ int J2ME_VEXU_GetSuiteNameFromFiles(const QString& jarPath, const QString& jadPa
         name = jarName;
         return 0;
     }
-    return -1;
+    return J2ME_VEXU_ERR_NOT_FOUND;
 }
 
 int J2ME_VEXU_GetSuiteNameBySuiteID(int suiteId, QString& name)
@@ -362,7 +337,7 @@ int J2ME_VEXU_GetSuiteNameBySuiteID(int suiteId, QString& name)
     int count = 0;
     J2ME_VEXU_OwningList<J2ME_VEXU_MidletInfo> midlets;
     if (J2ME_VEXU_GetRegistry_New(suiteId, jarPath, jadPath, permPath, suiteIcon, count, midlets) != 0)
-        return -1;
+        return J2ME_VEXU_ERR_NOT_FOUND;
     // The registry holds the paths' UTF-8 bytes.
     return J2ME_VEXU_GetSuiteNameFromFiles(J2ME_VEXU_FromUtf8Bytes(jarPath), J2ME_VEXU_FromUtf8Bytes(jadPath), name);
 }
@@ -372,14 +347,14 @@ int J2ME_VEXU_GetInstalledSuiteInformation(int suiteId, int& size, QString& jadP
 {
     VEXU_LOG(VEXU_LOG_ERROR, "J2ME_VEXU_GetInstalledSuiteInformation: javaid=%d\n", suiteId);
     if (J2ME_VEXU_GetSuiteNameBySuiteID(suiteId, name) != 0 || name.isEmpty())
-        return -1;
+        return J2ME_VEXU_ERR_NOT_FOUND;
     size = 0;
     QString permPath, suiteIcon;
     int count = 0;
     J2ME_VEXU_OwningList<J2ME_VEXU_MidletInfo> midlets;
     if (J2ME_VEXU_GetRegistry_New(suiteId, jarPath, jadPath, permPath, suiteIcon, count, midlets) != 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "J2ME_VEXU_GetInstalledSuiteInformation: return -1, get registry fail !\n");
-        return -1;
+        return J2ME_VEXU_ERR_NOT_FOUND;
     }
     size = clampToInt(fileSize(jarPath) + fileSize(jadPath));
     VEXU_LOG(VEXU_LOG_INFO,
@@ -393,14 +368,13 @@ int J2ME_VEXU_GetNeedSpaceInformation(int descriptorExists, const QString& jadPa
                                       int& dataSpace)
 {
     if (descriptorExists != 1 || jadPath.isEmpty())
-        return -1;
-    J2ME_VEXU_SuiteProperties* jad = new (std::nothrow) J2ME_VEXU_SuiteProperties();
+        return J2ME_VEXU_ERR_FAILED;
+    std::unique_ptr<J2ME_VEXU_SuiteProperties> jad(new (std::nothrow) J2ME_VEXU_SuiteProperties());
     if (jad == nullptr)
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     jad->parse(jadPath);
     programSpace = jad->programSpace;
     dataSpace = jad->dataSpace;
-    delete jad;
     // Each attribute may be as large as an int; their sum may not be.
     return clampToInt(static_cast<qint64>(programSpace) + dataSpace + SPACE_MARGIN);
 }
@@ -416,7 +390,7 @@ int J2ME_VEXU_GetIndexVendorVersion(int suiteId, QString& vendor, QString& versi
     QFile index(indexPath);
     if (!index.open(QIODevice::ReadOnly)) {
         VEXU_LOG(VEXU_LOG_ERROR, " Can't open %s to read!\n", QFile::encodeName(indexPath).constData());
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     const QStringList lines = QString::fromLatin1(index.readAll()).split(QLatin1Char('\n'));
     index.close();
@@ -443,23 +417,14 @@ int J2ME_VEXU_GetJavaProperties(int suiteId, QString& description, QString& vend
 
     if (J2ME_VEXU_GetSuiteHome(suiteId).isEmpty())
         return J2ME_VEXU_ERR_NO_SUITE;
-    if (checkRegistry(suiteId, CHECK_SIZE) != 0)
-        return J2ME_VEXU_ERR_NO_SUITE;
-    J2ME_VEXU_Registry* registry = new (std::nothrow) J2ME_VEXU_Registry(suiteId);
-    if (registry == nullptr) {
-        VEXU_LOG(VEXU_LOG_ERROR, " Error while new a registry!\n\n");
-        return VEXU_INSTALL_GENERAL_FAILURE;
-    }
-    const int parsed = registry->parseRegistry();
-    if (parsed != 0) {
-        VEXU_LOG(VEXU_LOG_ERROR, " Error while parsing registry!\n\n");
-        delete registry;
-        return parsed;
-    }
+    std::unique_ptr<J2ME_VEXU_Registry> registry;
+    const int opened = openRegistry(suiteId, CHECK_SIZE, VEXU_INSTALL_GENERAL_FAILURE, registry, nullptr,
+                                    " Error while parsing registry!\n\n");
+    if (opened != 0)
+        return opened;
     description = J2ME_VEXU_FromUtf8Bytes(registry->description);
     domain = J2ME_VEXU_FromUtf8Bytes(registry->domain);
     signer = J2ME_VEXU_FromUtf8Bytes(registry->signerName);
     jarPath = J2ME_VEXU_FromUtf8Bytes(registry->jarPath);
-    delete registry;
     return 0;
 }

@@ -51,19 +51,19 @@ int readSuiteIdFile(const QString& path, int& id)
     QString text;
     switch (readFirstLine(path, SUITE_ID_DIGITS, text)) {
     case ID_FILE_NONE:
-        return -1;
+        return J2ME_VEXU_ERR_NOT_FOUND;
     case ID_FILE_UNOPENABLE:
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", qPrintable(path));
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     case ID_FILE_UNREADABLE:
         VEXU_LOG(VEXU_LOG_ERROR, "Read file %s error!\n", qPrintable(path));
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     case ID_FILE_READ:
         break;
     }
     bool ok = false;
     id = text.trimmed().toInt(&ok);
-    return ok ? 0 : -2;
+    return ok ? 0 : J2ME_VEXU_ERR_IO;
 }
 
 }  // namespace
@@ -77,12 +77,12 @@ int J2ME_VEXU_GetMaxSuiteId(AM_Global::Device device)
         return read;
     const int slot = J2ME_VEXU_GetDeviceIndex(device);
     if (slot < 0)
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     const VEXU_DEVICE_SLOT_T& range = VEXU_DEVICE_SLOTS[slot];
     if (id < range.firstSuiteId || id > range.lastSuiteId) {
         VEXU_LOG(VEXU_LOG_ERROR, "Max suite id(%d) is out of limitation [%d,%d]\n", id, range.firstSuiteId,
                  range.lastSuiteId);
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     return id;
 }
@@ -96,13 +96,13 @@ int J2ME_VEXU_GetUpdatingIds(int& oldSuiteId, int& newSuiteId)
     switch (readFirstLine(path, UPDATING_ID_LENGTH, text)) {
     case ID_FILE_NONE:
         VEXU_LOG(VEXU_LOG_ERROR, "File %s doesn't exist or empty!\n", qPrintable(path));
-        return -1;
+        return J2ME_VEXU_ERR_NOT_FOUND;
     case ID_FILE_UNOPENABLE:
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", qPrintable(path));
-        return -1;
+        return J2ME_VEXU_ERR_NOT_FOUND;
     case ID_FILE_UNREADABLE:
         VEXU_LOG(VEXU_LOG_ERROR, "Read file %s error!\n", qPrintable(path));
-        return -1;
+        return J2ME_VEXU_ERR_NOT_FOUND;
     case ID_FILE_READ:
         break;
     }
@@ -112,7 +112,7 @@ int J2ME_VEXU_GetUpdatingIds(int& oldSuiteId, int& newSuiteId)
     const int newId = text.mid(UPDATING_NEW_ID_AT, SUITE_ID_DIGITS).trimmed().toInt(&newOk);
     if (!oldOk || !newOk || oldId < 0 || oldId > LARGEST_SUITE_ID || newId < 0 || newId > LARGEST_SUITE_ID) {
         VEXU_LOG(VEXU_LOG_ERROR, "Invalid suite ids:  %d  %d\n", oldId, newId);
-        return -1;
+        return J2ME_VEXU_ERR_NOT_FOUND;
     }
     oldSuiteId = oldId;
     newSuiteId = newId;
@@ -127,7 +127,7 @@ int J2ME_VEXU_GetRunningId()
     if (read != 0)
         return read;
     if (id < 0 || id > LARGEST_SUITE_ID)
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     return id;
 }
 
@@ -136,9 +136,9 @@ int J2ME_VEXU_CheckRunningUpdate(int suiteId)
     if (suiteId == -1)
         return 0;
     const int running = J2ME_VEXU_GetRunningId();
-    if (running == -2) {
+    if (running == J2ME_VEXU_ERR_IO) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error while reading running id!\n");
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     return running == suiteId ? VEXU_INSTALL_SUITE_RUNNING : 0;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/J2ME_VEXU_Device.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_Results.h"
 #include "suite/J2ME_VEXU_SuiteProperties.h"
 
 #include <QFile>
@@ -206,13 +207,13 @@ int J2ME_VEXU_GetSuiteNameFromIndexByJavaID(int suiteId, QString& name)
     int result = J2ME_VEXU_GetIndexById(suiteId, indexPath);
     if (result != 0 || indexPath.isEmpty()) {
         VEXU_LOG(VEXU_LOG_ERROR, " Error while GetIndexById!\n\n");
-        return result != 0 ? result : -1;
+        return result != 0 ? result : J2ME_VEXU_ERR_NOT_FOUND;
     }
     QStringList lines;
     if (readIndex(indexPath, false, lines) != INDEX_LINES) {
         VEXU_LOG(VEXU_LOG_ERROR, " Can't open %s to read!\n", qPrintable(indexPath));
         VEXU_LOG(VEXU_LOG_ERROR, " Error while GetIndexById!\n\n");
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     const QString id = idField(suiteId);
     QString found;
@@ -242,13 +243,13 @@ int J2ME_VEXU_GetBrintossSuiteId(int suiteId, QString& javaHome, QString& secure
     const QString home = J2ME_VEXU_GetJavaHome(device);
     if (home.isEmpty()) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error: Java Home is empty!\n");
-        return -1;
+        return J2ME_VEXU_ERR_NOT_FOUND;
     }
     const QString indexPath = J2ME_VEXU_GetIndexPath(home);
     QStringList lines;
     if (readIndex(indexPath, false, lines) != INDEX_LINES) {
         VEXU_LOG(VEXU_LOG_ERROR, "<J2ME_VEXU_GetBrintossSuiteId> Can't open %s to read!\n", qPrintable(indexPath));
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     const QString id = idField(suiteId);
     QString identifier;
@@ -259,12 +260,12 @@ int J2ME_VEXU_GetBrintossSuiteId(int suiteId, QString& javaHome, QString& secure
     }
     if (identifier.isEmpty()) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error: Brintoss suite ID is empty!\n");
-        return -1;
+        return J2ME_VEXU_ERR_NOT_FOUND;
     }
     if (!isOwnSecureFileId(identifier, id)) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error: Brintoss suite ID %s of suite %s refused!\n",
                  identifier.toLatin1().constData(), qPrintable(id));
-        return -1;
+        return J2ME_VEXU_ERR_NOT_FOUND;
     }
     javaHome = home;
     secureFileId = identifier;
@@ -278,7 +279,7 @@ int J2ME_VEXU_FindSuiteInIndex(const QString& indexPath, const QString& name, co
     const IndexRead read = readIndex(indexPath, true, lines);
     if (read == INDEX_UNREADABLE) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", qPrintable(indexPath));
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     found = false;
     suiteId = -1;
@@ -327,7 +328,7 @@ int J2ME_VEXU_GetSuiteID_Index(QString indexPath, QString name, QString vendor, 
     const IndexRead read = readIndex(indexPath, true, lines);
     if (read == INDEX_UNREADABLE) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", qPrintable(indexPath));
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     suiteId = -1;
     const QString wantName = indexForm(name);

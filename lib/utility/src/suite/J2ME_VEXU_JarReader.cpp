@@ -6,6 +6,8 @@
 #include "cffc/CFFC_Verify.h"
 #include "jarlib/jar.h"
 
+#include "SETUP_SET_Manager.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,17 @@ bool isClassFile(const char* name)
 {
     const size_t n = std::strlen(name);
     return n > kClassSuffixLength && std::strcmp(name + n - kClassSuffixLength, ".class") == 0;
+}
+
+// JAR_openFile with the entry ceiling of the platform setting.
+bool openJar(const char* path, JAR_INFO_T& info)
+{
+    if (!JAR_openFile(path, &info))
+        return false;
+    int ceiling = 0;
+    if (SETUP_SET_Manager().getSettingInfo("SYS_JAVA", J2ME_VEXU_JAR_ENTRY_CEILING_KEY, ceiling) && ceiling > 0)
+        info.entryCeiling = ceiling;
+    return true;
 }
 
 }  // namespace
@@ -53,7 +66,7 @@ int J2ME_VEXU_JarReader::writeEntryToFile(const char* entryName, const char* fil
     }
     VEXU_LOG(VEXU_LOG_INFO, "%s\n", jarFilePath);
     JAR_INFO_T info;
-    if (!JAR_openFile(jarFilePath, &info)) {
+    if (!openJar(jarFilePath, info)) {
         VEXU_LOG(VEXU_LOG_ERROR, "%s not found or not a JAR file\n\n", jarFilePath);
         return J2ME_VEXU_ERR_IO;
     }
@@ -97,13 +110,14 @@ int J2ME_VEXU_JarReader::getManifest(char* buffer)
     }
     VEXU_LOG(VEXU_LOG_INFO, "will call JAR_openFile%s\n", jarFilePath);
     JAR_INFO_T info;
-    if (!JAR_openFile(jarFilePath, &info)) {
+    if (!openJar(jarFilePath, info)) {
         VEXU_LOG(VEXU_LOG_ERROR, "%s not found or not a JAR file\n\n", jarFilePath);
         return J2ME_VEXU_ERR_IO;
     }
+    // Never inflated past the buffer, whatever the entry's size.
     long size = 0;
-    void* bytes = JAR_getEntry(kManifestName, &info, &size);
-    if (bytes != nullptr && size >= 1 && size <= J2ME_VEXU_MANIFEST_BUFFER_SIZE)
+    void* bytes = JAR_readEntry(kManifestName, &info, J2ME_VEXU_MANIFEST_BUFFER_SIZE, &size, nullptr);
+    if (bytes != nullptr && size >= 1)
         std::memcpy(buffer, bytes, static_cast<size_t>(size));
     else
         VEXU_LOG(VEXU_LOG_ERROR, "Error while extracting Manifest from %s!\n\n", jarFilePath);
@@ -111,6 +125,20 @@ int J2ME_VEXU_JarReader::getManifest(char* buffer)
     JAR_closeFile(&info);
     VEXU_LOG(VEXU_LOG_DBG, "Exiting function %s\n", "getManifest");
     return 0;
+}
+
+int J2ME_VEXU_JarReader::manifestTooLarge()
+{
+    if (jarFilePath == nullptr)
+        return J2ME_VEXU_ERR_IO;
+    JAR_INFO_T info;
+    if (!openJar(jarFilePath, info))
+        return J2ME_VEXU_ERR_IO;
+    long size = 0;
+    JAR_ENTRY_RESULT_T result = JAR_ENTRY_MISSING;
+    std::free(JAR_readEntry(kManifestName, &info, J2ME_VEXU_MANIFEST_BUFFER_SIZE, &size, &result));
+    JAR_closeFile(&info);
+    return result == JAR_ENTRY_TOO_LARGE ? 1 : 0;
 }
 
 int J2ME_VEXU_JarReader::verifyJar()
@@ -122,7 +150,7 @@ int J2ME_VEXU_JarReader::verifyJar()
         return J2ME_VEXU_ERR_IO;
     }
     JAR_INFO_T info;
-    if (!JAR_openFile(jarFilePath, &info)) {
+    if (!openJar(jarFilePath, info)) {
         VEXU_LOG(VEXU_LOG_ERROR, "%s not found or not a JAR file\n\n", jarFilePath);
         return J2ME_VEXU_ERR_IO;
     }

@@ -6,6 +6,11 @@
 // Size of the buffer that getManifest fills: the largest manifest it copies.
 #define J2ME_VEXU_MANIFEST_BUFFER_SIZE 10240
 
+// The platform setting (group "SYS_JAVA") that bounds the uncompressed size
+// of the entries the reader inflates, in bytes; JAR_DEFAULT_ENTRY_CEILING
+// (64 MiB) when it is absent or not positive.
+#define J2ME_VEXU_JAR_ENTRY_CEILING_KEY "Jar-Max-Entry-Size"
+
 // Reads one JAR for the rest of the installer. Each operation opens the
 // archive, does its work and closes it again, so a reader holds nothing open
 // between calls. Only one operation may run at a time in the process: the
@@ -30,6 +35,14 @@ public:
     // terminator is added. 0, also for a missing or unusable manifest (the
     // buffer is left as it was); -2 without a path or for a file that is no JAR.
     int getManifest(char* buffer);
+
+    // 1 when the JAR's manifest is larger than getManifest's buffer, so that
+    // getManifest leaves the buffer as it was although there is a manifest;
+    // 0 otherwise (it fits, is missing or cannot be read); J2ME_VEXU_ERR_IO
+    // without a path or for a file that is no JAR. Writes no log line of its own beyond the
+    // library's trace. A signed suite's check needs it: an empty manifest
+    // would let the JAD's attributes stand unchallenged.
+    int manifestTooLarge();
 
     // Runs every class file of the JAR through the class-file checker, in
     // central-directory order. 0 all pass; J2ME_VEXU_INVALID_JAR at the first

@@ -204,12 +204,12 @@ int J2ME_VEXU_SuiteProperties::parse(const QString& path)
         VEXU_LOG(VEXU_LOG_DBG, "Parsing Manifest ......\n");
     } else {
         VEXU_LOG(VEXU_LOG_ERROR, "The file to parse is neither Jad nor Manifest!\n");
-        return -4;
+        return J2ME_VEXU_ERR_NO_SUITE;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read\n", qPrintable(path));
-        return -2;
+        return J2ME_VEXU_ERR_IO;
     }
     // One character per byte: a decoder would change the bytes of a UTF-8
     // name, and the character rules look at byte values.
@@ -378,11 +378,11 @@ int J2ME_VEXU_SuiteProperties::buildLists()
         J2ME_VEXU_SplitMidletValue(value, name, icon, className);
         if (name.isEmpty()) {
             VEXU_LOG(VEXU_LOG_ERROR, "Name of %s is empty!\n", bytes(attribute).constData());
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         }
         if (className.isEmpty()) {
             VEXU_LOG(VEXU_LOG_ERROR, "Class path of %s is empty!\n", bytes(attribute).constData());
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
         }
         info->setValue(name, icon, className);
         midletCount = n;
@@ -436,7 +436,7 @@ int J2ME_VEXU_SuiteProperties::checkJadKey(QString& key)
     for (QChar c : key) {
         const int v = latin1Value(c);
         if (isControl(v) || v == ' ' || v == '\t' || isJadSeparator(v))
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
     }
     return 0;
 }
@@ -446,7 +446,7 @@ int J2ME_VEXU_SuiteProperties::checkJadValue(QString& value)
     for (QChar c : value) {
         const int v = latin1Value(c);
         if (isControl(v) && v != '\t')
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
     }
     return 0;
 }
@@ -459,7 +459,7 @@ int J2ME_VEXU_SuiteProperties::checkManifestKey(QString& key)
             continue;
         if (i > 0 && (v == '-' || v == '_'))
             continue;
-        return -1;
+        return J2ME_VEXU_ERR_FAILED;
     }
     return 0;
 }
@@ -468,7 +468,7 @@ int J2ME_VEXU_SuiteProperties::checkManifestValue(QString& value)
 {
     for (QChar c : value) {
         if (latin1Value(c) == 0)
-            return -1;
+            return J2ME_VEXU_ERR_FAILED;
     }
     return 0;
 }

@@ -1,0 +1,20 @@
+# Removing suites: a suite of its own that names a delete URL, refused while
+# it runs and removed once it does not; then the registry demo's suite.
+echo "== suite removal"
+rm_home="$JAVA_HOME_FLASH/DownloadApps/MIDlet00513"
+mkdir -p "$rm_home/Files" "$rm_home/rms"
+printf '00513||Racer||Acme||2.0||%s||DownloadApps/MIDlet00513/Files/Racer\n' "$rm_home" >> "$JAVA_HOME_FLASH/JAMInfo/index"
+printf 'MIDlet-Name: Racer\nMIDlet-Vendor: Acme\nMIDlet-Version: 2.0\nMIDlet-Jar-URL: http://example.com/racer.jar\nMIDlet-Jar-Size: 100\nMIDlet-1: Racer, , com.acme.Racer\nMIDlet-Delete-Notify: http://example.com/deleted\n' > "$rm_home/Files/Racer.jad"
+cat > "$rm_home/registry.txt" <<REG
+Jar-Path: $rm_home/Files/Racer.jar
+Jad-Path: $rm_home/Files/Racer.jad
+Perm-Path: $rm_home/permfile.txt
+Delete-Notify: http://example.com/deleted
+Num-MIDlets: 1
+MIDlet-1: Racer, , com.acme.Racer
+REG
+echo 513 > "$VEXU_PLATFORM_ROOT/tmp/.javarunningid"
+"$host" remove 513 || true
+rm -f "$VEXU_PLATFORM_ROOT/tmp/.javarunningid"
+"$host" remove 513
+"$host" remove 512

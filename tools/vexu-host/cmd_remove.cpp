@@ -1,0 +1,83 @@
+#include "HostCommand.h"
+#include "HostUser.h"
+
+#include "install/J2ME_VEXU_Deinstall.h"
+#include "platform/J2ME_VEXU_Device.h"
+#include "store/J2ME_VEXU_AuxQueue.h"
+#include "store/J2ME_VEXU_SuiteIndex.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+void printFile(const QString& label, const QString& path)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        hostPrint(QString("  %1: missing").arg(label));
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        hostPrint(QString("  %1: cannot be read").arg(label));
+        return;
+    }
+    const QByteArray data = file.readAll();
+    if (data.isEmpty()) {
+        hostPrint(QString("  %1: empty").arg(label));
+        return;
+    }
+    hostPrint(QString("  %1:").arg(label));
+    for (const QByteArray& line : data.split('\n')) {
+        if (!line.isEmpty())
+            hostPrint("    " + QString::fromUtf8(line));
+    }
+}
+
+// vexu-host remove ID: the suite removal the plug-in's uninstall runs, with
+// the running-suite refusal; then what is left of the suite and its device.
+int removeSuite(const QStringList& args)
+{
+    if (args.size() != 1)
+        return 2;
+    bool ok = false;
+    const int suiteId = args.first().toInt(&ok);
+    if (!ok)
+        return 2;
+    // A removal deletes files: only on a sandbox tree, never on this machine's own.
+    if (qEnvironmentVariableIsEmpty("VEXU_PLATFORM_ROOT")) {
+        hostPrint("remove: VEXU_PLATFORM_ROOT is not set; source tools/sandbox-env.sh first");
+        return 2;
+    }
+    const QString home = J2ME_VEXU_GetSuiteHome(suiteId);
+    int result = 0;
+    {
+        HostUser user;
+        result = J2ME_VEXU_Deinstall(suiteId, 0);
+    }
+    hostPrint(QString("remove %1: result %2").arg(suiteId, 5, 10, QChar('0')).arg(result));
+    if (!home.isEmpty())
+        hostPrint(QString("  suite directory %1: %2").arg(home, QFileInfo::exists(home) ? "still there" : "gone"));
+    AM_Global::Device device = AM_Global::NoDevice;
+    if (J2ME_VEXU_GetDeviceById(suiteId, device) == 0) {
+        const QString javaHome = J2ME_VEXU_GetJavaHome(device);
+        printFile("index", J2ME_VEXU_GetIndexPath(javaHome));
+        printFile("maxsuiteid", J2ME_VEXU_GetMaxSuiteIdPath(javaHome));
+    }
+    printFile("delete-notify list", J2ME_VEXU_GetDeleteNotifyListPath());
+    QList<QString> reports;
+    if (J2ME_VEXU_Aux_Item_Operation(VEXU_AUX_OP_LIST, VEXU_AUX_TYPE_DELETE, 0, reports) == VEXU_AUX_DONE) {
+        for (int i = 0; i + 3 < reports.size(); i += 4)
+            hostPrint(QString("  pending delete report: %1 / %2, status %3, to %4")
+                          .arg(QString::fromUtf8(reports[i + 1].toLatin1()),
+                               QString::fromUtf8(reports[i + 2].toLatin1()), reports[i + 3], reports[i]));
+    }
+    return result == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+VEXU_HOST_COMMAND("remove", "ID",
+                  "removes an installed suite (directory, index line, push entries; delete-notify line and "
+                  "report) and shows what is left (answers from VEXU_HOST_ANSWERS)",
+                  removeSuite);

@@ -2,7 +2,7 @@
 
 #include "ZKeyDef.h"
 
-#include <QMetaObject>
+#include <utility>
 
 ZOptionsMenu::ZOptionsMenu(const QRect& rect, QWidget* parent, const char* name, unsigned int flags, int widgetClass)
     : QWidget(parent)
@@ -18,18 +18,12 @@ ZOptionsMenu::ZOptionsMenu(const QRect& rect, QWidget* parent, const char* name,
 
 ZOptionsMenu::~ZOptionsMenu() = default;
 
-int ZOptionsMenu::insertItem(const QString& text, const QPixmap* pixmap, const QObject* receiver, const char* member,
-                             int index)
+int ZOptionsMenu::insertItem(const QString& text, const QPixmap* pixmap, std::function<void()> action, int index)
 {
     (void)pixmap;
     Entry entry;
     entry.text = text;
-    entry.receiver = const_cast<QObject*>(receiver);
-    if (member != nullptr) {
-        // SLOT(name()) is "1name()": the code digit, then the signature.
-        QByteArray signature(member + 1);
-        entry.method = signature.left(signature.indexOf('('));
-    }
+    entry.action = std::move(action);
     if (index < 0 || index > entries_.size())
         index = entries_.size();
     entries_.insert(index, entry);
@@ -69,8 +63,8 @@ void ZOptionsMenu::activateItem(int index)
     const Entry entry = entries_.at(index);
     closeMenu();
     emit activated(index);
-    if (entry.receiver && !entry.method.isEmpty())
-        QMetaObject::invokeMethod(entry.receiver.data(), entry.method.constData());
+    if (entry.action)
+        entry.action();
 }
 
 bool ZOptionsMenu::handleKey(int key)

@@ -3,9 +3,10 @@
 
 #include <QList>
 #include <QPixmap>
-#include <QPointer>
 #include <QRect>
 #include <QWidget>
+
+#include <functional>
 
 // The menu that a soft key opens (ZSoftKey::setOptMenu). Opening it emits
 // aboutToShow first, so its owner can fill it then. While it is open the
@@ -20,11 +21,9 @@ public:
                  int widgetClass = 0);
     ~ZOptionsMenu() override;
 
-    // Appends an entry (or puts it at `index`) that calls the receiver's
-    // slot (a SLOT(...) text of a slot without arguments) when chosen; the
-    // entry's index.
-    int insertItem(const QString& text, const QPixmap* pixmap, const QObject* receiver, const char* member,
-                   int index = -1);
+    // Appends an entry (or puts it at `index`) that runs `action` when
+    // chosen; the entry's index.
+    int insertItem(const QString& text, const QPixmap* pixmap, std::function<void()> action, int index = -1);
     void clear();
     int count() const { return entries_.size(); }
     QString text(int index) const;
@@ -47,8 +46,7 @@ signals:
 private:
     struct Entry {
         QString text;
-        QPointer<QObject> receiver;
-        QByteArray method;  // the slot's name
+        std::function<void()> action;
     };
     QList<Entry> entries_;
     bool open_ = false;

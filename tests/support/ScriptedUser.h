@@ -49,6 +49,8 @@ public:
     // Adds an answer that presses keys, then (when still up) returns `result`.
     ScriptedUser& press(const QList<int>& keys, std::optional<int> result = std::nullopt,
                         const QString& match = QString());
+    // Gives the answer added last something to run while its dialog is up.
+    ScriptedUser& setMeanwhile(std::function<void()> action);
     // The next progress dialog counts as cancelled by the user once its
     // progress reaches `value` (checked at setProgress and wasCancelled, so
     // also for a hidden dialog). One cancel per call.

@@ -30,7 +30,7 @@ QString PluginSuite::install() const
                             "/Files/" + name + "\n";
     PhoneTree::writeFile(indexPath, PhoneTree::readFile(indexPath) + line);
     QByteArray registry = "Jar-Path: " + files + name + ".jar\n" + "Jad-Path: " + files + name + ".jad\n" +
-                          "Domain: Untrusted\n" + "Num-MIDlets: " + QByteArray::number(midlets.size()) + "\n";
+                          "Perm-Path: " + home().toUtf8() + "/permfile.txt\n" + "Domain: Untrusted\n" + "Num-MIDlets: " + QByteArray::number(midlets.size()) + "\n";
     for (int i = 0; i < midlets.size(); ++i)
         registry += "MIDlet-" + QByteArray::number(i + 1) + ": " + midlets[i].first + ", , " + midlets[i].second +
                     "\n";

@@ -57,7 +57,7 @@ TEST(Uninstall, TheQuestionNamesTheSuiteOrListsItsMidlets)
         EXPECT_EQ(question.text, c.question);
         EXPECT_EQ(question.leftKey, "Yes");
         EXPECT_EQ(question.rightKey, "No");
-        EXPECT_EQ(user.transcript().at(1).info.text, kDone);
+        EXPECT_EQ(user.transcript().at(1).info.subText, kDone);
         EXPECT_FALSE(suiteIsThere(suite));
         EXPECT_FALSE(AM_AppStore::exists(uid));
     }
@@ -119,10 +119,12 @@ TEST(Uninstall, RefusalsLeaveTheSuiteAndItsEntry)
         J2ME_VEXU_PackageManager pm;
         EXPECT_EQ(pm.uninstall(suite.id, c.askConfirm, c.flags), 0);
         EXPECT_TRUE(suiteIsThere(suite));
-        if (c.withEntry)
+        if (c.withEntry) {
             EXPECT_TRUE(AM_AppStore::exists(uid));
-        if (c.logLine != nullptr)
+        }
+        if (c.logLine != nullptr) {
             EXPECT_TRUE(log.contains(c.logLine)) << log.text().constData();
+        }
     }
 }
 

@@ -4,6 +4,33 @@
 #include "VexuPlatform.h"
 #include "ZNoticeDlg.h"
 
+namespace {
+
+QString mountOf(const char* variable, const char* platformDefault)
+{
+    const QString value = qEnvironmentVariable(variable);
+    return value.isEmpty() ? VexuPlatform::path(QString::fromLatin1(platformDefault)) : value;
+}
+
+}  // namespace
+
+QString AM_Global::getInstalledQtDir(Device device)
+{
+    switch (device) {
+    case PhoneMemory:
+    case PreloadArea:
+        return VexuPlatform::path(QStringLiteral("/diska/.system"));
+    case MemoryCard1:
+        return mountOf("CARD1_MOUNT_PATH", "/mmc/mmca1") + QLatin1String("/.system");
+    case MemoryCard2:
+        return mountOf("CARD2_MOUNT_PATH", "/mmc/mmcb1") + QLatin1String("/.system");
+    case MegaSim:
+        return mountOf("MEGASIM1_MOUNT_PATH", "/mmc/megasim1") + QLatin1String("/.system");
+    default:
+        return QString();
+    }
+}
+
 void AM_Global::systemBusyMessageBox()
 {
     auto* notice = new ZNoticeDlg(ZNoticeDlg::Warning,

@@ -1,6 +1,8 @@
 #ifndef AM_GLOBAL_H
 #define AM_GLOBAL_H
 
+#include <QString>
+
 // Stand-in for the application manager's globals of the widget toolkit.
 class AM_Global {
 public:
@@ -13,6 +15,12 @@ public:
         PreloadArea = 4,
         MegaSim = 5,
     };
+
+    // Where the device keeps installed applications: "<mount>/.system", the
+    // mount taken from the same variables the phone's storage uses
+    // (CARD1_MOUNT_PATH, MEGASIM1_MOUNT_PATH, TQ_DATA_VISIBLE's device).
+    // Empty for a device without storage.
+    static QString getInstalledQtDir(Device device);
 
     // The platform's "system busy" notice, run modally.
     static void systemBusyMessageBox();

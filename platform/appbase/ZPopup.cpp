@@ -88,6 +88,16 @@ void ZPopup::setSoftkeyText(const QString& left, const QString& right)
     softKey_->setText(ZSoftKey::RIGHT, right);
 }
 
+void ZPopup::setSoftkeyTextLeft(const QString& text)
+{
+    softKey_->setText(ZSoftKey::LEFT, text);
+}
+
+void ZPopup::setSoftkeyTextRight(const QString& text)
+{
+    softKey_->setText(ZSoftKey::RIGHT, text);
+}
+
 ZSoftKey* ZPopup::getSoftKey() const
 {
     return softKey_;

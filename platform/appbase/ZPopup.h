@@ -30,6 +30,8 @@ public:
     void done(int result) override;
 
     void setSoftkeyText(const QString& left, const QString& right);
+    void setSoftkeyTextLeft(const QString& text);
+    void setSoftkeyTextRight(const QString& text);
     ZSoftKey* getSoftKey() const;
     void setTitleIcon(const QPixmap& icon);
     QPixmap titleIcon() const;

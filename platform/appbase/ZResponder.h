@@ -2,6 +2,7 @@
 #define ZRESPONDER_H
 
 #include <QString>
+#include <QStringList>
 
 class ZPopup;
 class ZProgressDlg;
@@ -18,6 +19,8 @@ struct ZDialogInfo {
     QString rightKey;
     bool rightKeyIsBack = false;  // right key set to go back (prevClickedSlot)
     bool hasTitleIcon = false;
+    QStringList rows;     // rows of a list dialog, as shown
+    int checkedRow = -1;  // the ticked row of a single-choice dialog, -1 none
 };
 
 // A process-wide stand-in for the person holding the phone. While one is

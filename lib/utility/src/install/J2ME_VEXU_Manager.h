@@ -100,6 +100,67 @@ public:
     // given without JAD: 0 go on; 902 declined; 956; 965; -2; 999.
     int showManifestInfo(J2ME_VEXU_MidletSuite& suite, QString jarPath);
 
+    // The verification of the suite and what the user sees of its trust: the
+    // domain, levels and trust fields taken over; an unsigned suite accepted
+    // by the user (asked only when interactive), a signed one showing its
+    // signer. 0 to go on; 902 declined; otherwise verificationFailure's code.
+    int verifySuite(J2ME_VEXU_MidletSuite& suite, J2ME_SEC_Suite& verification, bool interactive);
+    // The install result of a failed verification (`verifyResult` not 0),
+    // with its notice when interactive: 905, 909, 910 or 1901.
+    static int verificationFailure(int verifyResult, bool interactive);
+    // The question for an unsigned suite and, on Cancel, the cancel
+    // question, until one says go on (0) or stop (902). Nothing is asked
+    // when not interactive.
+    static int confirmUnsignedSuite(const QString& name, int midletCount, bool interactive);
+    // The certificate text of a signer "C=..;O=..;CN=..".
+    static QString signerText(const QString& signer);
+    // The signer's certificate text under the suite's name, shown only when
+    // interactive; the answer does not matter.
+    static void showSigner(const QString& name, const QString& signer, bool interactive);
+
+    // Whether the suite replaces an installed one, the target device and
+    // folder (asked when interactive; an update stays on its device), the
+    // mount test and the free space, with the offer to uninstall other
+    // suites while it is short. 0 to go on; the lookup's code; 901 short and
+    // declined; 902 cancelled; 906 bad space attributes; 999 device missing
+    // or the busy flag lost.
+    int chooseLocation(J2ME_VEXU_MidletSuite& suite, bool interactive);
+    // The bytes the suite needs, or -1 for space attributes that are negative
+    // or too large to be a need (the sum of the two wins over the JAR size).
+    static long long neededSpace(int programSpace, int dataSpace, int jarSize, int dataSize);
+    // The "Memory Full" question's text.
+    static QString memoryFullText(int device, long long needed, int dataSpace, int programSpace);
+
+    // The update rules for the suite this install replaces (oldSuiteId): a
+    // trusted suite is never replaced by an untrusted one (910), and its
+    // record stores are kept (keepData 1) only for the same origin (the JAD's
+    // MIDlet-Jar-URL, or the same signer of two trusted versions) with no
+    // smaller data size, and when the user agrees; otherwise the user is
+    // warned and may stop (902). Unanswered questions count as yes when not
+    // interactive. -1 when the old suite's records cannot be read. On every
+    // refusal the dialog goes with removeInstallMarker.
+    int checkUpdateRules(J2ME_VEXU_MidletSuite& suite, ZProgressDlg*& dialog, bool interactive);
+    // The update branch of the commit: backupOldSuite, progress 4 (shown
+    // when interactive), moveSuiteFiles with the update wording, then
+    // carryOldData. When the files cannot be placed, the source files go
+    // back, the old suite is restored, the new ID's push entries go and the
+    // marker is removed; moveSuiteFiles' code. 0; -2; 902.
+    int placeUpdate(J2ME_VEXU_MidletSuite& suite, ZProgressDlg*& dialog, bool interactive);
+    // The first half of an update's placement: backupDir := the old suite's
+    // home + "_bak" (a leftover one from a broken update removed first),
+    // suiteHome := MIDlet%05d of suiteId in the same kind of directory as the
+    // old suite (DownloadApps or SystemApps) under the target Java home, and
+    // the old home moved to backupDir. 0; -2 when it cannot be moved (the old
+    // suite stays where it was, the dialog goes with removeInstallMarker).
+    int backupOldSuite(ZProgressDlg*& dialog);
+    // The second half, once the new files are in place: the secure-file
+    // identifier takes the old suite's kind and, with keepData, the old rms
+    // tree and the record stores of its Files (*.db, *.idx) are copied into
+    // the new suite. A failed copy does not stop the install.
+    void carryOldData();
+    // MIDlet-Data-Size of the JAD when it has a non-zero one, else the manifest's.
+    static int suiteDataSize(J2ME_VEXU_MidletSuite& suite);
+
     // The suite's MIDlet-Push-<n> entries checked and registered with the
     // push daemon. On a failure the dialog goes with removeInstallMarker.
     int registerPush(J2ME_VEXU_MidletSuite& suite, J2ME_SEC_Suite& verification, int& pushGrant,

@@ -207,8 +207,19 @@ int J2ME_VEXU_GetNeedSpace(int jarSize)
     return result;
 }
 
+namespace {
+J2ME_VEXU_FreeSpaceHook g_freeSpaceHook = nullptr;
+}
+
+void J2ME_VEXU_SetFreeSpaceHook(J2ME_VEXU_FreeSpaceHook hook)
+{
+    g_freeSpaceHook = hook;
+}
+
 unsigned long J2ME_VEXU_GetFreeSpace(AM_Global::Device device)
 {
+    if (g_freeSpaceHook != nullptr)
+        return g_freeSpaceHook(device);
     const QString root = J2ME_VEXU_GetDeviceRoot(device);
     struct statfs st {};
     if (::statfs(QFile::encodeName(root).constData(), &st) != 0) {

@@ -35,6 +35,10 @@ VEXU_EXPORT int J2ME_VEXU_GetNeedSpace(int jarSize);
 // Free bytes of the device's root; 0 when they cannot be read. Capped at
 // 4294967295, the largest figure callers are given.
 unsigned long J2ME_VEXU_GetFreeSpace(AM_Global::Device device);
+// Test seam: when set, J2ME_VEXU_GetFreeSpace gives the hook's figure for the
+// device instead of the file system's. Null restores the real figure.
+using J2ME_VEXU_FreeSpaceHook = unsigned long (*)(AM_Global::Device device);
+void J2ME_VEXU_SetFreeSpaceHook(J2ME_VEXU_FreeSpaceHook hook);
 int J2ME_VEXU_HasEnoughSpace(unsigned long neededBytes);
 
 #endif

@@ -1,5 +1,7 @@
 #include "ZListBox.h"
 
+#include <QIcon>
+
 ZListBoxItem::ZListBoxItem(ZListBox* listBox, const QString& text)
     : QListWidgetItem(text)
     , main_(text)
@@ -12,6 +14,32 @@ void ZListBoxItem::setSubItem(int index, const QString& text)
 {
     subItems_.insert(index, text);
     setText(shownText());
+}
+
+void ZListBoxItem::setSubItem(int index, const QPixmap& pixmap)
+{
+    if (pixmap.isNull())
+        pixmaps_.remove(index);
+    else
+        pixmaps_.insert(index, pixmap);
+    setIcon(pixmaps_.isEmpty() ? QIcon() : QIcon(pixmaps_.first()));
+}
+
+QPixmap ZListBoxItem::getSubItemPixmap(int index) const
+{
+    return pixmaps_.value(index);
+}
+
+void ZListBoxItem::setEnabled(bool enabled)
+{
+    setFlags(enabled ? flags() | Qt::ItemIsEnabled : flags() & ~Qt::ItemIsEnabled);
+    if (!enabled)
+        setCheckState(Qt::Unchecked);
+}
+
+bool ZListBoxItem::isEnabled() const
+{
+    return (flags() & Qt::ItemIsEnabled) != 0;
 }
 
 QString ZListBoxItem::getSubItemText(int index) const
@@ -39,4 +67,50 @@ void ZListBox::insertItem(ZListBoxItem* item, int index)
 ZListBoxItem* ZListBox::itemAt(int index) const
 {
     return static_cast<ZListBoxItem*>(item(index));
+}
+
+ZListBox::ZListBox(QWidget* parent, int widgetClass, unsigned int flags)
+    : QListWidget(parent)
+{
+    (void)widgetClass;
+    (void)flags;
+}
+
+void ZListBox::checkItem(int index, bool checked)
+{
+    ZListBoxItem* row = index >= 0 && index < count() ? itemAt(index) : nullptr;
+    if (row == nullptr || (checked && !row->isEnabled()))
+        return;
+    row->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+bool ZListBox::itemChecked(int index) const
+{
+    const ZListBoxItem* row = index >= 0 && index < count() ? itemAt(index) : nullptr;
+    return row != nullptr && row->checkState() == Qt::Checked;
+}
+
+bool ZListBox::handleMultiSelectKey(int key)
+{
+    const int rows = count();
+    switch (key) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        if (rows > 0) {
+            const int step = key == Qt::Key_Down ? 1 : -1;
+            cursor_ = cursor_ < 0 || cursor_ >= rows ? (step > 0 ? 0 : rows - 1) : (cursor_ + step + rows) % rows;
+            setCurrentRow(cursor_);
+        }
+        return true;
+    case Qt::Key_Select:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (cursor_ >= 0 && cursor_ < rows) {
+            checkItem(cursor_, !itemChecked(cursor_));
+            emit returnPressed(itemAt(cursor_));
+        }
+        return true;
+    default:
+        return false;
+    }
 }

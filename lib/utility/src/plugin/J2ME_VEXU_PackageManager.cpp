@@ -12,10 +12,16 @@
 #include "AM_AppObject.h"
 #include "AM_AppRegistry.h"
 #include "AM_AppRegistryEntry.h"
+#include "AM_LauncherClient.h"
 #include "RES_TEXT_Reader.h"
+#include "ZListBox.h"
+#include "ZMessageDlg.h"
+#include "ZSingleSelectDlg.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -48,10 +54,113 @@ int J2ME_VEXU_PackageManager::install(const QString&, const QString&, const QStr
     return 0;
 }
 
-int J2ME_VEXU_PackageManager::popupLaunchDlg(int)
+namespace {
+
+// Main-menu folders that the launch offer names; any other folder is named by
+// nothing.
+struct FolderName {
+    const char* uid;
+    const char* id;
+    const char* english;
+};
+const FolderName kFolderNames[] = {
+    {"b18dbbd2-503a-4442-9308-5575ee38c210", "TXT_RID_HEADER_MULTIMEDIA", "Multimedia"},
+    {"67dc1191-2928-4938-abce-1a73cb5ce490", "TXT_RID_HEADER_GAMES", "Games"},
+    {"e8c83dac-db4e-4fb5-98a6-61de1998b277", "TXT_RID_HEADER_OFFICE_TOOLS", "Office Tools"},
+    {"fe948c2a-b7a6-4dac-a1d1-915b3ba57168", "TXT_RID_HEADER_DIALING_SERVICES", "Dialing Services"},
+};
+
+QString folderName(const QString& uid)
 {
-    // No launch offer yet: nothing is launched.
-    return 0;
+    for (const FolderName& f : kFolderNames)
+        if (uid == QLatin1String(f.uid))
+            return RES_TEXT_Reader::tr(f.id, f.english);
+    return QString();
+}
+
+}  // namespace
+
+int J2ME_VEXU_PackageManager::popupLaunchDlg(int javaID)
+{
+    if (javaID < 1)
+        return 0;
+    QString name;
+    if (J2ME_VEXU_GetSuiteNameBySuiteID(javaID, name) == J2ME_VEXU_ERR_FAILED)
+        return 0;
+    QString uid;
+    if (!getInstalledJavaUid(javaID, uid))
+        return 0;
+    VEXU_LOG(VEXU_LOG_DBG, "in J2ME_VEXU_PackageManager::popupLaunchDlg, javaID=[%d], app_uid is [%s]  \n", javaID,
+             qPrintable(uid));
+
+    QString folder;
+    AM_JavaAppRegistryEntry entry;
+    if (getAppRegistryEntry(uid, entry) == 0)
+        folder = folderName(entry.parentFolderUid);
+    else
+        VEXU_LOG(VEXU_LOG_ERROR, "popupLaunchDlg, failed to get app registry entry!\n");
+
+    QList<QString> names;
+    QList<QString> classes;
+    const int count = J2ME_VEXU_GetMIDlets(javaID, names);
+    J2ME_VEXU_GetMIDletClass(javaID, classes);
+
+    const QString suite = J2ME_VEXU_FromUtf8Bytes(name);
+    const QString header = RES_TEXT_Reader::tr("TXT_RID_HEADER_INSTALL_SUCCESSFUL", "Install Successful");
+    const QString question =
+        RES_TEXT_Reader::tr("FMT_RID_INSTRUCTIONALTXT_1_HAS_BEEN_SUCCESSFULLY_INSTALLED_THE_APPLICATION_IS_NOW_"
+                            "LOCATED_IN_THE_2_FOLDER_ON_THE_MAIN_MENU",
+                            "%1 has been successfully installed. The application is now located in the %2 folder "
+                            "on the Main Menu. Would you like to launch the application now?")
+            .arg(suite, folder);
+    std::unique_ptr<ZMessageDlg> ask(new ZMessageDlg(header, question, ZMessageDlg::TypeConfirm));
+    const int answer = ask->exec();
+    ask.reset();
+    if (answer != ZPopup::AcceptedResult)
+        return 0;
+
+    if (count == 1) {
+        VEXU_LOG(VEXU_LOG_DBG, "popupLaunchDlg, launching %s\n", qPrintable(uid));
+        AM_LauncherClient::launchAppObject(uid, QString(), AM_LAUNCHER_INITIATOR_USER, true, true);
+        return 1;
+    }
+
+    const QString prompt =
+        RES_TEXT_Reader::tr("FMT_RID_INSTRUCTIONALTXT_1_INSTALLED_2_SELECT_APP",
+                            "%1 has been successfully installed. The application is now located in the %2 folder "
+                            "on the Main Menu. Please select an application to launch.")
+            .arg(suite, folder);
+    std::unique_ptr<ZSingleSelectDlg> choose(new ZSingleSelectDlg(header, nullptr, "Select_to_run_dlg"));
+    choose->setInstructText(prompt);
+    ZListBox* list = choose->getListBox();
+    if (list == nullptr)
+        return 0;
+    for (const QString& midlet : names) {
+        VEXU_LOG(VEXU_LOG_INFO, "Midlet in suite: %s\n", midlet.toLatin1().constData());
+        auto* row = new ZListBoxItem(nullptr, QString());
+        row->setSubItem(1, midlet);
+        list->insertItem(row, -1);
+    }
+    // The popup's own soft keys: the left one accepts, the right one rejects.
+    if (choose->exec() != ZPopup::AcceptedResult)
+        return 0;
+    const ZListBoxItem* ticked = choose->getCheckedItem();
+    const int index = ticked != nullptr ? choose->getCheckedIndex() : -1;
+    const QString chosen = ticked != nullptr ? ticked->getSubItemText(1) : QString();
+    choose.reset();
+    if (index < 0 || chosen.isEmpty())
+        return 0;
+    // A record whose class list is shorter than its name list names no
+    // class for this row: launching "-class " with nothing would start
+    // whatever the launcher picks.
+    if (index >= classes.size() || classes.at(index).isEmpty()) {
+        VEXU_LOG(VEXU_LOG_ERROR, "popupLaunchDlg, no class for MIDlet %d of suite %d\n", index + 1, javaID);
+        return 0;
+    }
+    const QString args = QStringLiteral("-class ") + classes.at(index);
+    VEXU_LOG(VEXU_LOG_DBG, "popupLaunchDlg, launching %s with [%s]\n", qPrintable(uid), qPrintable(args));
+    AM_LauncherClient::launchAppObject(uid, args, AM_LAUNCHER_INITIATOR_USER, true, true);
+    return 1;
 }
 
 bool J2ME_VEXU_PackageManager::isNoLocationFlag(short flags)

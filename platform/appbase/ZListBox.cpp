@@ -1,9 +1,17 @@
 #include "ZListBox.h"
 
+#include "ZKeyDef.h"
+
 #include <QIcon>
+#include <QKeyEvent>
+
+ZListItem::ZListItem(const QString& text)
+    : QListWidgetItem(text, nullptr, QListWidgetItem::UserType)
+{
+}
 
 ZListBoxItem::ZListBoxItem(ZListBox* listBox, const QString& text)
-    : QListWidgetItem(text)
+    : ZListItem(text)
     , main_(text)
 {
     if (listBox != nullptr)
@@ -13,7 +21,8 @@ ZListBoxItem::ZListBoxItem(ZListBox* listBox, const QString& text)
 void ZListBoxItem::setSubItem(int index, const QString& text)
 {
     subItems_.insert(index, text);
-    setText(shownText());
+    // Only what is shown changes: the main text stays as the caller set it.
+    QListWidgetItem::setText(shownText());
 }
 
 void ZListBoxItem::setSubItem(int index, const QPixmap& pixmap)
@@ -25,26 +34,14 @@ void ZListBoxItem::setSubItem(int index, const QPixmap& pixmap)
     setIcon(pixmaps_.isEmpty() ? QIcon() : QIcon(pixmaps_.first()));
 }
 
-QPixmap ZListBoxItem::getSubItemPixmap(int index) const
-{
-    return pixmaps_.value(index);
-}
-
-void ZListBoxItem::setEnabled(bool enabled)
-{
-    setFlags(enabled ? flags() | Qt::ItemIsEnabled : flags() & ~Qt::ItemIsEnabled);
-    if (!enabled)
-        setCheckState(Qt::Unchecked);
-}
-
-bool ZListBoxItem::isEnabled() const
-{
-    return (flags() & Qt::ItemIsEnabled) != 0;
-}
-
 QString ZListBoxItem::getSubItemText(int index) const
 {
     return subItems_.value(index);
+}
+
+QPixmap ZListBoxItem::getSubItemPixmap(int index) const
+{
+    return pixmaps_.value(index);
 }
 
 QString ZListBoxItem::shownText() const
@@ -52,9 +49,73 @@ QString ZListBoxItem::shownText() const
     return main_.isEmpty() ? subItems_.value(1) : main_;
 }
 
-ZListBox::ZListBox(QWidget* parent)
-    : QListWidget(parent)
+void ZListBoxItem::setText(const QString& text)
 {
+    main_ = text;
+    QListWidgetItem::setText(shownText());
+}
+
+void ZListBoxItem::setEnabled(bool enabled)
+{
+    setFlags(enabled ? flags() | Qt::ItemIsEnabled : flags() & ~Qt::ItemIsEnabled);
+    if (!enabled && data(Qt::CheckStateRole).isValid())
+        setCheckState(Qt::Unchecked);
+}
+
+bool ZListBoxItem::isEnabled() const
+{
+    return flags().testFlag(Qt::ItemIsEnabled);
+}
+
+void ZListBoxItem::setSelectable(bool selectable)
+{
+    setFlags(selectable ? flags() | Qt::ItemIsSelectable : flags() & ~Qt::ItemIsSelectable);
+}
+
+bool ZListBoxItem::isSelectable() const
+{
+    return flags().testFlag(Qt::ItemIsSelectable);
+}
+
+ZListBox::ZListBox(QWidget* parent)
+    : ZListBox(QStringLiteral("%M"), parent)
+{
+}
+
+ZListBox::ZListBox(const QString& format, QWidget* parent, int widgetClass)
+    : QListWidget(parent)
+    , format_(format)
+{
+    (void)widgetClass;
+    setWordWrap(true);
+    connect(this, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { emit clicked(static_cast<ZListItem*>(item)); });
+}
+
+ZListBox::ZListBox(QWidget* parent, int widgetClass, unsigned int flags)
+    : ZListBox(QStringLiteral("%M"), parent, widgetClass)
+{
+    (void)flags;
+}
+
+ZListBoxItem* ZListBox::currentListItem() const
+{
+    return static_cast<ZListBoxItem*>(currentItem());
+}
+
+int ZListBox::index(const ZListItem* item) const
+{
+    return item ? row(item) : -1;
+}
+
+void ZListBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Z_KEY_RETURN && currentItem()) {
+        emit pressed(static_cast<ZListItem*>(currentItem()));
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
 }
 
 void ZListBox::insertItem(ZListBoxItem* item, int index)
@@ -67,13 +128,6 @@ void ZListBox::insertItem(ZListBoxItem* item, int index)
 ZListBoxItem* ZListBox::itemAt(int index) const
 {
     return static_cast<ZListBoxItem*>(item(index));
-}
-
-ZListBox::ZListBox(QWidget* parent, int widgetClass, unsigned int flags)
-    : QListWidget(parent)
-{
-    (void)widgetClass;
-    (void)flags;
 }
 
 void ZListBox::checkItem(int index, bool checked)

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,8 +48,8 @@ ZPopup::ZPopup(int popupType, QWidget* parent, const char* name, bool modal, uns
     layout->addLayout(content_, 1);
     layout->addWidget(softKey_);
 
-    connect(softKey_, &ZSoftKey::leftClicked, this, [this] { done(AcceptedResult); });
-    connect(softKey_, &ZSoftKey::rightClicked, this, [this] { reject(); });
+    connect(softKey_, &ZSoftKey::leftClicked, this, &ZPopup::slotLSKClicked);
+    connect(softKey_, &ZSoftKey::rightClicked, this, &ZPopup::slotRSKClicked);
 }
 
 ZPopup::~ZPopup() = default;
@@ -96,6 +97,32 @@ void ZPopup::setSoftkeyTextLeft(const QString& text)
 void ZPopup::setSoftkeyTextRight(const QString& text)
 {
     softKey_->setText(ZSoftKey::RIGHT, text);
+}
+
+void ZPopup::slotLSKClicked()
+{
+    done(AcceptedResult);
+}
+
+void ZPopup::slotRSKClicked()
+{
+    reject();
+}
+
+void ZPopup::slotResizeAllChild(int width)
+{
+    (void)width;
+}
+
+void ZPopup::insertChild(QWidget* child)
+{
+    content_->addWidget(child);
+}
+
+void ZPopup::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    slotResizeAllChild(event->size().width());
 }
 
 ZSoftKey* ZPopup::getSoftKey() const
@@ -166,6 +193,9 @@ void ZPopup::keyPressEvent(QKeyEvent* event)
         break;
     case Z_KEY_SOFT_RIGHT:
         softKey_->click(ZSoftKey::RIGHT);
+        break;
+    case Z_KEY_CLEAR:
+        emit signalClearKeyPressed();
         break;
     case Z_KEY_END:
         // The red key leaves the popup; callers that care can tell it from "no".

@@ -40,6 +40,9 @@ public:
     void setInstructText(const QString& text);
     QString instructText() const;
 
+    // Puts a widget into the popup's body, under what is there.
+    void insertChild(QWidget* child);
+
     // What the popup shows now; derived dialogs add their type and texts.
     virtual ZDialogInfo dialogInfo() const;
 
@@ -54,8 +57,21 @@ public:
     static void setResponder(ZResponder* responder);
     static ZResponder* responder();
 
+public slots:
+    // The soft keys' actions: left accepts (1), right rejects (0). A derived
+    // dialog overrides them to check its choice first.
+    virtual void slotLSKClicked();
+    virtual void slotRSKClicked();
+    // Called with the new width whenever the popup is resized.
+    virtual void slotResizeAllChild(int width);
+
+signals:
+    // The C key was pressed (it does nothing else by itself).
+    void signalClearKeyPressed();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // Where a derived dialog puts its body.
     QVBoxLayout* contentLayout() const { return content_; }
 

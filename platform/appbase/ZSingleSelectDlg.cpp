@@ -22,6 +22,18 @@ ZListBox* ZSingleSelectDlg::getListBox() const
     return list_;
 }
 
+void ZSingleSelectDlg::addItemsList(const QStringList& texts)
+{
+    for (const QString& text : texts)
+        list_->insertItem(new ZListBoxItem(nullptr, text));
+}
+
+void ZSingleSelectDlg::setCursorRow(int index)
+{
+    cursor_ = index >= 0 && index < list_->count() ? index : -1;
+    list_->setCurrentRow(cursor_);
+}
+
 ZListBoxItem* ZSingleSelectDlg::getCheckedItem() const
 {
     return checked_ >= 0 && checked_ < list_->count() ? list_->itemAt(checked_) : nullptr;

@@ -3,6 +3,8 @@
 
 #include "ZPopup.h"
 
+#include <QStringList>
+
 class ZListBox;
 class ZListBoxItem;
 
@@ -20,6 +22,10 @@ public:
     ~ZSingleSelectDlg() override;
 
     ZListBox* getListBox() const;
+    // Appends one row per text.
+    void addItemsList(const QStringList& texts);
+    // Puts the cursor on a row (-1: before the first), as if the user had moved it there.
+    void setCursorRow(int index);
     // The ticked row; null when none.
     ZListBoxItem* getCheckedItem() const;
     int getCheckedIndex() const { return checked_; }

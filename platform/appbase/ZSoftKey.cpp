@@ -25,6 +25,25 @@ ZSoftKey::ZSoftKey(QWidget* parent)
     connect(right_, &QPushButton::clicked, this, [this] { click(RIGHT); });
 }
 
+ZSoftKey::ZSoftKey(const char* style, QWidget* parent)
+    : ZSoftKey(parent)
+{
+    if (style)
+        setProperty("skinStyle", QString::fromLatin1(style));
+}
+
+void ZSoftKey::setKeyEnabled(int key, bool enabled)
+{
+    if (QPushButton* b = button(key))
+        b->setEnabled(enabled);
+}
+
+bool ZSoftKey::isKeyEnabled(int key) const
+{
+    const QPushButton* b = button(key);
+    return b && b->isEnabled();
+}
+
 QPushButton* ZSoftKey::button(int key) const
 {
     if (key == LEFT)
@@ -77,6 +96,8 @@ ZOptionsMenu* ZSoftKey::getOptMenu(int key) const
 
 void ZSoftKey::click(int key)
 {
+    if (!isKeyEnabled(key))
+        return;
     if (ZOptionsMenu* menu = getOptMenu(key)) {
         menu->popup();
         return;

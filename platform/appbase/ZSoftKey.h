@@ -14,6 +14,8 @@ public:
     enum Key { LEFT = 0, RIGHT = 1 };
 
     explicit ZSoftKey(QWidget* parent = nullptr);
+    // A bar of the given skin style ("CST_2A": two keys); the stand-in draws one.
+    ZSoftKey(const char* style, QWidget* parent);
 
     // `priority` orders texts competing for one key; the stand-in keeps the last.
     void setText(int key, const QString& text, int priority = 0);
@@ -28,6 +30,10 @@ public:
     // click. Not owned; null takes the menu away.
     void setOptMenu(int key, ZOptionsMenu* menu);
     ZOptionsMenu* getOptMenu(int key) const;
+
+    // A disabled key shows its text greyed and does nothing when pressed.
+    void setKeyEnabled(int key, bool enabled);
+    bool isKeyEnabled(int key) const;
 
     // Presses the key as the user would.
     void click(int key);

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -93,10 +94,10 @@ const Export kExports[] = {
     {"AM_PackageManager::updateAppRegistry(APP_REGISTRY_UPDATE_TYPE_T, AM_AppRegistryEntry&)", Mangled, Built},
 
     // Screens.
-    {"J2ME_VEXU_DisplayJavaSetting(int, bool)", Mangled, NotYet},
-    {"J2ME_VEXU_DisplayPermission(int, bool)", Mangled, NotYet},
-    {"J2ME_VEXU_DisplayProperty(JAVA_APP_PROP, bool)", Mangled, NotYet},
-    {"J2ME_VEXU_Splashscreen()", Mangled, NotYet},
+    {"J2ME_VEXU_DisplayJavaSetting(int, bool)", Mangled, Built},
+    {"J2ME_VEXU_DisplayPermission(int, bool)", Mangled, Built},
+    {"J2ME_VEXU_DisplayProperty(JAVA_APP_PROP, bool)", Mangled, Built},
+    {"J2ME_VEXU_Splashscreen()", Mangled, Built},
 
     // Suite settings and queries; movability, sending, check for update.
     {"J2ME_VEXU_GetAutoLaunchMode(int, bool&)", Mangled, Built},
@@ -134,14 +135,14 @@ const Export kExports[] = {
     {"J2ME_VEXU_Aux_Item_Operation(int, int, int, QList<QString>&)", Mangled, Built},
 
     // Descriptor preview and packages.
-    {"J2ME_VEXU_ViewJad(QString const&, QString&, int&, bool&, int)", Mangled, NotYet},
-    {"J2ME_VEXU_ViewJad_OTA", Plain, NotYet},
+    {"J2ME_VEXU_ViewJad(QString const&, QString&, int&, bool&, int)", Mangled, Built},
+    {"J2ME_VEXU_ViewJad_OTA", Plain, Built},
     {"J2ME_VEXU_ConfirmFileType(QString const&)", Mangled, NotYet},
     {"J2ME_VEXU_Extract_J2meTar(QString const&, QString&, QString&, QString&)", Mangled, NotYet},
-    {"J2ME_VEXU_ToIBPJar(int, QString&)", Mangled, NotYet},
-    {"J2ME_VEXU_ToIBPJar(QString const&, QString const&, QString&, QString&, bool)", Mangled, NotYet},
-    {"J2ME_VEXU_ToIBPJar(QString const&, QString const&, QString&, int)", Mangled, NotYet},
-    {"getClassFromJar(QString)", Mangled, NotYet},
+    {"J2ME_VEXU_ToIBPJar(int, QString&)", Mangled, Built},
+    {"J2ME_VEXU_ToIBPJar(QString const&, QString const&, QString&, QString&, bool)", Mangled, Built},
+    {"J2ME_VEXU_ToIBPJar(QString const&, QString const&, QString&, int)", Mangled, Built},
+    {"getClassFromJar(QString)", Mangled, Built},
 
     // Install engine.
     {"J2ME_VEXU_Error_Message(int, QString const&)", Mangled, Built},
@@ -265,7 +266,13 @@ bool isToolchainSymbol(const QString& symbol)
         if (symbol.startsWith(QLatin1String(prefix)))
             return true;
     static const QSet<QString> names{"_init", "_fini", "_edata", "_end", "__bss_start"};
-    return names.contains(symbol);
+    if (names.contains(symbol))
+        return true;
+    // The sanitizer's checks of virtual calls keep a copy of the type
+    // information of Qt's classes (QObjectData behind every QObject) in each
+    // library with a QObject subclass.
+    static const QRegularExpression qtTypeInfo(QStringLiteral("^_ZT[IS]\\d+Q[A-Z]"));
+    return qtTypeInfo.match(symbol).hasMatch();
 }
 
 QStringList definedSymbols(const QString& library)

@@ -11,7 +11,7 @@
 
 QString InstalledSuite::javaHome() const
 {
-    return J2ME_VEXU_GetJavaHome(AM_Global::PhoneMemory);
+    return J2ME_VEXU_GetJavaHome(device);
 }
 
 QString InstalledSuite::home() const

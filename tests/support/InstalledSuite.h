@@ -1,6 +1,8 @@
 #ifndef VEXU_TEST_INSTALLED_SUITE_H
 #define VEXU_TEST_INSTALLED_SUITE_H
 
+#include "AM_Global.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,6 +17,8 @@ struct InstalledSuite {
     bool trusted = false;
     // "SystemApps" for a preloaded suite.
     QByteArray area = "DownloadApps";
+    // The device whose Java home holds it; its ID must lie in that device's range.
+    AM_Global::Device device = AM_Global::PhoneMemory;
 
     QString javaHome() const;
     QString home() const;

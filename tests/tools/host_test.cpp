@@ -1,9 +1,12 @@
+#include "InstalledSuite.h"
 #include "PhoneTree.h"
 #include "ZipWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
+#include <QSet>
 #include <QProcess>
 
 namespace {
@@ -74,4 +77,60 @@ TEST_F(HostProgram, JarTraceLinesStayInTheLog)
     EXPECT_TRUE(run.log.contains("File jar.cpp, Line ")) << run.log.constData();
 }
 
+// Each screen opened for an installed suite is rendered to a PNG whose path
+// the host prints; a suite that cannot be shown gives no picture.
+TEST_F(HostProgram, ScreensAreRenderedToPictures)
+{
+    InstalledSuite suite;
+    ASSERT_TRUE(suite.install());
+    ASSERT_TRUE(suite.writeRecord(".ss", InstalledSuite::ssRecord(InstalledSuite::levels(0))));
+    struct Case {
+        QStringList args;
+        QString path;
+    };
+    const Case cases[] = {
+        {{"screen", "settings", "512"}, tree.path("/tmp/vexu-screen-settings-512.png")},
+        {{"screen", "permission", "512"}, tree.path("/tmp/vexu-screen-permission-512.png")},
+        {{"screen", "property", "512"}, tree.path("/tmp/vexu-screen-property-512.png")},
+        {{"screen", "property", "512", tree.path("/out/p.png")}, tree.path("/out/p.png")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const HostRun run = runHost(tree, c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.out.constData();
+        EXPECT_EQ(run.out, "screen " + c.args.at(1).toUtf8() + ": " + c.path.toUtf8() + "\n");
+        const QImage image(c.path);
+        ASSERT_FALSE(image.isNull());
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 4)
+            for (int x = 0; x < image.width(); x += 4)
+                colours.insert(image.pixel(x, y));
+        EXPECT_GE(colours.size(), 2) << "blank picture";
+    }
+    const HostRun missing = runHost(tree, {"screen", "permission", "513"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.out, QByteArray("screen permission: not shown\n"));
+    EXPECT_EQ(runHost(tree, {"screen", "other", "512"}).exitCode, 2);
+}
+
 }  // namespace
+
+// Both previews print what the library handed back; the user's answers come
+// from the environment.
+TEST_F(HostProgram, PreviewsALocalAndADownloadedJad)
+{
+    ASSERT_TRUE(PhoneTree::writeFile(jad(), "MIDlet-Name: Game\nMIDlet-Vendor: Acme\nMIDlet-Version: 1.0\n"
+                                            "MIDlet-Jar-URL: http://host/Game.jar\nMIDlet-Jar-Size: 1000\n"
+                                            "MIDlet-Install-Notify: http://host/n\n"));
+    tree.setEnv("VEXU_HOST_ANSWERS", QStringLiteral("1"));
+    const HostRun local = runHost(tree, {"preview", jad()});
+    EXPECT_EQ(local.exitCode, 0);
+    EXPECT_TRUE(local.out.contains("result 0, accepted yes, jar name \"Game.jar\", jar size 1000\n")) << local.out.constData();
+
+    tree.setEnv("VEXU_HOST_ANSWERS", QStringLiteral("0"));
+    const HostRun ota = runHost(tree, {"preview-ota", jad(), "http://host/game.jad"});
+    EXPECT_EQ(ota.exitCode, 0);
+    EXPECT_TRUE(ota.out.contains("result 902, accepted no, jar url \"http://host/Game.jar\", jar size 1000\n"
+                                 "install notify \"http://host/n\", delivery notify \"\", notify timeout 5s\n"))
+        << ota.out.constData();
+}

@@ -369,6 +369,23 @@ int J2ME_VEXU_SetPermsettings(int suiteId, const char (*settings)[2])
     });
 }
 
+int J2ME_VEXU_SetGroupPermsetting(int suiteId, int group, unsigned char level)
+{
+    if (!validGroup(group))
+        return -13;
+    char pairs[P::numPermission][2];
+    if (J2ME_VEXU_GetDomainPermissionsByIntID(suiteId, pairs) != 0)
+        return -2;
+    // The group's first permission carries the group's mask, as in the reads.
+    const int first = P::functionGroups[group][0];
+    if (!J2ME_VEXU_IsPermissionAllowed(first, level, static_cast<unsigned char>(pairs[first][0])))
+        return -13;
+    return rewriteSs(suiteId, [&](unsigned char* levels) {
+        for (const unsigned char* m = P::functionGroups[group]; *m != 0; ++m)
+            levels[*m] = level;
+    });
+}
+
 int J2ME_VEXU_SetPermission(int suiteId, int permission, unsigned char level)
 {
     if (!validPermission(permission))

@@ -68,6 +68,12 @@ int J2ME_VEXU_GetDomainPermissionsByIntID(int suiteId, char (*pairs)[2]);
 // Each group's second byte into every permission of the group; 0; -2 file,
 // key, cipher or null `settings`; the code of J2ME_VEXU_GetBrintossSuiteId.
 int J2ME_VEXU_SetPermsettings(int suiteId, const char (*settings)[2]);
+// Writes `level` into every permission of one group, leaving every other
+// group as stored, so a change of one group grants nothing else. 0; -13 no
+// such group, or a level the suite's domain does not accept for the group
+// (nothing written); -2 file, key, cipher or domain unreadable; the code of
+// J2ME_VEXU_GetBrintossSuiteId.
+int J2ME_VEXU_SetGroupPermsetting(int suiteId, int group, unsigned char level);
 // Stores `level` when the domain accepts it; otherwise puts a stored level
 // that the domain does not accept back to the default. 0; -2; the code of
 // J2ME_VEXU_GetBrintossSuiteId.

@@ -420,6 +420,44 @@ TEST_F(PermissionQueriesTest, RefusedChangesLeaveTheFileByteIdentical)
     EXPECT_EQ(J2ME_VEXU_SetPermsettings(513, settings), noLine);
 }
 
+TEST_F(PermissionQueriesTest, OneGroupWriterChangesThatGroupOnly)
+{
+    struct Case {
+        const char* name;
+        const char* domain;
+        int group;
+        unsigned char level;
+        int result;
+    };
+    const Case cases[] = {
+        {"session where the domain asks", "Untrusted", 1, 0x08, 0},
+        {"refusal anywhere", "Untrusted", 0, 0x80, 0},
+        {"never ask where blanket is allowed", "Trusted Third Party", 8, 0x02, 0},
+        {"never ask where the domain has no blanket", "Untrusted", 1, 0x02, -13},
+        {"a group the domain does not allow", "Untrusted", 6, 0x10, -13},
+        {"group 13", "Untrusted", 13, 0x80, -13},
+        {"group -1", "Untrusted", -1, 0x80, -13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(J2ME_VEXU_GetIndexPath(InstalledSuite().javaHome()));
+        // Every group but Net Access was never requested: stored NEVER.
+        const QByteArray before = levelsWith({{2, S}, {4, S}, {7, S}, {8, S}, {3, S}, {6, S}, {5, S}, {43, S}, {46, S}});
+        const InstalledSuite suite = installWith(c.domain, before);
+        const QByteArray file = PhoneTree::readFile(suite.recordPath(".ss"));
+        EXPECT_EQ(J2ME_VEXU_SetGroupPermsetting(suite.id, c.group, c.level), c.result);
+        if (c.result != 0) {
+            EXPECT_EQ(PhoneTree::readFile(suite.recordPath(".ss")).toHex(), file.toHex());
+            continue;
+        }
+        QByteArray expected = before;
+        for (char m : members(c.group))
+            expected[m] = static_cast<char>(c.level);
+        EXPECT_EQ(storedLevels(suite).toHex(), expected.toHex());
+    }
+    EXPECT_EQ(J2ME_VEXU_SetGroupPermsetting(513, 1, 0x80), -2) << "a suite without properties";
+}
+
 TEST_F(PermissionQueriesTest, SaveOfThePermissionScreenWritesEveryGroup)
 {
     const InstalledSuite suite =

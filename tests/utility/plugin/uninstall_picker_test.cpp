@@ -5,6 +5,7 @@
 #include "AM_UninstallManager.h"
 #include "AppListBoxItem.h"
 
+#include "MainMenuApp.h"
 #include "PhoneTree.h"
 #include "PluginSuite.h"
 #include "ScriptedUser.h"
@@ -26,20 +27,6 @@ namespace {
 const QList<int> kSelectAll{Z_KEY_SOFT_LEFT, Qt::Key_Select};
 const QList<int> kDeleteKey{Z_KEY_SOFT_RIGHT};
 
-// An application of the installed-applications list, preset in the registry.
-void presetApp(PhoneTree& tree, const QString& uid, int appType, int javaID, int device, const QString& name)
-{
-    QStringList uids = VexuPlatform::state("am", "uids").toStringList();
-    uids << uid;
-    tree.setState("am", "uids", uids);
-    tree.setState("am", "app/" + uid + "/type", appType == 4 ? 1 : 2);
-    tree.setState("am", "app/" + uid + "/appType", appType);
-    tree.setState("am", "app/" + uid + "/javaID", javaID);
-    tree.setState("am", "app/" + uid + "/device", device);
-    tree.setState("am", "app/" + uid + "/name", name);
-    tree.setState("am", "app/" + uid + "/smallIcon", "own.png");
-}
-
 TEST(UninstallPicker, ListsTheKindsAndDevicesAsked)
 {
     struct Case {
@@ -57,13 +44,13 @@ TEST(UninstallPicker, ListsTheKindsAndDevicesAsked)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PhoneTree tree;
-        presetApp(tree, "u3", 3, 700, 1, "Three");
-        presetApp(tree, "u4", 4, -1, 1, "Four");
-        presetApp(tree, "u5a", 5, 512, 1, "Five phone");
-        presetApp(tree, "u5b", 5, 20001, 2, "Five card");
-        presetApp(tree, "u5c", 5, 60001, 5, "Five SIM");
-        presetApp(tree, "u5d", 5, 513, 6, "Nowhere");
-        presetApp(tree, "u9", 9, 514, 1, "Unknown kind");
+        presetMainMenuApp(tree, "u3", 3, 700, 1, "Three");
+        presetMainMenuApp(tree, "u4", 4, -1, 1, "Four");
+        presetMainMenuApp(tree, "u5a", 5, 512, 1, "Five phone");
+        presetMainMenuApp(tree, "u5b", 5, 20001, 2, "Five card");
+        presetMainMenuApp(tree, "u5c", 5, 60001, 5, "Five SIM");
+        presetMainMenuApp(tree, "u5d", 5, 513, 6, "Nowhere");
+        presetMainMenuApp(tree, "u9", 9, 514, 1, "Unknown kind");
         ScriptedUser user;
         user.answer(0);
         AM_UninstallManager manager;
@@ -83,9 +70,9 @@ TEST(UninstallPicker, ListsTheKindsAndDevicesAsked)
 TEST(UninstallPicker, RowsCarryTheSuiteIdTheJavaIconAndTheRunningSuiteDisabled)
 {
     PhoneTree tree;
-    presetApp(tree, "u4", 4, 900, 1, "Four");
-    presetApp(tree, "u5a", 5, 512, 1, "Running");
-    presetApp(tree, "u5b", 5, 513, 1, "Idle");
+    presetMainMenuApp(tree, "u4", 4, 900, 1, "Four");
+    presetMainMenuApp(tree, "u5a", 5, 512, 1, "Running");
+    presetMainMenuApp(tree, "u5b", 5, 513, 1, "Idle");
     PhoneTree::writeFile(tree.path("/tmp/.javarunningid"), "512\n");
     PhoneTree::writeFile(tree.path("/usr/data_resource/icons/fm_java_midlet_small.gif"), QByteArray());
     ScriptedUser user;

@@ -223,7 +223,34 @@ public:
     QMap<QString, QString> jadAttributes;  // filled by writeApFile
     QMap<QString, QString> jarAttributes;
 
+    // The install's progress checkpoint `value`: the progress shown when
+    // interactive, then the user's cancel, if any, confirmed or taken back.
+    // 1 when the user confirmed a cancel, else 0.
+    int progressCheckpoint(ZProgressDlg* dialog, int value, bool interactive, const QString& name);
+
 private:
+    // The commit of an interactive install as one ordered table of steps,
+    // each with the rollback row that its failure or cancel runs
+    // (J2ME_VEXU_ManagerCommit.cpp). 0 or the row's code.
+    int commit(J2ME_VEXU_MidletSuite& suite, J2ME_SEC_Suite& verification, ZProgressDlg*& dialog,
+               bool interactive, const QString& name);
+    // The device files a commit may rewrite, each backed up on its own when
+    // it exists: restored from this run's backup, or removed when it did not
+    // exist before the install. 0, or -2 when a backup copy failed.
+    int backUp(const QString& path, bool& existed, bool& backedUp);
+    // 0, or -2 when some file could not be put back.
+    int restore(const QString& path, bool existed, bool backedUp);
+    // Deletes the backups this run took (logged when one cannot be).
+    void dropBackups();
+
+    // What the commit backed up in this run.
+    struct CommitBackups {
+        bool oldIndexExisted = false, oldIndexSaved = false;
+        bool maxIdExisted = false, maxIdSaved = false;
+        bool indexExisted = false, indexSaved = false;
+        QString oldIndexPath;
+    } backups;
+
     // The last path element of a source file with "|" and control
     // characters replaced: the name it is installed and recorded under.
     static QString installedFileName(const QString& sourcePath);

@@ -3,6 +3,7 @@
 #include "platform/J2ME_VEXU_ByteText.h"
 #include "platform/J2ME_VEXU_FilePtr.h"
 #include "platform/J2ME_VEXU_Files.h"
+#include "platform/J2ME_VEXU_Faults.h"
 #include "platform/J2ME_VEXU_Log.h"
 #include "platform/J2ME_VEXU_Results.h"
 #include "platform/J2ME_VEXU_Utf16.h"
@@ -15,6 +16,7 @@
 #include <QtEndian>
 
 #include <cstdio>
+#include <functional>
 
 // The records of an installed suite, as the rest of the system reads them:
 //
@@ -288,18 +290,23 @@ int J2ME_VEXU_Manager::writeSuiteRecords(J2ME_VEXU_MidletSuite& suite, bool prel
     if (J2ME_VEXU_ReplaceFile(registryPath, registry) != 0)
         return J2ME_VEXU_ERR_IO;
 
-    int result = writeApFile(suite);
+    // Each writer may be failed by the install's fault seam, as if its file
+    // could not be written.
+    const auto record = [](const QString& path, const std::function<int()>& write) {
+        return J2ME_VEXU_FaultAt(VEXU_FAULT_RECORD, path) ? int(J2ME_VEXU_ERR_IO) : write();
+    };
+    int result = record(apFilePath, [&] { return writeApFile(suite); });
     const QString* failed = &apFilePath;
     if (result == 0) {
-        result = writeIiFile();
+        result = record(iiPath, [this] { return writeIiFile(); });
         failed = &iiPath;
     }
     if (result == 0) {
-        result = writeSsFile();
+        result = record(ssPath, [this] { return writeSsFile(); });
         failed = &ssPath;
     }
     if (result == 0 && !rootKeyHash.isEmpty()) {
-        result = writeRhFile();
+        result = record(rhPath, [this] { return writeRhFile(); });
         failed = &rhPath;
     }
     if (result != 0)

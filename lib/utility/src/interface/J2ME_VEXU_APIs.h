@@ -33,6 +33,10 @@
 #include "suite/J2ME_VEXU_MidletInfo.h"
 #include "suite/J2ME_VEXU_MidletSuite.h"
 #include "suite/J2ME_VEXU_SuiteProperties.h"
+// Descriptor preview.
+#include "preview/J2ME_VEXU_JadJar.h"
+#include "preview/J2ME_VEXU_ViewJad.h"
+#include "preview/J2ME_VEXU_ViewJadOta.h"
 // Security domains and permissions.
 #include "J2ME_SEC_Permission.h"
 #include "J2ME_SEC_PermissionQueries.h"
@@ -154,14 +158,7 @@ VEXU_EXPORT int J2ME_VEXU_Notify_PostResult_Delete(bool posted, const QString& n
 // ---------------------------------------------------------------------------
 // Descriptor preview and packages.
 
-VEXU_EXPORT int J2ME_VEXU_ViewJad(const QString& jadPath, QString& jarName, int& jarSize, bool& accepted,
-                                  int source);
-extern "C" {
-// Every argument by address, none tested for null; an install result code.
-VEXU_EXPORT int J2ME_VEXU_ViewJad_OTA(const QString* jadPath, const QString* jadSourceUrl, QString* jarUrl,
-                                      int* jarSize, bool* accepted, QString* installNotifyUrl,
-                                      QString* deliveryNotifyUrl, int* notifyTimeout);
-}
+// J2ME_VEXU_ViewJad, J2ME_VEXU_ViewJad_OTA and getClassFromJar: preview headers.
 VEXU_EXPORT int J2ME_VEXU_ConfirmFileType(const QString& path);
 VEXU_EXPORT int J2ME_VEXU_Extract_J2meTar(const QString& tarPath, QString& jarPath, QString& jadPath,
                                           QString& tempDir);
@@ -170,8 +167,6 @@ VEXU_EXPORT int J2ME_VEXU_ToIBPJar(const QString& jarPath, const QString& jadPat
                                    QString& tempDir, bool savedOta);
 VEXU_EXPORT int J2ME_VEXU_ToIBPJar(const QString& jarPath, const QString& jadPath, QString& ibpJarPath,
                                    int savedOta);
-// The MIDlet classes of a JAR, one per line, allocated for the caller to free.
-VEXU_EXPORT char* getClassFromJar(QString jarPath);
 
 // ---------------------------------------------------------------------------
 // Install engine: removal for moves and the clean-ups another program asks for.

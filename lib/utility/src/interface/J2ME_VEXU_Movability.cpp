@@ -4,6 +4,7 @@
 #include "interface/J2ME_VEXU_APIs.h"
 
 #include "platform/J2ME_VEXU_Log.h"
+#include "preview/J2ME_VEXU_IbpJar.h"
 
 #include "VexuPlatform.h"
 
@@ -83,4 +84,24 @@ int J2ME_VEXU_MarkForCheckForUpdate(bool check)
     if (check)
         return QFileInfo::exists(mark) ? 1 : 0;
     return QFile::remove(mark) ? 1 : 0;
+}
+
+// The IBP JAR that another program sends: of an installed suite, or of a JAR
+// and JAD pair (the int form's 1 is the over-the-air mark; it keeps the
+// temporary directory to itself).
+int J2ME_VEXU_ToIBPJar(int suiteId, QString& ibpJarPath)
+{
+    return J2ME_VEXU_SuiteToIBPJar(suiteId, ibpJarPath);
+}
+
+int J2ME_VEXU_ToIBPJar(const QString& jarPath, const QString& jadPath, QString& ibpJarPath, QString& tempDir,
+                       bool savedOta)
+{
+    return J2ME_JAM_ToIBPJar(jarPath, jadPath, ibpJarPath, tempDir, savedOta);
+}
+
+int J2ME_VEXU_ToIBPJar(const QString& jarPath, const QString& jadPath, QString& ibpJarPath, int savedOta)
+{
+    QString tempDir;
+    return J2ME_JAM_ToIBPJar(jarPath, jadPath, ibpJarPath, tempDir, savedOta == 1);
 }

@@ -5,6 +5,7 @@
 // parser's code when registry.txt cannot be parsed. Out-parameters are
 // written only on success unless said otherwise.
 #include "interface/J2ME_VEXU_APIs.h"
+#include "interface/J2ME_VEXU_Profiles.h"
 
 #include "J2ME_SEC_SecureFile.h"
 #include "platform/J2ME_VEXU_ByteText.h"
@@ -88,28 +89,6 @@ int storedValue(const QString& value, QString& out, const char* emptyLog)
     return 0;
 }
 
-// The platform's data-connection profile names in its order, each UTF-8 up
-// to its first zero byte within its 64-byte entry; false when the listing
-// fails or no buffer can be had.
-bool platformProfiles(int count, QStringList& names)
-{
-    const size_t bytes = static_cast<size_t>(count) * NAPI_PROFILE_NAME_SIZE;
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[bytes]);
-    if (!buffer)
-        return false;
-    std::memset(buffer.get(), 0, bytes);
-    int filled = count;
-    if (NAPI_ListAllProfile(buffer.get(), &filled) != 0)
-        return false;
-    // Never more entries than the buffer holds.
-    filled = qBound(0, filled, count);
-    for (int i = 0; i < filled; ++i) {
-        const char* entry = buffer.get() + static_cast<size_t>(i) * NAPI_PROFILE_NAME_SIZE;
-        names.append(QString::fromUtf8(entry, static_cast<qsizetype>(strnlen(entry, NAPI_PROFILE_NAME_SIZE))));
-    }
-    return true;
-}
-
 // The .ii record read as a stream of length-prefixed UTF-16 strings. Every
 // length is checked against the bytes the file still holds before anything
 // is skipped or allocated, so a damaged record is never read past its end.
@@ -168,6 +147,28 @@ bool indexLineId(const QByteArray& field, const VEXU_DEVICE_SLOT_T& slot, int& s
 }
 
 }  // namespace
+
+// The platform's data-connection profile names in its order, each UTF-8 up
+// to its first zero byte within its 64-byte entry; false when the listing
+// fails or no buffer can be had.
+bool J2ME_VEXU_ListPlatformProfiles(int count, QStringList& names)
+{
+    const size_t bytes = static_cast<size_t>(count) * NAPI_PROFILE_NAME_SIZE;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[bytes]);
+    if (!buffer)
+        return false;
+    std::memset(buffer.get(), 0, bytes);
+    int filled = count;
+    if (NAPI_ListAllProfile(buffer.get(), &filled) != 0)
+        return false;
+    // Never more entries than the buffer holds.
+    filled = qBound(0, filled, count);
+    for (int i = 0; i < filled; ++i) {
+        const char* entry = buffer.get() + static_cast<size_t>(i) * NAPI_PROFILE_NAME_SIZE;
+        names.append(QString::fromUtf8(entry, static_cast<qsizetype>(strnlen(entry, NAPI_PROFILE_NAME_SIZE))));
+    }
+    return true;
+}
 
 int J2ME_VEXU_GetAutoLaunchMode(int suiteId, bool& autoLaunch)
 {
@@ -286,7 +287,7 @@ int J2ME_VEXU_GetConnectionProfile(int suiteId, QString& profile, bool& descript
     bool storedFound = false;
     bool onlyProfile = false;
     QStringList names;
-    if (count >= 1 && (!web.isEmpty() || !stored.isEmpty()) && platformProfiles(count, names)) {
+    if (count >= 1 && (!web.isEmpty() || !stored.isEmpty()) && J2ME_VEXU_ListPlatformProfiles(count, names)) {
         if (names.size() == 1 && !names.first().isEmpty()) {
             profile = names.first();
             onlyProfile = true;

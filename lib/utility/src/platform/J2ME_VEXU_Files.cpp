@@ -1,5 +1,6 @@
 #include "platform/J2ME_VEXU_Files.h"
 
+#include "platform/J2ME_VEXU_Faults.h"
 #include "platform/J2ME_VEXU_Log.h"
 #include "platform/J2ME_VEXU_Results.h"
 
@@ -118,6 +119,10 @@ int J2ME_VEXU_MakeDirs(const QString& dir)
 
 int J2ME_VEXU_CopyFile(const char* from, const char* to)
 {
+    if (J2ME_VEXU_FaultAt(VEXU_FAULT_COPY, QFile::decodeName(to))) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", to);
+        return -2;
+    }
     const int in = ::open(from, O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", from);
@@ -207,6 +212,10 @@ int J2ME_VEXU_ReplaceFile(const QString& path, const QByteArray& data, const QSt
 {
     const QString temp = newPath.isEmpty() ? path + ".new" : newPath;
     const QByteArray tempName = QFile::encodeName(temp);
+    if (J2ME_VEXU_FaultAt(VEXU_FAULT_OPEN, path)) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", tempName.constData());
+        return -2;
+    }
     const QByteArray pathName = QFile::encodeName(path);
     // Whatever stands at the temporary name (a file left by a failed rewrite,
     // or a link planted there) is removed, not written through: the new file

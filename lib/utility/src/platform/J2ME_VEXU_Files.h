@@ -18,14 +18,14 @@ constexpr mode_t VEXU_FILE_MODE = 0664;
 constexpr mode_t VEXU_SECRET_MODE = 0660;
 
 // Creates `dir` and every missing parent, mode VEXU_DIR_MODE, owner 518:233;
-// 0 also when it exists, -2 when a directory cannot be created.
+// 0 also when it exists, J2ME_VEXU_ERR_IO when a directory cannot be created.
 int J2ME_VEXU_MakeDirs(const QString& dir);
 
 // Copies one file into a new or truncated file (created with at most
 // VEXU_FILE_MODE); 0 or -2.
 int J2ME_VEXU_CopyFile(const char* from, const char* to);
 
-// Flush a directory's entries or an open file to storage; 0 or -1.
+// Flush a directory's entries or an open file to storage; 0 or J2ME_VEXU_ERR_FAILED.
 int J2ME_VEXU_SyncDir(const char* path);
 int J2ME_VEXU_SyncFile(int fd);
 

@@ -1,5 +1,6 @@
 #include "platform/J2ME_VEXU_Process.h"
 
+#include "platform/J2ME_VEXU_Faults.h"
 #include "platform/J2ME_VEXU_Log.h"
 #include "platform/J2ME_VEXU_Results.h"
 
@@ -14,6 +15,9 @@ extern char** environ;
 
 int J2ME_VEXU_StatusSystem(const char* cmd)
 {
+    // As a tool that ran and exited with 1.
+    if (J2ME_VEXU_FaultAt(VEXU_FAULT_SHELL, QString::fromUtf8(cmd)))
+        return 1 << 8;
     struct sigaction deflt {};
     struct sigaction previous {};
     deflt.sa_handler = SIG_DFL;

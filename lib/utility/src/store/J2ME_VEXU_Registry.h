@@ -23,12 +23,13 @@ public:
     J2ME_VEXU_Registry(const J2ME_VEXU_Registry&) = delete;
     J2ME_VEXU_Registry& operator=(const J2ME_VEXU_Registry&) = delete;
 
-    // 0; -2 the file cannot be opened (no field changed); -1 "Num-MIDlets" is
-    // missing or not a number (the fields read before it are set).
+    // 0; J2ME_VEXU_ERR_IO the file cannot be opened (no field changed);
+    // J2ME_VEXU_ERR_NOT_FOUND "Num-MIDlets" is missing or not a number (the
+    // fields read before it are set).
     int parseRegistry();
 
     // Store a changed value and set `modified`; an equal value changes
-    // nothing. The profile setters refuse (-13, nothing stored) a value
+    // nothing. The profile setters refuse (J2ME_VEXU_ERR_BAD_ARGUMENT, nothing stored) a value
     // holding CR, LF or NUL: it would break the file's one-key-per-line form.
     // 0 otherwise.
     int setConnectionProfile(QString& profile);

@@ -10,18 +10,21 @@
 
 // Questions about one installed suite, answered from its registry.txt (and
 // for some its index line, installed JAD and JAR manifest). Nothing is kept
-// between calls. Results: 0 success; -4 no such suite (no registry file, or an
-// ID that no device owns); -2 and -1 from the registry parse (cannot open;
-// no valid "Num-MIDlets"); 999 or -1 when no record can be allocated, as noted.
+// between calls. Results (platform/J2ME_VEXU_Results.h): 0 success;
+// J2ME_VEXU_ERR_NO_SUITE (no registry file, or an ID that no device owns);
+// J2ME_VEXU_ERR_IO and J2ME_VEXU_ERR_NOT_FOUND from the registry parse (cannot
+// open; no valid "Num-MIDlets"); VEXU_INSTALL_GENERAL_FAILURE or
+// J2ME_VEXU_ERR_FAILED when no record can be allocated, as noted.
 // Out-parameters are assigned only on success unless noted.
 
 // The connection profile in use, the one the descriptor asked for, and the
-// preferred one (UTF-8 decoded). Allocation failure -1.
+// preferred one (UTF-8 decoded). Allocation failure J2ME_VEXU_ERR_FAILED.
 VEXU_EXPORT int J2ME_VEXU_GetConnectionProfileFromReg(int suiteId, QString& profile);
 VEXU_EXPORT int J2ME_VEXU_GetJadConnectionProfileFromReg(int suiteId, QString& profile);
 VEXU_EXPORT int J2ME_VEXU_GetPreferConnectionProfileFromReg(int suiteId, QString& profile);
-// Stores a new preferred profile. -13 for a profile holding CR, LF or NUL
-// (nothing written); -2 when the rewrite fails; 0 also when it was stored already.
+// Stores a new preferred profile. J2ME_VEXU_ERR_BAD_ARGUMENT for a profile
+// holding CR, LF or NUL (nothing written); J2ME_VEXU_ERR_IO when the rewrite
+// fails; 0 also when it was stored already.
 VEXU_EXPORT int J2ME_VEXU_SetPreferConnectionProfileFromReg(int suiteId, QString& profile);
 
 int J2ME_VEXU_GetDeleteNotifyUrl(int suiteId, QString& url);
@@ -31,12 +34,13 @@ int J2ME_VEXU_GetSecurityInfo(int suiteId, int& trusted, QString& signer, QStrin
 int J2ME_VEXU_IsTrusted(int suiteId, bool& trusted);
 int J2ME_VEXU_GetDeleteConfirm(int suiteId, QString& text);
 int J2ME_VEXU_GetMIDletDataSize(int suiteId, int& dataSize);
-// -1 when the JAR path is empty (jadPath is assigned before that test).
+// J2ME_VEXU_ERR_NOT_FOUND when the JAR path is empty (jadPath is assigned
+// before that test).
 VEXU_EXPORT int J2ME_VEXU_GetSimpleRegistry(int suiteId, QString& jarPath, QString& jadPath, int& heapSize);
 
 // Paths, icon, MIDlet count and the MIDlet records. The records are handed
 // over: `midlets` is cleared, then receives them and is their only owner (it
-// must own them: leave its auto-delete on). -1 when the JAR path, the
+// must own them: leave its auto-delete on). J2ME_VEXU_ERR_NOT_FOUND when the JAR path, the
 // permission-file path or the MIDlet count is empty; the out-parameters
 // assigned before the failing test keep their values.
 VEXU_EXPORT int J2ME_VEXU_GetRegistry_New(int suiteId, QString& jarPath, QString& jadPath, QString& permPath,

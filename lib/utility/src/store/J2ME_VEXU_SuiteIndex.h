@@ -41,8 +41,9 @@ bool J2ME_VEXU_SplitIndexLine(const QString& line, QStringList& fields);
 VEXU_EXPORT QString J2ME_VEXU_GetSuiteHome(int suiteId);
 // The suite's name, decoded from UTF-8; `name` unchanged when there is none.
 VEXU_EXPORT int J2ME_VEXU_GetSuiteNameFromIndexByJavaID(int suiteId, QString& name);
-// The Java home of the suite's device and its secure-file identifier; -4 no
-// device, -1 no Java home or no identifier, -2 index unreadable.
+// The Java home of the suite's device and its secure-file identifier;
+// J2ME_VEXU_ERR_NO_SUITE no device, J2ME_VEXU_ERR_NOT_FOUND no Java home or no
+// identifier, J2ME_VEXU_ERR_IO index unreadable.
 VEXU_EXPORT int J2ME_VEXU_GetBrintossSuiteId(int suiteId, QString& javaHome, QString& secureFileId);
 
 // By name and vendor: 0 with `found`, the ID and the version; -2 when an index

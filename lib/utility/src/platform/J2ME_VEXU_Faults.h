@@ -1,0 +1,31 @@
+#ifndef J2ME_VEXU_FAULTS_H
+#define J2ME_VEXU_FAULTS_H
+
+#include <QString>
+
+#include <functional>
+
+// The install engine's fault seam. Each operation of an install that changes
+// the phone asks it first; a hook that a test sets can make that one
+// operation fail exactly as it fails for real (a shell tool exiting non-zero,
+// a file copy, a file that cannot be opened for writing, a record writer, the
+// permission store). Without a hook nothing is ever failed. Cancels need no
+// seam: the scripted user cancels the progress dialog at any checkpoint.
+enum J2ME_VEXU_FAULT_T {
+    VEXU_FAULT_SHELL,       // J2ME_VEXU_StatusSystem; `what` is the command
+    VEXU_FAULT_COPY,        // J2ME_VEXU_CopyFile; `what` is the destination
+    VEXU_FAULT_OPEN,        // J2ME_VEXU_ReplaceFile; `what` is the target
+    VEXU_FAULT_RECORD,      // one per-suite record writer; `what` is its file
+    VEXU_FAULT_PERMISSION,  // the stored push permission; `what` is the suite ID
+};
+
+// true: the operation fails. Called on the install's thread.
+using J2ME_VEXU_FaultHook = std::function<bool(J2ME_VEXU_FAULT_T kind, const QString& what)>;
+
+// Sets the hook (an empty one removes it).
+void J2ME_VEXU_SetFaultHook(J2ME_VEXU_FaultHook hook);
+
+// Whether the operation about to run is to fail.
+bool J2ME_VEXU_FaultAt(J2ME_VEXU_FAULT_T kind, const QString& what);
+
+#endif

@@ -241,3 +241,26 @@ TEST(J2meTar, FindsFilesOfADirectoryBeforeItsSubdirectoriesAndSkipsLinks)
     EXPECT_EQ("kept", jad);
     EXPECT_EQ(d + "/a2/only.dcf", jar);
 }
+
+TEST(J2meTar, ListingsThatHideWhatAMemberIs)
+{
+    struct Case {
+        const char* label;
+        QByteArray names;
+        QByteArray kinds;
+        int verdict;
+    };
+    const Case cases[] = {
+        {"well formed", "a.jad\na.jar\n", "-rw a.jad\n-rw a.jar\n", 1},
+        {"a blank name that is a link", "a.jad\na.jar\n \n", "-rw a.jad\n-rw a.jar\nlrwx  -> /\n", -1},
+        {"blanks before an absolute name", "a.jad\n /a.jar\n", "-rw a.jad\n-rw  /a.jar\n", -1},
+        {"more names than kinds", "a.jad\na.jar\nb.jar\n", "-rw a.jad\n-rw a.jar\n", -1},
+        {"no kind at all", "a.jad\na.jar\n", "-rw a.jad\n\n", -1},
+        {"nothing listed", "", "", -1},
+        {"dot-dot inside a name is no component", "a..jad\n..a.jar\n", "-rw a..jad\n-rw ..a.jar\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(c.verdict, J2ME_VEXU_JudgeListing(c.names, c.kinds));
+    }
+}

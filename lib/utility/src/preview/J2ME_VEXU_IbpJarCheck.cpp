@@ -101,6 +101,34 @@ int J2ME_VEXU_ExtractIBPJar(const QString& jarPath, QString& jarOut, QString& ja
     return result;
 }
 
+int J2ME_VEXU_ReadIbpManifest(QString& text, QString& jadName, QString& contentName, bool& otaSaved)
+{
+    J2ME_VEXU_SuiteProperties manifest;
+    if (manifest.parseManifest(text) != 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "parse Manifest Content Error!\n");
+        return J2ME_VEXU_ERR_FAILED;
+    }
+    const QString& package = manifest.distributionPackage;
+    const QString& jad = manifest.distributionDescriptorFilename;
+    const QString& content = manifest.distributionContentFilename;
+    if (package.toLower() != QLatin1String("1.0")) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Distribution-Package Error %s\n", qPrintable(package));
+        return 0;
+    }
+    if (jad.isEmpty() || !hasExtension(jad, ".jad")) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Distribution-Discriptor-FileName Error :%s \n", qPrintable(jad));
+        return 0;
+    }
+    if (content.isEmpty() || !(hasExtension(content, ".dcf") || hasExtension(content, ".jar"))) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Distribution-Content-FileName Error : %s \n", qPrintable(content));
+        return 0;
+    }
+    jadName = jad;
+    contentName = content;
+    otaSaved = manifest.otaSave.toLower() == QLatin1String("1");
+    return 1;
+}
+
 int J2ME_VEXU_CheckIBPJAR(const QString& jarPath, QString& innerJarPath, QString& innerJadPath,
                           QString& tempDir, bool& otaSaved)
 {
@@ -117,27 +145,12 @@ int J2ME_VEXU_CheckIBPJAR(const QString& jarPath, QString& innerJarPath, QString
         return J2ME_VEXU_ERR_FAILED;
 
     QString text = QString::fromLatin1(buffer.get(), qstrnlen(buffer.get(), J2ME_VEXU_MANIFEST_BUFFER_SIZE));
-    J2ME_VEXU_SuiteProperties manifest;
-    if (manifest.parseManifest(text) != 0) {
-        VEXU_LOG(VEXU_LOG_ERROR, "parse Manifest Content Error!\n");
-        return J2ME_VEXU_ERR_FAILED;
-    }
-    const QString& package = manifest.distributionPackage;
-    const QString& jadName = manifest.distributionDescriptorFilename;
-    const QString& contentName = manifest.distributionContentFilename;
-    if (package.toLower() != QLatin1String("1.0")) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Distribution-Package Error %s\n", qPrintable(package));
-        return 0;
-    }
-    if (jadName.isEmpty() || !hasExtension(jadName, ".jad")) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Distribution-Discriptor-FileName Error :%s \n", qPrintable(jadName));
-        return 0;
-    }
-    if (contentName.isEmpty() || !(hasExtension(contentName, ".dcf") || hasExtension(contentName, ".jar"))) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Distribution-Content-FileName Error : %s \n", qPrintable(contentName));
-        return 0;
-    }
-    const bool savedOverTheAir = manifest.otaSave.toLower() == QLatin1String("1");
+    buffer.reset();
+    QString jadName, contentName;
+    bool savedOverTheAir = false;
+    const int kind = J2ME_VEXU_ReadIbpManifest(text, jadName, contentName, savedOverTheAir);
+    if (kind != 1)
+        return kind;
 
     // The outputs change only on success: a caller that goes on after a
     // failure still holds its own paths, never ones into a removed directory.

@@ -21,6 +21,13 @@
 int J2ME_VEXU_CheckIBPJAR(const QString& jarPath, QString& innerJarPath, QString& innerJadPath,
                           QString& tempDir, bool& otaSaved);
 
+// Reads a JAR's manifest text: 1 it is an IBP JAR's (Distribution-Package
+// 1.0, a descriptor name ending in ".jad" and a content name ending in
+// ".jar" or ".dcf", both without regard to case), with the two names and
+// whether Qelo-OTA-Save says "1"; 0 a plain JAR's (outputs untouched);
+// J2ME_VEXU_ERR_FAILED the parser refused the text.
+int J2ME_VEXU_ReadIbpManifest(QString& text, QString& jadName, QString& contentName, bool& otaSaved);
+
 // Unpacks a JAR into a new temporary directory (tempDir, set once it is
 // made) and picks up its JAD and content file (jadOut set only when exactly
 // one JAD is found). The archive's members are listed first: one that would

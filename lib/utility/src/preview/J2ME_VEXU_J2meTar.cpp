@@ -15,23 +15,14 @@ namespace {
 
 const char* const PACKAGE_SUFFIX = ".j2me.tar";
 
-// One member as tar lists it. The kind is the first character of its line in
-// the verbose listing: '-' a file, 'd' a directory; 'l' a symbolic link, 'h'
-// a hard link, 'c', 'b', 'p' devices and fifos, and tar's own letters for
-// the rest.
-struct Member {
-    QByteArray name;
-    char kind;
-};
-
 bool hasPackageName(const QString& path)
 {
     return path.right(9).toLower() == QLatin1String(PACKAGE_SUFFIX);
 }
 
-// The lines of a listing; false when it is missing, empty or unreadable
-// (logged as such).
-bool readListing(const QString& path, QList<QByteArray>& lines)
+// A listing's bytes; false when it is missing, empty or unreadable (logged
+// as such).
+bool readListing(const QString& path, QByteArray& bytes)
 {
     QFile file(path);
     if (!file.exists() || file.size() == 0) {
@@ -42,21 +33,14 @@ bool readListing(const QString& path, QList<QByteArray>& lines)
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", qPrintable(path));
         return false;
     }
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        if (line.endsWith('\n'))
-            line.chop(1);
-        lines.append(line);
-    }
+    bytes = file.readAll();
     return true;
 }
 
-// Lists the package's members with their kinds through files in `dir`, then
-// removes those files. tar's escape quoting keeps every name on one line, so
-// the plain and the verbose listing pair up line by line. 0, or
-// J2ME_VEXU_ERR_FAILED when tar cannot be run or fails (not a tar archive),
-// or the listings are missing, empty or do not pair up.
-int listPackage(const QString& path, const QString& dir, QList<Member>& members)
+// Lists the package through files in `dir`, removes them and judges the
+// listing (J2ME_VEXU_JudgeListing); -1 also when tar cannot be run or fails
+// (not a tar archive) or a listing is missing.
+int judgePackage(const QString& path, const QString& dir)
 {
     const QString names = dir + "/filelist";
     const QString kinds = dir + "/kindlist";
@@ -65,40 +49,23 @@ int listPackage(const QString& path, const QString& dir, QList<Member>& members)
                             J2ME_VEXU_ShellQuote(QFile::encodeName(names)) + " 2>/dev/null";
     const QByteArray verbose = "tar --quoting-style=escape -tvf " + pkg + " >" +
                                J2ME_VEXU_ShellQuote(QFile::encodeName(kinds)) + " 2>/dev/null";
-    int result = J2ME_VEXU_ERR_FAILED;
-    QList<QByteArray> nameLines, kindLines;
-    if (J2ME_VEXU_StatusSystem(list.constData()) != 0 || J2ME_VEXU_StatusSystem(verbose.constData()) != 0) {
+    int verdict = -1;
+    QByteArray nameBytes, kindBytes;
+    if (J2ME_VEXU_StatusSystem(list.constData()) != 0 || J2ME_VEXU_StatusSystem(verbose.constData()) != 0)
         VEXU_LOG(VEXU_LOG_ERROR, " Error in extracting process: %s\n", list.constData());
-    } else if (readListing(names, nameLines) && readListing(kinds, kindLines)) {
-        if (nameLines.size() == kindLines.size())
-            result = 0;
-        else
-            VEXU_LOG(VEXU_LOG_ERROR, "Listings of %s do not agree\n", pkg.constData());
-    }
+    else if (readListing(names, nameBytes) && readListing(kinds, kindBytes))
+        verdict = J2ME_VEXU_JudgeListing(nameBytes, kindBytes);
     QFile::remove(names);
     QFile::remove(kinds);
-    if (result != 0)
-        return result;
-
-    members.clear();
-    for (int i = 0; i < nameLines.size(); ++i) {
-        const QByteArray name = nameLines[i].trimmed();
-        if (!name.isEmpty())
-            members.append({name, kindLines[i].isEmpty() ? '?' : kindLines[i].at(0)});
-    }
-    return 0;
+    return verdict;
 }
 
-// Only plain files and directories, all inside the unpacking directory.
-bool safeMembers(const QList<Member>& members)
+QList<QByteArray> listingLines(const QByteArray& listing)
 {
-    for (const Member& m : members) {
-        if ((m.kind != '-' && m.kind != 'd') || J2ME_VEXU_MemberEscapes(m.name)) {
-            VEXU_LOG(VEXU_LOG_ERROR, "Refusing package member %s (%c)\n", m.name.constData(), m.kind);
-            return false;
-        }
-    }
-    return true;
+    QList<QByteArray> lines = listing.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }
 
 int static_FindJadOrJar(const QString& dir, const QString& pattern, QString& path)
@@ -113,6 +80,41 @@ int static_FindJadOrJar(const QString& dir, const QString& pattern, QString& pat
 }
 
 }  // namespace
+
+int J2ME_VEXU_JudgeListing(const QByteArray& names, const QByteArray& kinds)
+{
+    const QList<QByteArray> nameLines = listingLines(names);
+    const QList<QByteArray> kindLines = listingLines(kinds);
+    if (nameLines.isEmpty() || nameLines.size() != kindLines.size()) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Package listings do not agree\n");
+        return -1;
+    }
+    int jars = 0, jads = 0, others = 0;
+    for (qsizetype i = 0; i < nameLines.size(); ++i) {
+        // The kind is the first character of the verbose line: '-' a file,
+        // 'd' a directory; 'l' and 'h' links, 'c', 'b' and 'p' devices and
+        // fifos, and tar's own letters for the rest. The name is tested as
+        // listed and as stripped, so that blanks hide no escape.
+        const QByteArray& raw = nameLines[i];
+        const char kind = kindLines[i].isEmpty() ? '?' : kindLines[i].at(0);
+        const QByteArray name = raw.trimmed();
+        if ((kind != '-' && kind != 'd') || J2ME_VEXU_MemberEscapes(raw) || J2ME_VEXU_MemberEscapes(name)) {
+            VEXU_LOG(VEXU_LOG_ERROR, "Refusing package member %s (%c)\n", raw.constData(), kind);
+            return -1;
+        }
+        if (name.isEmpty())
+            continue;
+        const QByteArray tail = name.right(4).toLower();
+        if (tail == ".jar" || tail == ".dcf")
+            ++jars;
+        else if (tail == ".jad")
+            ++jads;
+        else if (kind != 'd')
+            ++others;
+    }
+    VEXU_LOG(VEXU_LOG_DBG, "jar num = %d, jad num = %d\n", jars, jads);
+    return jars == 1 && jads == 1 && others == 0 ? 1 : 0;
+}
 
 bool J2ME_VEXU_MemberEscapes(const QByteArray& name)
 {
@@ -170,24 +172,9 @@ int J2ME_VEXU_ConfirmFileType(const QString& path)
     QString tmp;
     if (J2ME_VEXU_MakeTempDir(tmp) != 0)
         return 0;
-    QList<Member> members;
-    const int listed = listPackage(QFileInfo(path).absoluteFilePath(), tmp, members);
+    const int verdict = judgePackage(QFileInfo(path).absoluteFilePath(), tmp);
     J2ME_VEXU_RmRf(tmp);
-    if (listed != 0 || !safeMembers(members))
-        return 0;
-
-    int jars = 0, jads = 0;
-    for (const Member& m : members) {
-        const QByteArray tail = m.name.right(4).toLower();
-        if (tail == ".jar" || tail == ".dcf")
-            ++jars;
-        else if (tail == ".jad")
-            ++jads;
-        else if (m.kind != 'd')
-            return 0;
-    }
-    VEXU_LOG(VEXU_LOG_DBG, "jar num = %d, jad num = %d\n", jars, jads);
-    return jars == 1 && jads == 1 ? 1 : 0;
+    return verdict == 1 ? 1 : 0;
 }
 
 int J2ME_VEXU_Extract_J2meTar(const QString& tarPath, QString& jarPath, QString& jadPath, QString& tempDir)
@@ -208,8 +195,7 @@ int J2ME_VEXU_Extract_J2meTar(const QString& tarPath, QString& jarPath, QString&
     tempDir = tmp;
 
     const QString pkg = QFileInfo(tarPath).absoluteFilePath();
-    QList<Member> members;
-    if (listPackage(pkg, tmp, members) != 0 || !safeMembers(members)) {
+    if (judgePackage(pkg, tmp) < 0) {
         // Nothing of a refused package is unpacked, and nothing is left.
         J2ME_VEXU_RmRf(tmp);
         return J2ME_VEXU_ERR_FAILED;

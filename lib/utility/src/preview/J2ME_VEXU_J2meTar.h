@@ -37,6 +37,14 @@ int J2ME_VEXU_PickUpJadAndJar(const QString& dir, QString& jadPath, QString& jar
 // depth first. Links are neither listed nor followed. `found` is not emptied.
 void findFilesRecursive(const QString& dir, const QString& pattern, QStringList& found);
 
+// Judges a package by tar's two listings of it, the plain and the verbose
+// one (escape-quoted, so one member a line; paired line by line): -1 refused
+// (a member outside the directory or neither a file nor a directory, or
+// listings that list nothing or do not pair up); 0 safe to unpack but not
+// well-formed; 1 well-formed: one JAD member, one content member, all else
+// directories.
+int J2ME_VEXU_JudgeListing(const QByteArray& names, const QByteArray& kinds);
+
 // True for an archive member name that would land outside the directory it
 // is unpacked in: absolute, or with a ".." component.
 bool J2ME_VEXU_MemberEscapes(const QByteArray& name);

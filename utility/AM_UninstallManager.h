@@ -1,38 +1,42 @@
 #ifndef AM_UNINSTALL_MANAGER_H
 #define AM_UNINSTALL_MANAGER_H
 
-#include <functional>
+class AM_UninstallAppDlg;
 
 // The uninstall offer made when memory is short: the user ticks installed
-// applications of the given kinds on the given devices and they are
-// uninstalled. It takes the application manager's busy flag itself.
-//
-// Until the multi-selection picker is built, what the user picks and what is
-// uninstalled is a script (setScript) run while the flag is held; without a
-// script nothing is picked and the result is false.
+// applications of the given kinds on the given devices in the picker
+// (AM_UninstallAppDlg) and each ticked suite is uninstalled through the
+// plug-in, which asks to confirm each one. The manager owns its picker from
+// one performUninstall to the next (or to its destruction).
 class AM_UninstallManager {
 public:
+    // How the last performUninstall ended.
+    enum Status {
+        StatusNone = 0,        // nothing run yet, or a run under way
+        StatusUninstalled = 1, // at least one ticked suite was uninstalled
+        StatusNoApps = 2,      // no application qualified for the list
+        StatusCancelled = 3,   // closed without deleting, or kind mask exactly 2
+        StatusFailed = 4,      // no picker, busy, or every ticked uninstall failed
+    };
+
     AM_UninstallManager();
     virtual ~AM_UninstallManager();
     AM_UninstallManager(const AM_UninstallManager&) = delete;
     AM_UninstallManager& operator=(const AM_UninstallManager&) = delete;
 
-    // `kindMask`: application kinds; `deviceMask`: bit n for device n. False,
-    // with the platform's busy message, when the busy flag is taken already;
-    // otherwise whether the uninstall succeeded. The flag is released again.
+    // `kindMask`: bit 0 kind 3, bit 1 kind 4, bit 2 kind 5 of the registry's
+    // applications; `deviceMask`: bit d admits device d (0 to 5). Takes the
+    // application manager's busy flag itself (false, with the platform's busy
+    // message, when it is taken already) and releases it again. True exactly
+    // when at least one suite was uninstalled.
     bool performUninstall(int kindMask, int deviceMask);
 
     int status() const { return status_; }
-
-    // The picker's stand-in: called with both masks while the flag is held;
-    // its result is performUninstall's. `afterRelease` runs once the flag is
-    // released (what another program may do at that moment). Empty functions
-    // remove the script.
-    using Pick = std::function<bool(int kindMask, int deviceMask)>;
-    static void setScript(Pick pick, std::function<void()> afterRelease = {});
+    AM_UninstallAppDlg* dialog() const { return dialog_; }
 
 private:
-    int status_ = 0;
+    AM_UninstallAppDlg* dialog_ = nullptr;
+    int status_ = StatusNone;
 };
 
 #endif

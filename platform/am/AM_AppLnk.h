@@ -11,7 +11,7 @@ public:
               const QString& iconName);
 
     QString uid() const { return uid_; }
-    // 3 a Java suite, 4 another application, as stored (see AM_AppStore.h).
+    // 5 a Java suite, 4 another application, as stored (see AM_AppStore.h).
     int type() const { return type_; }
     int javaID() const { return javaID_; }
     int device() const { return device_; }

@@ -85,7 +85,7 @@ void write(const QString& uid, const AM_AppRegistryEntry& entry)
     const auto* java = dynamic_cast<const AM_JavaAppRegistryEntry*>(&entry);
     if (isNew) {
         set(uid, "type", java != nullptr ? 2 : 1);
-        set(uid, "appType", java != nullptr ? 3 : 4);
+        set(uid, "appType", java != nullptr ? 5 : 4);
     }
     set(uid, "bigIcon", entry.bigIcon);
     set(uid, "smallIcon", entry.smallIcon);
@@ -126,7 +126,7 @@ int objectType(const QString& uid)
 
 int appType(const QString& uid)
 {
-    return number(uid, "appType", objectType(uid) == 2 ? 3 : 4);
+    return number(uid, "appType", objectType(uid) == 2 ? 5 : 4);
 }
 
 int javaID(const QString& uid)

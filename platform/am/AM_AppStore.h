@@ -13,8 +13,9 @@ class AM_AppRegistryEntry;
 //   uids                      the entries' uids in registry order
 //   app/<uid>/type            application-object type: 2 a Java suite (written
 //                             for an AM_JavaAppRegistryEntry), 1 otherwise
-//   app/<uid>/appType         type in the installed-applications list: 3 for
-//                             a Java suite, 4 otherwise, unless preset
+//   app/<uid>/appType         type in the installed-applications list: 5 for
+//                             a Java suite, 4 otherwise, unless preset (3 is
+//                             the list's other suite kind)
 //   app/<uid>/javaID, size    of a Java suite
 //   app/<uid>/<field>         every other AM_AppRegistryEntry field by its name
 //                             (device as its number, appId as text)

@@ -40,3 +40,8 @@ void AM_Global::systemBusyMessageBox()
     notice->exec();
     delete notice;
 }
+
+bool AM_Global::TVRNFlexBitEnable()
+{
+    return VexuPlatform::stateBool("appbase", "tvrnFlexBit", false);
+}

@@ -24,6 +24,10 @@ public:
 
     // The platform's "system busy" notice, run modally.
     static void systemBusyMessageBox();
+
+    // The operator's switch that puts new applications into the operator's
+    // main-menu folder. State component "appbase", key "tvrnFlexBit".
+    static bool TVRNFlexBitEnable();
 };
 
 #endif

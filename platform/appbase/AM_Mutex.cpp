@@ -17,6 +17,11 @@ bool AM_Mutex::setBusy()
 
 void AM_Mutex::setNotBusy()
 {
+    if (VexuPlatform::stateBool(kComponent, "takenOnRelease", false)) {
+        VexuPlatform::setState(kComponent, "takenOnRelease", QVariant());
+        VexuPlatform::setState(kComponent, kKey, true);
+        return;
+    }
     VexuPlatform::setState(kComponent, kKey, QVariant());
 }
 

@@ -2,6 +2,7 @@
 #define ZRESPONDER_H
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 class ZPopup;
@@ -21,6 +22,8 @@ struct ZDialogInfo {
     bool hasTitleIcon = false;
     QStringList rows;     // rows of a list dialog, as shown
     int checkedRow = -1;  // the ticked row of a single-choice dialog, -1 none
+    QList<int> checkedRows;   // the ticked rows of a multi-selection dialog
+    QList<int> disabledRows;  // rows that cannot be ticked
 };
 
 // A process-wide stand-in for the person holding the phone. While one is

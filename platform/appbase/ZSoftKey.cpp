@@ -1,5 +1,7 @@
 #include "ZSoftKey.h"
 
+#include "ZOptionsMenu.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -19,8 +21,8 @@ ZSoftKey::ZSoftKey(QWidget* parent)
     layout->addWidget(left_);
     layout->addStretch(1);
     layout->addWidget(right_);
-    connect(left_, &QPushButton::clicked, this, &ZSoftKey::leftClicked);
-    connect(right_, &QPushButton::clicked, this, &ZSoftKey::rightClicked);
+    connect(left_, &QPushButton::clicked, this, [this] { click(LEFT); });
+    connect(right_, &QPushButton::clicked, this, [this] { click(RIGHT); });
 }
 
 ZSoftKey::ZSoftKey(const char* style, QWidget* parent)
@@ -81,10 +83,25 @@ bool ZSoftKey::isBackKey(int key) const
     return (key == LEFT || key == RIGHT) && back_[key];
 }
 
+void ZSoftKey::setOptMenu(int key, ZOptionsMenu* menu)
+{
+    if (key == LEFT || key == RIGHT)
+        menu_[key] = menu;
+}
+
+ZOptionsMenu* ZSoftKey::getOptMenu(int key) const
+{
+    return key == LEFT || key == RIGHT ? menu_[key] : nullptr;
+}
+
 void ZSoftKey::click(int key)
 {
     if (!isKeyEnabled(key))
         return;
+    if (ZOptionsMenu* menu = getOptMenu(key)) {
+        menu->popup();
+        return;
+    }
     if (key == LEFT)
         emit leftClicked();
     else if (key == RIGHT)

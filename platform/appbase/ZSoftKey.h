@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QPushButton;
+class ZOptionsMenu;
 
 // The soft-key bar at the foot of a popup: key 0 is the left soft key, key 1
 // the right one. The popup decides what a click does.
@@ -25,6 +26,11 @@ public:
     void prevClickedSlot(int key);
     bool isBackKey(int key) const;
 
+    // A key with a menu opens it when pressed instead of signalling its
+    // click. Not owned; null takes the menu away.
+    void setOptMenu(int key, ZOptionsMenu* menu);
+    ZOptionsMenu* getOptMenu(int key) const;
+
     // A disabled key shows its text greyed and does nothing when pressed.
     void setKeyEnabled(int key, bool enabled);
     bool isKeyEnabled(int key) const;
@@ -42,6 +48,7 @@ private:
     QPushButton* left_;
     QPushButton* right_;
     bool back_[2] = {false, false};
+    ZOptionsMenu* menu_[2] = {nullptr, nullptr};
 };
 
 #endif

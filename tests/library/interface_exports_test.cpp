@@ -77,7 +77,7 @@ const Export kExports[] = {
      Mangled, NotYet},
     {"J2ME_VEXU_PackageManager::install(QString const&, QString const&, int, short)", Mangled, NotYet},
     {"J2ME_VEXU_PackageManager::popupLaunchDlg(int)", Mangled, Built},
-    {"J2ME_VEXU_PackageManager::uninstall(int, bool, unsigned int)", Mangled, NotYet},
+    {"J2ME_VEXU_PackageManager::uninstall(int, bool, unsigned int)", Mangled, Built},
     {"J2ME_VEXU_PackageManager::moveJavaApp(int, AM_Global::Device, AM_Global::Device)", Mangled, NotYet},
     {"J2ME_VEXU_PackageManager::moveToCard(int, AM_Global::Device)", Mangled, NotYet},
     {"J2ME_VEXU_PackageManager::moveToPhone(int, AM_Global::Device)", Mangled, NotYet},

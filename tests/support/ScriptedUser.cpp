@@ -1,5 +1,7 @@
 #include "ScriptedUser.h"
 
+#include <utility>
+
 #include "ZPopup.h"
 #include "ZProgressDlg.h"
 
@@ -118,6 +120,8 @@ void ScriptedUser::respond(ZPopup& popup, const ZDialogInfo& info)
         transcript_.append(shown);
         return;
     }
+    if (a.meanwhile)
+        a.meanwhile();
     for (int key : a.keys) {
         if (popup.isFinished())
             break;
@@ -136,6 +140,13 @@ void ScriptedUser::respond(ZPopup& popup, const ZDialogInfo& info)
     }
     shown.result = popup.result();
     transcript_.append(shown);
+}
+
+ScriptedUser& ScriptedUser::setMeanwhile(std::function<void()> action)
+{
+    if (!answers_.isEmpty())
+        answers_.last().meanwhile = std::move(action);
+    return *this;
 }
 
 bool ScriptedUser::cancelProgress(const ZProgressDlg& dialog, int progress)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // One scripted answer, used by the next dialog that is run.
@@ -17,6 +18,9 @@ struct ScriptedAnswer {
     // exec's result when the dialog is still up after the keys. Without one, a
     // dialog that the keys did not close fails the test.
     std::optional<int> result;
+    // Runs while the dialog is up, before the keys: what the rest of the
+    // phone does meanwhile, or a look at state the dialog does not show.
+    std::function<void()> meanwhile = {};
 };
 
 // One dialog as the user saw it, and how it ended.
@@ -45,6 +49,8 @@ public:
     // Adds an answer that presses keys, then (when still up) returns `result`.
     ScriptedUser& press(const QList<int>& keys, std::optional<int> result = std::nullopt,
                         const QString& match = QString());
+    // Gives the answer added last something to run while its dialog is up.
+    ScriptedUser& setMeanwhile(std::function<void()> action);
     // The next progress dialog counts as cancelled by the user once its
     // progress reaches `value` (checked at setProgress and wasCancelled, so
     // also for a hidden dialog). One cancel per call.

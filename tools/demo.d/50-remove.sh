@@ -1,5 +1,6 @@
-# Removing suites: a suite of its own that names a delete URL, refused while
-# it runs and removed once it does not; then the registry demo's suite.
+# Removing suites through the plug-in: a suite of its own that names a delete
+# URL, refused while it runs and removed (asked and told) once it does not;
+# then the registry demo's suite.
 echo "== suite removal"
 rm_home="$JAVA_HOME_FLASH/DownloadApps/MIDlet00513"
 mkdir -p "$rm_home/Files" "$rm_home/rms"
@@ -13,8 +14,9 @@ Delete-Notify: http://example.com/deleted
 Num-MIDlets: 1
 MIDlet-1: Racer, , com.acme.Racer
 REG
+"$host" app-add 513 Racer
 echo 513 > "$VEXU_PLATFORM_ROOT/tmp/.javarunningid"
 "$host" remove 513 || true
 rm -f "$VEXU_PLATFORM_ROOT/tmp/.javarunningid"
-"$host" remove 513
+"$host" remove 513 ask
 "$host" remove 512

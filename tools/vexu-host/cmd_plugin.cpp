@@ -1,6 +1,7 @@
 // Commands that play the application manager towards the plug-in object.
 #include "HostCommand.h"
 #include "HostPlugin.h"
+#include "HostUser.h"
 
 #include "interface/J2ME_VEXU_APIs.h"
 #include "plugin/J2ME_VEXU_PackageManager.h"
@@ -8,6 +9,7 @@
 #include "AM_AppObject.h"
 #include "AM_AppRegistry.h"
 #include "AM_AppRegistryEntry.h"
+#include "AM_LauncherClient.h"
 
 #include <memory>
 
@@ -135,6 +137,26 @@ int javaExists(const QStringList& args)
     return exists ? 0 : 1;
 }
 
+// The launch offer after an install, answered from VEXU_HOST_ANSWERS; then
+// what the launcher was asked to start.
+int launchOffer(const QStringList& args)
+{
+    int suiteId = 0;
+    if (args.size() != 1 || !toInt(args.first(), suiteId))
+        return 2;
+    AM_LauncherClient::clearRecorded();
+    int r = 0;
+    {
+        HostUser user;
+        r = hostPlugin().popupLaunchDlg(suiteId);
+    }
+    hostPrint(QString("launch offer of %1: %2").arg(suiteId).arg(r == 1 ? "launched" : "not launched"));
+    for (const AM_LauncherClient::LaunchRecord& launch : AM_LauncherClient::launches())
+        hostPrint(QString("  launcher: %1 %2").arg(launch.uid, launch.args.isNull() ? QString("(no arguments)")
+                                                                                    : launch.args));
+    return r == 1 ? 0 : 1;
+}
+
 int launchArgs(const QStringList& args)
 {
     if (args.size() != 1)
@@ -156,5 +178,9 @@ VEXU_HOST_COMMAND("app-add", "SUITE_ID NAME [FOLDER_UID]", "adds a main-menu ent
 VEXU_HOST_COMMAND("app-remove", "UID", "removes a main-menu entry through the plug-in", removeApp);
 VEXU_HOST_COMMAND("java-uid", "SUITE_ID", "the uid of the suite's main-menu object, as the plug-in finds it", javaUid);
 VEXU_HOST_COMMAND("java-exists", "SUITE_ID", "whether the plug-in finds the suite's record and JAR", javaExists);
+VEXU_HOST_COMMAND("launch-offer", "SUITE_ID",
+                  "the offer to launch a suite after its install, through the plug-in (answers from "
+                  "VEXU_HOST_ANSWERS)",
+                  launchOffer);
 VEXU_HOST_COMMAND("launch-args", "ARGS", "the suite ID and MIDlet arguments of a \"-launch ID ...\" line",
                   launchArgs);

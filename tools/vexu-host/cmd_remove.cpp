@@ -1,8 +1,10 @@
 #include "HostCommand.h"
+#include "HostPlugin.h"
 #include "HostUser.h"
 
 #include "install/J2ME_VEXU_Deinstall.h"
 #include "platform/J2ME_VEXU_Device.h"
+#include "plugin/J2ME_VEXU_PackageManager.h"
 #include "store/J2ME_VEXU_AuxQueue.h"
 #include "store/J2ME_VEXU_SuiteIndex.h"
 
@@ -34,12 +36,14 @@ void printFile(const QString& label, const QString& path)
     }
 }
 
-// vexu-host remove ID: the suite removal the plug-in's uninstall runs, with
-// the running-suite refusal; then what is left of the suite and its device.
+// vexu-host remove ID [ask]: the plug-in's uninstall as the application
+// manager asks it (with "ask", the confirmation and the notice), with the
+// running-suite refusal; then what is left of the suite and its device.
 int removeSuite(const QStringList& args)
 {
-    if (args.size() != 1)
+    if (args.size() != 1 && !(args.size() == 2 && args[1] == "ask"))
         return 2;
+    const bool ask = args.size() == 2;
     bool ok = false;
     const int suiteId = args.first().toInt(&ok);
     if (!ok)
@@ -53,9 +57,9 @@ int removeSuite(const QStringList& args)
     int result = 0;
     {
         HostUser user;
-        result = J2ME_VEXU_Deinstall(suiteId, 0);
+        result = hostPlugin().uninstall(suiteId, ask, 0);
     }
-    hostPrint(QString("remove %1: result %2").arg(suiteId, 5, 10, QChar('0')).arg(result));
+    hostPrint(QString("remove %1: %2").arg(suiteId, 5, 10, QChar('0')).arg(result == 1 ? "removed" : "not removed"));
     if (!home.isEmpty())
         hostPrint(QString("  suite directory %1: %2").arg(home, QFileInfo::exists(home) ? "still there" : "gone"));
     AM_Global::Device device = AM_Global::NoDevice;
@@ -72,12 +76,12 @@ int removeSuite(const QStringList& args)
                           .arg(QString::fromUtf8(reports[i + 1].toLatin1()),
                                QString::fromUtf8(reports[i + 2].toLatin1()), reports[i + 3], reports[i]));
     }
-    return result == 0 ? 0 : 1;
+    return result == 1 ? 0 : 1;
 }
 
 }  // namespace
 
-VEXU_HOST_COMMAND("remove", "ID",
-                  "removes an installed suite (directory, index line, push entries; delete-notify line and "
-                  "report) and shows what is left (answers from VEXU_HOST_ANSWERS)",
+VEXU_HOST_COMMAND("remove", "ID [ask]",
+                  "uninstalls a suite through the plug-in (directory, index line, push entries, main-menu entry; "
+                  "delete-notify line and report) and shows what is left (answers from VEXU_HOST_ANSWERS)",
                   removeSuite);

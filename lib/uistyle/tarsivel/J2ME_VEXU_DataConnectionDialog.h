@@ -1,24 +1,22 @@
 #ifndef J2ME_VEXU_DATA_CONNECTION_DIALOG_H
 #define J2ME_VEXU_DATA_CONNECTION_DIALOG_H
 
-#include "ZSingleSelectDlg.h"
+#include "J2ME_VEXU_PickerDialog.h"
 
 #include <QString>
 
 // The data-connection picker of the settings screen: one row per network
 // profile of the platform, the current one ticked. Made for one question.
-class J2ME_VEXU_DataConnectionDialog : public ZSingleSelectDlg {
+class J2ME_VEXU_DataConnectionDialog : public J2ME_VEXU_PickerDialog {
     Q_OBJECT
 public:
     J2ME_VEXU_DataConnectionDialog(QWidget* parent, const QString& suiteName, const QString& currentProfile);
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
     QString chosenProfile;
     QString currentProfile;
 
-public slots:
-    void slotLSKClicked() override;
+protected:
+    bool pick(const ZListBoxItem& row, int index) override;
 };
 
 // The names of the platform's network profiles, in its order; false when

@@ -5,12 +5,10 @@
 #include "J2ME_SEC_Permission.h"
 #include "platform/J2ME_VEXU_Log.h"
 
-#include "ZKeyDef.h"
 #include "ZListBox.h"
 #include "ZMessageDlg.h"
 #include "ZNoticeDlg.h"
 
-#include <QKeyEvent>
 #include <QTimer>
 
 namespace {
@@ -32,16 +30,13 @@ bool neverAsk(const J2ME_VEXU_PermissionDialog* screen, int group)
 }  // namespace
 
 J2ME_VEXU_PermissionSettingDialog::J2ME_VEXU_PermissionSettingDialog(J2ME_VEXU_PermissionDialog* owner, int g)
-    : ZSingleSelectDlg(QString(), owner)
+    : J2ME_VEXU_PickerDialog(owner)
     , screen(owner)
     , group(g)
     , currentRow(0)
 {
     const VEXU_PERM_GROUP_TEXTS_T* t = J2ME_VEXU_PermissionDialog::textsOfGroup(group);
-    if (t)
-        setTitle(tr(t->pickerId, t->picker));
-    setInstructText(QString());
-    setSoftkeyText(tr("TXT_RID_SOFTKEY_SELECT", "Select"), tr("TXT_RID_SOFTKEY_CANCEL", "Cancel"));
+    setTexts(t ? tr(t->pickerId, t->picker) : QString(), QString());
     const char mask = screen->settings[group][0];
     const char level = screen->settings[group][1];
     VEXU_LOG(VEXU_LOG_INFO, "Available perm: %d, Current perm: %d\n", static_cast<unsigned char>(mask),
@@ -67,7 +62,6 @@ J2ME_VEXU_PermissionSettingDialog::J2ME_VEXU_PermissionSettingDialog(J2ME_VEXU_P
     currentRow = permToIndex(level);
     setCheckedItem(currentRow);
     setCursorRow(currentRow);
-    connect(this, &ZPopup::signalClearKeyPressed, this, &ZPopup::slotRSKClicked);
 }
 
 int J2ME_VEXU_PermissionSettingDialog::permToIndex(char level)
@@ -157,38 +151,30 @@ void J2ME_VEXU_PermissionSettingDialog::showAccessNotice(int row)
     delete notice;
 }
 
-void J2ME_VEXU_PermissionSettingDialog::slotLSKClicked()
+void J2ME_VEXU_PermissionSettingDialog::pickedNothing(const ZListBoxItem* row)
 {
-    ZListBox* list = getListBox();
-    if (!list) {
-        VEXU_LOG(VEXU_LOG_ERROR, "get pListBox error\n");
-        return;
-    }
-    ZListBoxItem* item = list->currentListItem();
-    if (!item) {
+    if (!row)
         VEXU_LOG(VEXU_LOG_ERROR, "get pItem error\n");
-        return;
-    }
-    if (!item->isEnabled()) {
+    else
         VEXU_LOG(VEXU_LOG_INFO, "Selected item is a disabled one. No action!\n");
-        return;
-    }
-    const int row = list->index(item);
+}
+
+bool J2ME_VEXU_PermissionSettingDialog::pick(const ZListBoxItem& /*row*/, int row)
+{
     if (row == RowNeverAsk) {
         if (!askHigherRisk()) {
             VEXU_LOG(VEXU_LOG_INFO, "User denied the higher risk.\n");
-            return;
+            return false;
         }
         const int conflict = checkNeverAskConflict();
         if (conflict == 1) {
             VEXU_LOG(VEXU_LOG_INFO, "User denied the higher risk.\n");
-            return;
+            return false;
         }
         if (conflict == 2) {
             setCheckedItem(currentRow);
             VEXU_LOG(VEXU_LOG_ERROR, "After cancel, idx=[%d], selection=[%d]\n", currentRow, row);
-            ZSingleSelectDlg::slotLSKClicked();
-            return;
+            return true;
         }
     }
     VEXU_LOG(VEXU_LOG_INFO, "curSel is %d\n", row);
@@ -198,19 +184,5 @@ void J2ME_VEXU_PermissionSettingDialog::slotLSKClicked()
         written = screen->writeBack(group, levelOfRow(row, screen->settings[group][0]));
     if (written)
         showAccessNotice(row);
-    ZSingleSelectDlg::slotLSKClicked();
-}
-
-bool J2ME_VEXU_PermissionSettingDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->isAutoRepeat())
-            return true;
-        if (key->key() == Z_KEY_RETURN) {
-            slotLSKClicked();
-            return true;
-        }
-    }
-    return ZSingleSelectDlg::eventFilter(watched, event);
+    return true;
 }

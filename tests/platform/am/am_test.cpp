@@ -47,7 +47,7 @@ TEST(AppRegistryView, ListsEveryEntryInRegistryOrder)
     QList<const AM_AppLnk*> apps;
     ASSERT_EQ(view.getInstalledApplications(false, apps), 0);
     ASSERT_EQ(apps.size(), 2);
-    EXPECT_EQ(apps[0]->type(), 3);
+    EXPECT_EQ(apps[0]->type(), 5);
     EXPECT_EQ(apps[0]->javaID(), 60001);
     EXPECT_EQ(apps[0]->device(), 5);
     EXPECT_EQ(apps[0]->name(), QString("Game"));

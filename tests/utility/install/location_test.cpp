@@ -60,7 +60,6 @@ struct LocationFixture {
     ~LocationFixture()
     {
         J2ME_VEXU_SetFreeSpaceHook(nullptr);
-        AM_UninstallManager::setScript({});
     }
     void noCard() { tree.setEnv("CARD1_MOUNT_PATH", tree.path("/mmc/card-file")); }
     void noMegaSim() { tree.setEnv("MEGASIM1_MOUNT_PATH", tree.path("/mmc/sim-file")); }
@@ -253,11 +252,27 @@ TEST(Space, MemoryFullTextsAreExact)
               "your megaSIM card is full.\n\nWould you like to delete any existing applications?");
 }
 
-// What the uninstall offer saw each time it ran.
-struct Offer {
-    int kindMask, deviceMask;
-    bool flagHeld;  // the offer holds the busy flag while it runs
-};
+// Java suites in the main menu, one on each storage device, and an
+// application of another kind: which of them the uninstall offer lists
+// shows the kind and device masks it was given.
+void presetApps(PhoneTree& tree)
+{
+    const struct {
+        const char* uid;
+        int kind;
+        int device;
+    } apps[] = {{"on-1", 5, 1}, {"on-2", 5, 2}, {"on-5", 5, 5}, {"other", 4, 1}};
+    QStringList uids;
+    for (const auto& a : apps) {
+        uids << a.uid;
+        tree.setState("am", QString("app/%1/appType").arg(a.uid), a.kind);
+        tree.setState("am", QString("app/%1/type").arg(a.uid), a.kind == 5 ? 2 : 1);
+        tree.setState("am", QString("app/%1/javaID").arg(a.uid), 600 + a.device);
+        tree.setState("am", QString("app/%1/device").arg(a.uid), a.device);
+        tree.setState("am", QString("app/%1/name").arg(a.uid), a.uid);
+    }
+    tree.setState("am", "uids", uids);
+}
 
 TEST(Space, MemoryFullOffersTheUninstallWithTheFlagReleasedAroundIt)
 {
@@ -269,14 +284,14 @@ TEST(Space, MemoryFullOffersTheUninstallWithTheFlagReleasedAroundIt)
         QList<int> answers;  // to the Memory Full question
         int result;
         int offers;
-        int mask;
+        const char* listed;  // the application the offer lists
     };
     const Case cases[] = {
-        {"declined at once", AM_Global::MemoryCard1, true, 0, {0}, 901, 0, 0},
-        {"agreed, nothing freed, then declined", AM_Global::MemoryCard1, true, 0, {1, 0}, 901, 1, 0x04},
-        {"agreed twice, freed the second time", AM_Global::MegaSim, false, 1, {1, 1}, 0, 2, 0x20},
-        {"asked also when silent", AM_Global::PhoneMemory, false, 0, {0}, 901, 0, 0},
-        {"agreed once, enough afterwards", AM_Global::PhoneMemory, true, 1, {1}, 0, 1, 0x02},
+        {"declined at once", AM_Global::MemoryCard1, true, 0, {0}, 901, 0, ""},
+        {"agreed, nothing freed, then declined", AM_Global::MemoryCard1, true, 0, {1, 0}, 901, 1, "on-2"},
+        {"agreed twice, freed the second time", AM_Global::MegaSim, false, 1, {1, 1}, 0, 2, "on-5"},
+        {"asked also when silent", AM_Global::PhoneMemory, false, 0, {0}, 901, 0, ""},
+        {"agreed once, enough afterwards", AM_Global::PhoneMemory, true, 1, {1}, 0, 1, "on-1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,27 +299,35 @@ TEST(Space, MemoryFullOffersTheUninstallWithTheFlagReleasedAroundIt)
                                      "MIDlet-Jar-Size: 1\nMIDlet-Jar-URL: game.jar\n"
                                      "Qel-Program-Space-Requirement: 30000\nQel-Data-Space-Requirement: 10000\n"),
                           c.device);
+        presetApps(f.tree);
         g_free = 60479;
-        QList<Offer> offers;
-        AM_UninstallManager::setScript([&](int kind, int devices) {
-            offers.append({kind, devices, AM_Mutex::isBusy()});
-            if (c.freeAfterOffer != 0 && offers.size() == c.offers)
-                g_free = 60480;
-            return true;
-        });
+        QList<bool> flagHeld;  // the offer holds the busy flag while it runs
         ASSERT_TRUE(AM_Mutex::setBusy()) << "the plug-in holds the flag for the install";
         ScriptedUser user;
-        for (int a : c.answers)
+        for (int a : c.answers) {
             user.answer(a, "Memory Full");
-        EXPECT_EQ(f.run(c.interactive), c.result);
-        ASSERT_EQ(offers.size(), c.offers);
-        for (const Offer& o : offers) {
-            EXPECT_EQ(o.kindMask, 4);
-            EXPECT_EQ(o.deviceMask, c.mask);
-            EXPECT_TRUE(o.flagHeld);
+            if (a == 1) {
+                // The offer: looked at, then closed without deleting.
+                user.answer(0, "Delete").setMeanwhile([&] {
+                    flagHeld.append(AM_Mutex::isBusy());
+                    if (c.freeAfterOffer != 0 && flagHeld.size() == c.offers)
+                        g_free = 60480;
+                });
+            }
         }
+        EXPECT_EQ(f.run(c.interactive), c.result);
+        ASSERT_EQ(flagHeld.size(), c.offers);
+        for (bool held : flagHeld)
+            EXPECT_TRUE(held);
+        QList<QStringList> listed;
+        for (const ShownDialog& d : user.transcript())
+            if (d.info.className == "AM_UninstallAppDlg")
+                listed.append(d.info.rows);
+        ASSERT_EQ(listed.size(), c.offers);
+        for (const QStringList& rows : listed)
+            EXPECT_EQ(rows, QStringList{c.listed});
         EXPECT_TRUE(AM_Mutex::isBusy()) << "the install has the flag back";
-        ASSERT_EQ(user.transcript().size(), c.answers.size());
+        ASSERT_EQ(user.transcript().size(), c.answers.size() + c.offers);
         const ZDialogInfo& info = user.transcript().at(0).info;
         EXPECT_EQ(info.header, "Memory Full");
         EXPECT_EQ(info.text, J2ME_VEXU_Manager::memoryFullText(c.device, 60480, 10000, 30000));
@@ -314,13 +337,17 @@ TEST(Space, MemoryFullOffersTheUninstallWithTheFlagReleasedAroundIt)
 TEST(Space, TheFlagTakenByAnotherProgramDuringTheOfferStopsTheInstall)
 {
     LocationFixture f(QByteArray(), AM_Global::PhoneMemory);
+    presetApps(f.tree);
     g_free = 0;
-    AM_UninstallManager::setScript([](int, int) { return true; }, [] { AM_Mutex::setBusy(); });
     ASSERT_TRUE(AM_Mutex::setBusy());
     ScriptedUser user;
     user.answer(1, "Memory Full");
+    // While the offer is up another program waits for the flag, and takes it
+    // the moment the offer gives it back.
+    user.answer(0, "Delete");
+    user.setMeanwhile([&] { f.tree.setState("appbase", "takenOnRelease", true); });
     EXPECT_EQ(f.run(false), 999);
-    EXPECT_EQ(user.transcript().size(), 1);
+    EXPECT_EQ(user.transcript().size(), 2);
 }
 
 TEST(Space, AnOfferThatFindsTheFlagTakenShowsTheBusyNotice)
@@ -328,20 +355,20 @@ TEST(Space, AnOfferThatFindsTheFlagTakenShowsTheBusyNotice)
     // The install must release its own hold, or the offer could never run:
     // with the flag held by someone else the offer shows the busy notice.
     LocationFixture f(QByteArray(), AM_Global::PhoneMemory);
+    presetApps(f.tree);
     g_free = 0;
-    int picked = 0;
-    AM_UninstallManager::setScript([&](int, int) { return ++picked > 0; });
     ScriptedUser user;
-    user.answer(1, "Memory Full").answer(0, "Memory Full");
+    user.answer(1, "Memory Full").answer(0, "Delete").answer(0, "Memory Full");
     ASSERT_TRUE(AM_Mutex::setBusy());
     EXPECT_EQ(f.run(false), 901);
-    EXPECT_EQ(picked, 1);
+    EXPECT_EQ(user.transcript().size(), 3);
+    EXPECT_EQ(user.transcript().at(1).info.className, "AM_UninstallAppDlg");
     AM_Mutex::setNotBusy();
     AM_UninstallManager manager;
     ASSERT_TRUE(AM_Mutex::setBusy());
     user.answer(1, "System busy");
     EXPECT_FALSE(manager.performUninstall(4, 2));
-    EXPECT_EQ(picked, 1);
+    EXPECT_EQ(user.transcript().size(), 4) << "the busy notice, and no offer";
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include "preview/J2ME_VEXU_InstallSpace.h"
 
-#include "AM_UninstallManager.h"
+#include "MainMenuApp.h"
 
 #include <climits>
 
@@ -34,19 +34,28 @@ TEST(InstallSpaceNeeded, DescriptorRequirementsWinOverTheJarSize)
     }
 }
 
+// The offer to delete applications is the uninstall picker; the rows it
+// lists tell the kinds and devices asked: Java suites on every device.
 class InstallSpaceTest : public PreviewTest {
 protected:
     void SetUp() override
     {
         PreviewTest::SetUp();
-        AM_UninstallManager::setScript([this](int kindMask, int deviceMask) {
-            offers.append({kindMask, deviceMask});
-            return false;
-        });
+        presetMainMenuApp(tree, "phone", 5, 600, 1, "On phone");
+        presetMainMenuApp(tree, "card", 5, 20001, 2, "On card");
+        presetMainMenuApp(tree, "sim", 5, 60001, 5, "On MegaSIM");
+        presetMainMenuApp(tree, "other", 4, 0, 1, "Not Java");
     }
-    void TearDown() override { AM_UninstallManager::setScript({}); }
 
-    QList<QPair<int, int>> offers;
+    // The rows of each picker shown.
+    static QList<QStringList> offers(const ScriptedUser& user)
+    {
+        QList<QStringList> listed;
+        for (const ShownDialog& d : user.transcript())
+            if (d.info.className == QStringLiteral("AM_UninstallAppDlg"))
+                listed.append(d.info.rows);
+        return listed;
+    }
 };
 
 TEST_F(InstallSpaceTest, ASmallSuiteFitsWithoutAQuestion)
@@ -57,7 +66,6 @@ TEST_F(InstallSpaceTest, ASmallSuiteFitsWithoutAQuestion)
     EXPECT_EQ(checkInstallSpace(0, 0, 20480, 100, code), 1);
     EXPECT_EQ(code, 12345);
     EXPECT_TRUE(user.transcript().isEmpty());
-    EXPECT_TRUE(offers.isEmpty());
 }
 
 TEST_F(InstallSpaceTest, ANegativeRequirementIsAnInvalidFileWithoutMeasuring)
@@ -71,19 +79,21 @@ TEST_F(InstallSpaceTest, ANegativeRequirementIsAnInvalidFileWithoutMeasuring)
         EXPECT_EQ(code, 906);
         ASSERT_EQ(user.transcript().size(), 1);
         EXPECT_EQ(user.transcript()[0].info.header, QStringLiteral("Download Failed"));
+        EXPECT_TRUE(offers(user).isEmpty());
     }
-    EXPECT_TRUE(offers.isEmpty());
 }
 
 TEST_F(InstallSpaceTest, MemoryFullOffersTheUninstallPickerUntilTheUserDeclines)
 {
     ScriptedUser user;
-    user.answer(1, QStringLiteral("Memory Full")).answer(1, QStringLiteral("Memory Full")).answer(0);
+    user.answer(1, QStringLiteral("Memory Full")).answer(0, QStringLiteral("Delete"));
+    user.answer(1, QStringLiteral("Memory Full")).answer(0, QStringLiteral("Delete"));
+    user.answer(0, QStringLiteral("Memory Full"));
     int code = 0;
     // More than an int holds: never fits, however much is free.
     EXPECT_EQ(checkInstallSpace(INT_MAX, INT_MAX, 0, 0, code), 0);
     EXPECT_EQ(code, 901);
-    ASSERT_EQ(user.transcript().size(), 3);
+    ASSERT_EQ(user.transcript().size(), 5);
     const ZDialogInfo& info = user.transcript()[0].info;
     EXPECT_EQ(info.className, QStringLiteral("ZMessageDlg"));
     EXPECT_EQ(info.type, 1);
@@ -93,8 +103,8 @@ TEST_F(InstallSpaceTest, MemoryFullOffersTheUninstallPickerUntilTheUserDeclines)
                                         "Data space:2147483647bytes\n"
                                         "Program space:2147483647bytes\n\n"
                                         "Would you like to delete any existing applications?"));
-    const QList<QPair<int, int>> expected = {{4, 63}, {4, 63}};
-    EXPECT_EQ(offers, expected);
+    const QStringList java = {"On phone", "On card", "On MegaSIM"};
+    EXPECT_EQ(offers(user), (QList<QStringList>{java, java}));
 }
 
 TEST_F(InstallSpaceTest, WithoutDescriptorRequirementsTheTextHasNoDetailLines)
@@ -107,7 +117,6 @@ TEST_F(InstallSpaceTest, WithoutDescriptorRequirementsTheTextHasNoDetailLines)
     ASSERT_EQ(user.transcript().size(), 1);
     EXPECT_EQ(user.transcript()[0].info.text,
               QStringLiteral("Your memory is full.\n\nWould you like to delete any existing applications?"));
-    EXPECT_TRUE(offers.isEmpty());
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include "preview/J2ME_VEXU_ViewJad.h"
 
-#include "AM_UninstallManager.h"
 
 namespace {
 
@@ -206,12 +205,10 @@ TEST_F(ViewJadTest, APackageSizeStandsInForTheJarSize)
 
 TEST_F(ViewJadTest, MemoryShortAfterTheQuestionsEndsInTheSpaceCheck)
 {
-    AM_UninstallManager::setScript([](int, int) { return false; });
     ScriptedUser user;
     user.answer(1, QString::fromLatin1(kInstallHeader)).answer(0, QStringLiteral("Memory Full"));
     const Outcome out = preview(writeJad(jadWith({{"Qel-Program-Space-Requirement", "2147483647"},
                                                   {"Qel-Data-Space-Requirement", "1"}})));
-    AM_UninstallManager::setScript({});
     EXPECT_EQ(out.result, 901);
     EXPECT_TRUE(out.accepted);
 }

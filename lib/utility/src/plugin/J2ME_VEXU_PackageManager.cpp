@@ -1,15 +1,29 @@
 #include "plugin/J2ME_VEXU_PackageManager.h"
 
+#include "J2ME_VEXU_Utilities_Tarsivel.h"
+#include "install/J2ME_VEXU_Deinstall.h"
 #include "platform/J2ME_VEXU_ByteText.h"
 #include "platform/J2ME_VEXU_Device.h"
 #include "platform/J2ME_VEXU_Log.h"
 #include "platform/J2ME_VEXU_Results.h"
 #include "store/J2ME_VEXU_RegistryQueries.h"
+#include "store/J2ME_VEXU_SuiteIndex.h"
 
 #include "AM_AppObject.h"
 #include "AM_AppRegistry.h"
+#include "AM_AppRegistryEntry.h"
+#include "AM_LauncherClient.h"
+#include "RES_TEXT_Reader.h"
+#include "ZListBox.h"
+#include "ZMessageDlg.h"
+#include "ZSingleSelectDlg.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+#include <unistd.h>
 
 namespace {
 // Type of a Java suite's object in the application manager's registry view.
@@ -40,10 +54,113 @@ int J2ME_VEXU_PackageManager::install(const QString&, const QString&, const QStr
     return 0;
 }
 
-int J2ME_VEXU_PackageManager::popupLaunchDlg(int)
+namespace {
+
+// Main-menu folders that the launch offer names; any other folder is named by
+// nothing.
+struct FolderName {
+    const char* uid;
+    const char* id;
+    const char* english;
+};
+const FolderName kFolderNames[] = {
+    {"b18dbbd2-503a-4442-9308-5575ee38c210", "TXT_RID_HEADER_MULTIMEDIA", "Multimedia"},
+    {"67dc1191-2928-4938-abce-1a73cb5ce490", "TXT_RID_HEADER_GAMES", "Games"},
+    {"e8c83dac-db4e-4fb5-98a6-61de1998b277", "TXT_RID_HEADER_OFFICE_TOOLS", "Office Tools"},
+    {"fe948c2a-b7a6-4dac-a1d1-915b3ba57168", "TXT_RID_HEADER_DIALING_SERVICES", "Dialing Services"},
+};
+
+QString folderName(const QString& uid)
 {
-    // No launch offer yet: nothing is launched.
-    return 0;
+    for (const FolderName& f : kFolderNames)
+        if (uid == QLatin1String(f.uid))
+            return RES_TEXT_Reader::tr(f.id, f.english);
+    return QString();
+}
+
+}  // namespace
+
+int J2ME_VEXU_PackageManager::popupLaunchDlg(int javaID)
+{
+    if (javaID < 1)
+        return 0;
+    QString name;
+    if (J2ME_VEXU_GetSuiteNameBySuiteID(javaID, name) == J2ME_VEXU_ERR_FAILED)
+        return 0;
+    QString uid;
+    if (!getInstalledJavaUid(javaID, uid))
+        return 0;
+    VEXU_LOG(VEXU_LOG_DBG, "in J2ME_VEXU_PackageManager::popupLaunchDlg, javaID=[%d], app_uid is [%s]  \n", javaID,
+             qPrintable(uid));
+
+    QString folder;
+    AM_JavaAppRegistryEntry entry;
+    if (getAppRegistryEntry(uid, entry) == 0)
+        folder = folderName(entry.parentFolderUid);
+    else
+        VEXU_LOG(VEXU_LOG_ERROR, "popupLaunchDlg, failed to get app registry entry!\n");
+
+    QList<QString> names;
+    QList<QString> classes;
+    const int count = J2ME_VEXU_GetMIDlets(javaID, names);
+    J2ME_VEXU_GetMIDletClass(javaID, classes);
+
+    const QString suite = J2ME_VEXU_FromUtf8Bytes(name);
+    const QString header = RES_TEXT_Reader::tr("TXT_RID_HEADER_INSTALL_SUCCESSFUL", "Install Successful");
+    const QString question =
+        RES_TEXT_Reader::tr("FMT_RID_INSTRUCTIONALTXT_1_HAS_BEEN_SUCCESSFULLY_INSTALLED_THE_APPLICATION_IS_NOW_"
+                            "LOCATED_IN_THE_2_FOLDER_ON_THE_MAIN_MENU",
+                            "%1 has been successfully installed. The application is now located in the %2 folder "
+                            "on the Main Menu. Would you like to launch the application now?")
+            .arg(suite, folder);
+    std::unique_ptr<ZMessageDlg> ask(new ZMessageDlg(header, question, ZMessageDlg::TypeConfirm));
+    const int answer = ask->exec();
+    ask.reset();
+    if (answer != ZPopup::AcceptedResult)
+        return 0;
+
+    if (count == 1) {
+        VEXU_LOG(VEXU_LOG_DBG, "popupLaunchDlg, launching %s\n", qPrintable(uid));
+        AM_LauncherClient::launchAppObject(uid, QString(), AM_LAUNCHER_INITIATOR_USER, true, true);
+        return 1;
+    }
+
+    const QString prompt =
+        RES_TEXT_Reader::tr("FMT_RID_INSTRUCTIONALTXT_1_INSTALLED_2_SELECT_APP",
+                            "%1 has been successfully installed. The application is now located in the %2 folder "
+                            "on the Main Menu. Please select an application to launch.")
+            .arg(suite, folder);
+    std::unique_ptr<ZSingleSelectDlg> choose(new ZSingleSelectDlg(header, nullptr, "Select_to_run_dlg"));
+    choose->setInstructText(prompt);
+    ZListBox* list = choose->getListBox();
+    if (list == nullptr)
+        return 0;
+    for (const QString& midlet : names) {
+        VEXU_LOG(VEXU_LOG_INFO, "Midlet in suite: %s\n", midlet.toLatin1().constData());
+        auto* row = new ZListBoxItem(nullptr, QString());
+        row->setSubItem(1, midlet);
+        list->insertItem(row, -1);
+    }
+    // The popup's own soft keys: the left one accepts, the right one rejects.
+    if (choose->exec() != ZPopup::AcceptedResult)
+        return 0;
+    const ZListBoxItem* ticked = choose->getCheckedItem();
+    const int index = ticked != nullptr ? choose->getCheckedIndex() : -1;
+    const QString chosen = ticked != nullptr ? ticked->getSubItemText(1) : QString();
+    choose.reset();
+    if (index < 0 || chosen.isEmpty())
+        return 0;
+    // A record whose class list is shorter than its name list names no
+    // class for this row: launching "-class " with nothing would start
+    // whatever the launcher picks.
+    if (index >= classes.size() || classes.at(index).isEmpty()) {
+        VEXU_LOG(VEXU_LOG_ERROR, "popupLaunchDlg, no class for MIDlet %d of suite %d\n", index + 1, javaID);
+        return 0;
+    }
+    const QString args = QStringLiteral("-class ") + classes.at(index);
+    VEXU_LOG(VEXU_LOG_DBG, "popupLaunchDlg, launching %s with [%s]\n", qPrintable(uid), qPrintable(args));
+    AM_LauncherClient::launchAppObject(uid, args, AM_LAUNCHER_INITIATOR_USER, true, true);
+    return 1;
 }
 
 bool J2ME_VEXU_PackageManager::isNoLocationFlag(short flags)
@@ -119,4 +236,86 @@ bool J2ME_VEXU_PackageManager::isJavaIDExist(int javaID)
     VEXU_LOG(VEXU_LOG_CRITICAL, "Check if javaid exists: id = %d, result = %s.\n", javaID,
              exists ? "true" : "false");
     return exists;
+}
+
+int J2ME_VEXU_PackageManager::uninstall(int javaID, bool askConfirm, unsigned int flags)
+{
+    VEXU_LOG(VEXU_LOG_DBG, "Entering function %s\n", "uninstall");
+    QString name;
+    J2ME_VEXU_GetSuiteNameFromIndexByJavaID(javaID, name);
+
+    if (askConfirm) {
+        QList<QString> midlets;
+        const int count = J2ME_VEXU_GetMIDlets(javaID, midlets);
+        if (count < 0)
+            return 0;
+        QString text;
+        if (count <= 1) {
+            text = RES_TEXT_Reader::tr("FMT_RID_INSTRUCTIONALTXT_WOULD_YOU_LIKE_TO_DELETE_1",
+                                       "Would you like to delete %1?")
+                       .arg(name);
+        } else {
+            for (const QString& midlet : midlets)
+                text += midlet + "\n";
+            text += RES_TEXT_Reader::tr("TXT_RID_INSTRUCTIONALTXT_WOULD_YOU_LIKE_TO_DELETE_THE_ENTIRE_SUITE_AND_ALL_DATA",
+                                        "Would you like to delete the entire suite and all data?");
+        }
+        if (J2ME_VEXU_GeneralChooseDialog(RES_TEXT_Reader::tr("TXT_RID_HEADER_DELETE", "Delete"), text,
+                                          RES_TEXT_Reader::tr("TXT_RID_SOFTKEY_YES", "Yes"),
+                                          RES_TEXT_Reader::tr("TXT_RID_SOFTKEY_NO", "No")) != 1) {
+            VEXU_LOG(VEXU_LOG_DBG, "uninstall of %d not confirmed\n", javaID);
+            return 0;
+        }
+    }
+
+    QString uid;
+    if (!getInstalledJavaUid(javaID, uid)) {
+        VEXU_LOG(VEXU_LOG_ERROR, "J2ME_VEXU_PackageManager::uninstall, failed to get uid by javaID=[%d]\n", javaID);
+        return 0;
+    }
+    AM_JavaAppRegistryEntry entry;
+    if (getAppRegistryEntry(uid, entry) != 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "J2ME_VEXU_PackageManager::uninstall, failed to get registry entry\n");
+        return 0;
+    }
+    const int slot = J2ME_VEXU_GetDeviceIndex(entry.device);
+    if (slot < 0) {
+        VEXU_LOG(VEXU_LOG_CRITICAL, "Not found device [=%d] in available devices.\n", static_cast<int>(entry.device));
+        return 0;
+    }
+    // A removable device that is out cannot have the suite removed from it:
+    // the removal would find nothing, and the suite would come back with the
+    // card. The MegaSIM is as removable as the memory card.
+    if (entry.device != AM_Global::PhoneMemory && !J2ME_VEXU_IsDeviceMounted(entry.device)) {
+        VEXU_LOG(VEXU_LOG_CRITICAL, "uninstall: on card, but card is out !! [property error]\n");
+        ::sync();
+        return 0;
+    }
+
+    const int r = J2ME_VEXU_Deinstall(javaID, static_cast<int>(flags));
+    ::sync();
+    if (r != 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "java return error when java uninstall java application: %d\n", r);
+        if (r == J2ME_VEXU_ERR_SUITE_RUNNING)
+            return 0;
+        // A failed removal counts as done only when nothing of the suite is
+        // left: its record and JAR, and its directory.
+        if (isJavaIDExist(javaID))
+            return 0;
+        // The index may name another directory than the one the suite
+        // was installed in; both must be gone.
+        for (const QString& home : {J2ME_VEXU_GetSuiteHome(javaID), entry.directory}) {
+            if (!home.isEmpty() && QFileInfo::exists(home)) {
+                VEXU_LOG(VEXU_LOG_ERROR, "uninstall: files of suite %d remain in %s\n", javaID,
+                         home.toLatin1().constData());
+                return 0;
+            }
+        }
+    }
+    // The suite is gone: its main-menu entry goes with it.
+    updateAppRegistry(REMOVE_APPLICATION_ENTRY, entry);
+    if (askConfirm)
+        J2ME_VEXU_NoticeBox(QString(), RES_TEXT_Reader::tr("TXT_RID_INSTRUCTIONALTXT_YOU_HAVE_SUCCESSFULLY_DELETED_THE_SELECTED_APPLICATION",
+                                                           "You have successfully deleted the selected application."));
+    return 1;
 }

@@ -181,6 +181,35 @@ QString decodedPath(const QString& bytes)
     return QString::fromUtf8(bytes.toLatin1());
 }
 
+// Where a suite to be removed lies: its device, the device's Java home and
+// index (read as it is now) and the suite's own directory.
+struct SuitePlace {
+    AM_Global::Device device = AM_Global::NoDevice;
+    QString javaHome;
+    QString indexPath;
+    QStringList lines;
+    IndexState indexState = INDEX_MISSING;
+    QString suiteHome;
+};
+
+// 0, or the result the removal gives up with before anything changed.
+int placeSuite(int suiteId, SuitePlace& place)
+{
+    const int byId = J2ME_VEXU_GetDeviceById(suiteId, place.device);
+    if (byId != 0)
+        return byId;
+    place.javaHome = J2ME_VEXU_GetJavaHome(place.device);
+    if (place.javaHome.isEmpty()) {
+        VEXU_LOG(VEXU_LOG_ERROR, "javaHome is Empty!\n");
+        return J2ME_VEXU_ERR_FAILED;
+    }
+    place.indexPath = J2ME_VEXU_GetIndexPath(place.javaHome);
+    place.indexState = readLines(place.indexPath, place.lines);
+    if (ownSuiteHome(suiteId, place.javaHome, place.lines, place.suiteHome) != 0)
+        return J2ME_VEXU_ERR_FAILED;
+    return 0;
+}
+
 }  // namespace
 
 QString J2ME_VEXU_GetDeleteNotifyListPath()
@@ -198,21 +227,10 @@ int J2ME_VEXU_Deinstall(int suiteId, int flags)
         return J2ME_VEXU_ERR_SUITE_RUNNING;
     }
 
-    AM_Global::Device device = AM_Global::NoDevice;
-    const int byId = J2ME_VEXU_GetDeviceById(suiteId, device);
-    if (byId != 0)
-        return byId;
-    const QString javaHome = J2ME_VEXU_GetJavaHome(device);
-    if (javaHome.isEmpty()) {
-        VEXU_LOG(VEXU_LOG_ERROR, "javaHome is Empty!\n");
-        return J2ME_VEXU_ERR_FAILED;
-    }
-    const QString indexPath = J2ME_VEXU_GetIndexPath(javaHome);
-    QStringList lines;
-    const IndexState indexState = readLines(indexPath, lines);
-    QString suiteHome;
-    if (ownSuiteHome(suiteId, javaHome, lines, suiteHome) != 0)
-        return J2ME_VEXU_ERR_FAILED;
+    SuitePlace place;
+    const int placed = placeSuite(suiteId, place);
+    if (placed != 0)
+        return placed;
 
     // What the delete report needs, read while the suite's files are there.
     QString jadPath;
@@ -228,26 +246,26 @@ int J2ME_VEXU_Deinstall(int suiteId, int flags)
                         deleteNotify);
 
     QString notifyListUrl;
-    if (QFileInfo(suiteHome).isDir()) {
+    if (QFileInfo(place.suiteHome).isDir()) {
         if (J2ME_VEXU_GetDeleteNotifyUrl(suiteId, notifyListUrl) != 0) {
             VEXU_LOG(VEXU_LOG_ERROR, "Error while getting delete notify url from registry\n");
             notifyListUrl.clear();
         }
-        const int removed = J2ME_VEXU_RmRf(suiteHome);
+        const int removed = J2ME_VEXU_RmRf(place.suiteHome);
         if (removed != 0) {
-            VEXU_LOG(VEXU_LOG_ERROR, "Failed to remove %s\n", nativePath(suiteHome).constData());
+            VEXU_LOG(VEXU_LOG_ERROR, "Failed to remove %s\n", nativePath(place.suiteHome).constData());
             return removed;
         }
     } else {
         VEXU_LOG(VEXU_LOG_ERROR, "Suite dir doesn't exist!\n");
     }
 
-    if (indexState != INDEX_READ) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", nativePath(indexPath).constData());
+    if (place.indexState != INDEX_READ) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", nativePath(place.indexPath).constData());
         return J2ME_VEXU_ERR_IO;
     }
-    if (J2ME_VEXU_ReplaceFile(indexPath, keptLines(lines, suiteId)) != 0) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", nativePath(indexPath).constData());
+    if (J2ME_VEXU_ReplaceFile(place.indexPath, keptLines(place.lines, suiteId)) != 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", nativePath(place.indexPath).constData());
         return J2ME_VEXU_ERR_IO;
     }
 
@@ -263,13 +281,13 @@ int J2ME_VEXU_Deinstall(int suiteId, int flags)
         }
     }
 
-    const QString maxPath = J2ME_VEXU_GetMaxSuiteIdPath(javaHome);
+    const QString maxPath = J2ME_VEXU_GetMaxSuiteIdPath(place.javaHome);
     if (!usable(maxPath)) {
-        if (usable(indexPath)) {
-            repairFromIndex(indexPath, maxPath, device, -1);
+        if (usable(place.indexPath)) {
+            repairFromIndex(place.indexPath, maxPath, place.device, -1);
         } else {
             // No suite is left on the device: its ID store starts again.
-            removeFile(indexPath);
+            removeFile(place.indexPath);
             removeFile(maxPath);
         }
     }
@@ -294,56 +312,45 @@ int J2ME_VEXU_Deinstall(int suiteId, int flags)
 
 int J2ME_VEXU_Remove(int suiteId)
 {
-    AM_Global::Device device = AM_Global::NoDevice;
-    const int byId = J2ME_VEXU_GetDeviceById(suiteId, device);
-    if (byId != 0)
-        return byId;
-    const QString javaHome = J2ME_VEXU_GetJavaHome(device);
-    if (javaHome.isEmpty()) {
-        VEXU_LOG(VEXU_LOG_ERROR, "javaHome is Empty!\n");
-        return J2ME_VEXU_ERR_FAILED;
-    }
-    const QString indexPath = J2ME_VEXU_GetIndexPath(javaHome);
-    const QString indexBackupPath = indexPath + QLatin1String("_bak");
-    QStringList lines;
-    const IndexState indexState = readLines(indexPath, lines);
-    QString suiteHome;
-    if (ownSuiteHome(suiteId, javaHome, lines, suiteHome) != 0)
-        return J2ME_VEXU_ERR_FAILED;
-    if (!QFileInfo(suiteHome).isDir())
+    SuitePlace place;
+    const int placed = placeSuite(suiteId, place);
+    if (placed != 0)
+        return placed;
+    const QString indexBackupPath = place.indexPath + QLatin1String("_bak");
+    if (!QFileInfo(place.suiteHome).isDir())
         return 0;
     // An index whose lines cannot be read must not be rewritten without them.
-    if (indexState == INDEX_UNREADABLE) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", nativePath(indexPath).constData());
+    if (place.indexState == INDEX_UNREADABLE) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", nativePath(place.indexPath).constData());
         return J2ME_VEXU_ERR_FAILED;
     }
 
-    J2ME_VEXU_RmRf(suiteHome);
+    J2ME_VEXU_RmRf(place.suiteHome);
 
     // The current index is the truth; the install's backup may be older than
     // installs made since, so it stands in only for an index that is gone.
-    if (lines.isEmpty() && usable(indexBackupPath) && readLines(indexBackupPath, lines) != INDEX_READ)
-        lines.clear();
-    if (J2ME_VEXU_ReplaceFile(indexPath, keptLines(lines, suiteId)) != 0) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Failed in updating index file: %s\n", nativePath(indexPath).constData());
+    if (place.lines.isEmpty() && usable(indexBackupPath) && readLines(indexBackupPath, place.lines) != INDEX_READ)
+        place.lines.clear();
+    if (J2ME_VEXU_ReplaceFile(place.indexPath, keptLines(place.lines, suiteId)) != 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Failed in updating index file: %s\n", nativePath(place.indexPath).constData());
         return J2ME_VEXU_ERR_FAILED;
     }
     if (usable(indexBackupPath))
         removeFile(indexBackupPath);
 
-    const QString maxPath = J2ME_VEXU_GetMaxSuiteIdPath(javaHome);
+    const QString maxPath = J2ME_VEXU_GetMaxSuiteIdPath(place.javaHome);
     const QString maxBackupPath = maxPath + QLatin1String("_bak");
     if (usable(maxPath)) {
         removeFile(maxBackupPath);
-    } else if (usable(indexPath)) {
+    } else if (usable(place.indexPath)) {
         // A backup never lowers the device's last ID below an installed suite's.
-        repairFromIndex(indexPath, maxPath, device, backupMaxSuiteId(maxBackupPath, device));
+        repairFromIndex(place.indexPath, maxPath, place.device, backupMaxSuiteId(maxBackupPath, place.device));
         removeFile(maxBackupPath);
     } else if (usable(maxBackupPath)) {
         if (::rename(nativePath(maxBackupPath).constData(), nativePath(maxPath).constData()) != 0)
             VEXU_LOG(VEXU_LOG_ERROR, "Can't rename %s!\n", nativePath(maxBackupPath).constData());
     } else {
-        removeFile(indexPath);
+        removeFile(place.indexPath);
         removeFile(maxPath);
         removeFile(maxBackupPath);
     }

@@ -77,6 +77,8 @@ void queueDeleteReport(const QString& name, int times)
 struct Phone {
     Phone()
     {
+        // The install's progress dialog is a widget, shown or not.
+        ScriptedUser::ensureApplication();
         EXPECT_TRUE(daemon.start());
         EXPECT_TRUE(writeUntrustedPolicy(tree.root()));
         EXPECT_TRUE(QDir().mkpath(tree.javaHomeFlash()));

@@ -137,8 +137,8 @@ const Export kExports[] = {
     // Descriptor preview and packages.
     {"J2ME_VEXU_ViewJad(QString const&, QString&, int&, bool&, int)", Mangled, Built},
     {"J2ME_VEXU_ViewJad_OTA", Plain, Built},
-    {"J2ME_VEXU_ConfirmFileType(QString const&)", Mangled, NotYet},
-    {"J2ME_VEXU_Extract_J2meTar(QString const&, QString&, QString&, QString&)", Mangled, NotYet},
+    {"J2ME_VEXU_ConfirmFileType(QString const&)", Mangled, Built},
+    {"J2ME_VEXU_Extract_J2meTar(QString const&, QString&, QString&, QString&)", Mangled, Built},
     {"J2ME_VEXU_ToIBPJar(int, QString&)", Mangled, Built},
     {"J2ME_VEXU_ToIBPJar(QString const&, QString const&, QString&, QString&, bool)", Mangled, Built},
     {"J2ME_VEXU_ToIBPJar(QString const&, QString const&, QString&, int)", Mangled, Built},

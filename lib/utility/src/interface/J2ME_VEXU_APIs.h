@@ -34,6 +34,7 @@
 #include "suite/J2ME_VEXU_MidletSuite.h"
 #include "suite/J2ME_VEXU_SuiteProperties.h"
 // Descriptor preview.
+#include "preview/J2ME_VEXU_J2meTar.h"
 #include "preview/J2ME_VEXU_JadJar.h"
 #include "preview/J2ME_VEXU_ViewJad.h"
 #include "preview/J2ME_VEXU_ViewJadOta.h"
@@ -158,10 +159,8 @@ VEXU_EXPORT int J2ME_VEXU_Notify_PostResult_Delete(bool posted, const QString& n
 // ---------------------------------------------------------------------------
 // Descriptor preview and packages.
 
-// J2ME_VEXU_ViewJad, J2ME_VEXU_ViewJad_OTA and getClassFromJar: preview headers.
-VEXU_EXPORT int J2ME_VEXU_ConfirmFileType(const QString& path);
-VEXU_EXPORT int J2ME_VEXU_Extract_J2meTar(const QString& tarPath, QString& jarPath, QString& jadPath,
-                                          QString& tempDir);
+// J2ME_VEXU_ViewJad, J2ME_VEXU_ViewJad_OTA and getClassFromJar: preview headers;
+// J2ME_VEXU_ConfirmFileType and J2ME_VEXU_Extract_J2meTar: the package header.
 VEXU_EXPORT int J2ME_VEXU_ToIBPJar(int suiteId, QString& ibpJarPath);
 VEXU_EXPORT int J2ME_VEXU_ToIBPJar(const QString& jarPath, const QString& jadPath, QString& ibpJarPath,
                                    QString& tempDir, bool savedOta);

@@ -55,6 +55,11 @@ bool exists(const QByteArray& path)
 
 }  // namespace
 
+QString J2ME_VEXU_ArchiveTool()
+{
+    return VexuPlatform::path(QLatin1String(ARCHIVE_TOOL));
+}
+
 QString J2ME_VEXU_SplitContentName(const QString& contentPath)
 {
     return contentPath.endsWith(QLatin1String(".dcf")) ? QStringLiteral(".dcf") : QStringLiteral(".jar");
@@ -159,7 +164,7 @@ static int createIbpJar(const QString& jarPath, const QString& jadPath, QString&
 
     // "--" ends the options, so a member name that begins with "-" stays a name.
     const QByteArray dir = J2ME_VEXU_ShellQuote(tmp);
-    const QByteArray cmd = J2ME_VEXU_ShellQuote(QFile::encodeName(VexuPlatform::path(QLatin1String(ARCHIVE_TOOL)))) +
+    const QByteArray cmd = J2ME_VEXU_ShellQuote(QFile::encodeName(J2ME_VEXU_ArchiveTool())) +
                            " -cvfm0 " + J2ME_VEXU_ShellQuote(out) + " " + J2ME_VEXU_ShellQuote(manifestPath) +
                            " -- -C " + dir + " " + J2ME_VEXU_ShellQuote(contentName) + " -C " + dir + " " +
                            J2ME_VEXU_ShellQuote(name + ".jad") + " >/dev/null";

@@ -7,6 +7,9 @@
 // the two files, the content file (JAR or .dcf) as <MIDlet-Name><ext> and
 // the JAD as <MIDlet-Name>.jad, both byte copies.
 
+// The archive tool that builds and unpacks JARs, at its platform path.
+QString J2ME_VEXU_ArchiveTool();
+
 // ".dcf" for a path ending in ".dcf" (case as written), else ".jar".
 QString J2ME_VEXU_SplitContentName(const QString& contentPath);
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QFileInfo>
 
@@ -71,6 +72,35 @@ TEST(StatusSystem, WaitsWhileTheCallerIgnoresSigchldAndRestoresIt)
     sigemptyset(&ignore.sa_mask);
     ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &saved), 0);
     EXPECT_EQ(J2ME_VEXU_StatusSystem("exit 2"), 2 * 256);
+    struct sigaction after {};
+    ::sigaction(SIGCHLD, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, SIG_IGN);
+    ::sigaction(SIGCHLD, &saved, nullptr);
+}
+
+// The argument-vector form runs the tool itself: no shell reads the words,
+// a tool that cannot be started is -1, and an ignored SIGCHLD cannot steal
+// the child's status.
+TEST(StatusSystem, ArgumentVectorFormPassesEachWordAsItIs)
+{
+    PhoneTree tree;
+    const QString out = tree.path("/argv-out");
+    const QString word = QStringLiteral("$(echo no) 'q' ; x");
+    EXPECT_EQ(J2ME_VEXU_StatusSystem(QStringList{"sh", "-c", "printf %s \"$1\" > \"$2\"", "sh", word, out}), 0);
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), word);
+
+    EXPECT_EQ(J2ME_VEXU_StatusSystem(QStringList{"false"}), 256);
+    EXPECT_EQ(J2ME_VEXU_StatusSystem(QStringList{"no-such-command-vexu"}), -1);
+    EXPECT_EQ(J2ME_VEXU_StatusSystem(QStringList{}), -1);
+
+    struct sigaction ignore {};
+    struct sigaction saved {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &saved), 0);
+    EXPECT_EQ(J2ME_VEXU_StatusSystem(QStringList{"sh", "-c", "exit 4"}), 4 * 256);
     struct sigaction after {};
     ::sigaction(SIGCHLD, nullptr, &after);
     EXPECT_EQ(after.sa_handler, SIG_IGN);

@@ -25,22 +25,29 @@ namespace {
 // Progress values of the checkpoints, out of the dialog's 20 steps.
 enum { STEP_HOME = 5, STEP_JAR = 9, STEP_JAD = 12, STEP_ICON_SOURCES = 13, STEP_SUITE_ICON = 14 };
 
-const char* const MOVE_TOOL = "mv -f";
-const char* const COPY_TOOL = "cp";
-
 QByteArray nativePath(const QString& path)
 {
     return QFile::encodeName(path);
 }
 
-// Runs the tool on two paths. Each path is one quoted shell word after "--",
-// so that no character of a name (quotes, "$(...)", ";", a leading "-", a
-// line break) changes the command. 0, or -2 for a non-zero status.
-int runFileTool(const char* tool, const QString& from, const QString& to)
+// Runs the tool (mv or cp) on two paths, each its own argument after "--"
+// and no shell between, so that no character of a name (quotes, "$(...)",
+// ";", a leading "-", a line break) changes what runs. 0, or -2 for a
+// non-zero status.
+int runFileTool(QStringList tool, const QString& from, const QString& to)
 {
-    const QByteArray cmd =
-        QByteArray(tool) + " -- " + J2ME_VEXU_ShellQuote(from.toUtf8()) + " " + J2ME_VEXU_ShellQuote(to.toUtf8());
-    return J2ME_VEXU_StatusSystem(cmd.constData()) == 0 ? 0 : J2ME_VEXU_ERR_IO;
+    tool << QStringLiteral("--") << from << to;
+    return J2ME_VEXU_StatusSystem(tool) == 0 ? 0 : J2ME_VEXU_ERR_IO;
+}
+
+QStringList moveTool()
+{
+    return {QStringLiteral("mv"), QStringLiteral("-f")};
+}
+
+QStringList copyTool()
+{
+    return {QStringLiteral("cp")};
 }
 
 struct CancelQuestion {
@@ -117,7 +124,7 @@ int J2ME_VEXU_Manager::moveSuiteFiles(J2ME_VEXU_MidletSuite& suite, ZProgressDlg
     const QString root = J2ME_VEXU_GetDeviceRoot(device);
     const auto place = [&root](const QString& from, const QString& to, bool& moved) -> int {
         const bool onTarget = !root.isEmpty() && from.startsWith(root);
-        if (runFileTool(onTarget ? MOVE_TOOL : COPY_TOOL, from, to) != 0) {
+        if (runFileTool(onTarget ? moveTool() : copyTool(), from, to) != 0) {
             VEXU_LOG(VEXU_LOG_ERROR, "Error while moving or copying %s to %s!\n", from.toUtf8().constData(),
                      to.toUtf8().constData());
             return J2ME_VEXU_ERR_IO;
@@ -184,7 +191,7 @@ int J2ME_VEXU_Manager::moveBackFile(QString& installed, const QString& source, b
 {
     if (!moved)
         return 0;
-    if (runFileTool(MOVE_TOOL, installed, source) == 0 || runFileTool(COPY_TOOL, installed, source) == 0) {
+    if (runFileTool(moveTool(), installed, source) == 0 || runFileTool(copyTool(), installed, source) == 0) {
         moved = false;
         return 0;
     }
@@ -215,7 +222,7 @@ int J2ME_VEXU_Manager::restoreBackupDir()
     const QString target = backupDir.endsWith(suffix) ? backupDir.chopped(suffix.size()) : QString();
     // mv onto a directory that is still there would put the backup inside it.
     if (target.isEmpty() || QFileInfo::exists(target) || !QFileInfo(backupDir).isDir()
-        || runFileTool(MOVE_TOOL, backupDir, target) != 0) {
+        || runFileTool(moveTool(), backupDir, target) != 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error while restoring backup dir!\n");
         return J2ME_VEXU_ERR_IO;
     }

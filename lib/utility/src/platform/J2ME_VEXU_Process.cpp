@@ -10,43 +10,42 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-// Forks, runs argv[0] (through PATH when it has no "/") and waits for it.
-int runChild(const char* file, char* const argv[])
-{
-    struct sigaction deflt {};
+// SIGCHLD at its default while a child runs, so that a handler of the
+// embedding program cannot reap it before we wait.
+class DefaultChildSignal {
+public:
+    DefaultChildSignal()
+    {
+        struct sigaction deflt {};
+        deflt.sa_handler = SIG_DFL;
+        sigemptyset(&deflt.sa_mask);
+        sigaction(SIGCHLD, &deflt, &previous);
+    }
+    ~DefaultChildSignal() { sigaction(SIGCHLD, &previous, nullptr); }
+    DefaultChildSignal(const DefaultChildSignal&) = delete;
+    DefaultChildSignal& operator=(const DefaultChildSignal&) = delete;
+
+private:
     struct sigaction previous {};
-    deflt.sa_handler = SIG_DFL;
-    sigemptyset(&deflt.sa_mask);
-    sigaction(SIGCHLD, &deflt, &previous);
+};
 
-    const pid_t pid = fork();
-    if (pid < 0) {
-        perror("statusSystem fork error:");
-        sigaction(SIGCHLD, &previous, nullptr);
-        return -1;
-    }
-    if (pid == 0) {
-        execvp(file, argv);
-        _exit(127);
-    }
-
+int waitChild(pid_t pid)
+{
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         const int error = errno;
         VEXU_LOG(VEXU_LOG_ERROR, "J2ME_VEXU_StatusSystem, waitpid returns -1, errno=[%d], status=[%d]\n",
                  error, status);
-        if (error != EINTR) {
-            sigaction(SIGCHLD, &previous, nullptr);
+        if (error != EINTR)
             return -1;
-        }
     }
-    sigaction(SIGCHLD, &previous, nullptr);
     return status;
 }
 
@@ -57,8 +56,17 @@ int J2ME_VEXU_StatusSystem(const char* cmd)
     // As a tool that ran and exited with 1.
     if (J2ME_VEXU_FaultAt(VEXU_FAULT_SHELL, QString::fromUtf8(cmd)))
         return 1 << 8;
-    char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(cmd), nullptr};
-    return runChild("/bin/sh", argv);
+    DefaultChildSignal childSignal;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        perror("statusSystem fork error:");
+        return -1;
+    }
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", cmd, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return waitChild(pid);
 }
 
 int J2ME_VEXU_StatusSystem(const QStringList& args)
@@ -74,7 +82,16 @@ int J2ME_VEXU_StatusSystem(const QStringList& args)
     for (QByteArray& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    return runChild(argv[0], argv.data());
+    // Spawned, not forked: copying the page tables of a large process costs
+    // more than the tool itself (a copy of a JAR, say).
+    DefaultChildSignal childSignal;
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    if (error != 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "J2ME_VEXU_StatusSystem, cannot run %s, errno=[%d]\n", argv[0], error);
+        return -1;
+    }
+    return waitChild(pid);
 }
 
 QByteArray J2ME_VEXU_ShellQuote(const QByteArray& text)

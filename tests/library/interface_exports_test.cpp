@@ -74,7 +74,7 @@ const Export kExports[] = {
      Mangled, Built},
     {"J2ME_VEXU_PackageManager::install(QString const&, QString const&, QString const&, QString const&, int&, "
      "QString&, int&, QList<QString>&, QString&, int&, QString&, QString&, QList<QString>&, bool, bool, short)",
-     Mangled, NotYet},
+     Mangled, Built},
     {"J2ME_VEXU_PackageManager::install(QString const&, QString const&, int, short)", Mangled, NotYet},
     {"J2ME_VEXU_PackageManager::popupLaunchDlg(int)", Mangled, Built},
     {"J2ME_VEXU_PackageManager::uninstall(int, bool, unsigned int)", Mangled, Built},

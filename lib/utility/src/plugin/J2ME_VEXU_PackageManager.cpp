@@ -2,10 +2,13 @@
 
 #include "J2ME_VEXU_Utilities_Tarsivel.h"
 #include "install/J2ME_VEXU_Deinstall.h"
+#include "install/J2ME_VEXU_InstallEntry.h"
 #include "platform/J2ME_VEXU_ByteText.h"
 #include "platform/J2ME_VEXU_Device.h"
 #include "platform/J2ME_VEXU_Log.h"
 #include "platform/J2ME_VEXU_Results.h"
+#include "store/J2ME_VEXU_AuxQueue.h"
+#include "store/J2ME_VEXU_AuxSuiteInfo.h"
 #include "store/J2ME_VEXU_RegistryQueries.h"
 #include "store/J2ME_VEXU_SuiteIndex.h"
 
@@ -13,6 +16,7 @@
 #include "AM_AppRegistry.h"
 #include "AM_AppRegistryEntry.h"
 #include "AM_LauncherClient.h"
+#include "AM_Mutex.h"
 #include "RES_TEXT_Reader.h"
 #include "ZListBox.h"
 #include "ZMessageDlg.h"
@@ -45,13 +49,297 @@ J2ME_VEXU_PackageManager::J2ME_VEXU_PackageManager()
 
 J2ME_VEXU_PackageManager::~J2ME_VEXU_PackageManager() = default;
 
-int J2ME_VEXU_PackageManager::install(const QString&, const QString&, const QString&, const QString&, int& result,
-                                      QString&, QString&, QString&, QList<QString>&, int&, QList<QString>&,
-                                      QString&, int&, short)
+namespace {
+
+// The folder a suite goes into when the operator's switch is on.
+const char* const kOperatorFolderUid = "TVRNFlexBitGroup";
+
+// Retry count of an IBP JAR's install report when the platform gives none.
+constexpr int kIbpPostTimes = 21;
+
+// What a report's maker does not know (JAD path and URLs, a delete report's
+// URL) is written as "AES".
+const QString kUnknown = QStringLiteral("AES");
+
+}  // namespace
+
+void clearInstallMarker(bool isUpdate)
 {
-    // Installing through the plug-in is not there yet: every request fails.
-    result = VEXU_INSTALL_GENERAL_FAILURE;
-    return 0;
+    const QString marker = J2ME_VEXU_GetMidpHome() +
+                           (isUpdate ? QLatin1String("/JAMInfo/.updatingid") : QLatin1String("/JAMInfo/.installingid"));
+    if (QFile::exists(marker))
+        QFile::remove(marker);
+}
+
+void saveIBPPostData(int& resultCode, QString& postUrl, QString& name, QString& vendor)
+{
+    VEXU_LOG(VEXU_LOG_INFO, "returnCode is %d, postUrl is %s\n", resultCode, postUrl.toUtf8().constData());
+    VEXU_LOG(VEXU_LOG_INFO, "suiteName is [%s],suiteVendor is[%s]\n", name.toUtf8().constData(),
+             vendor.toUtf8().constData());
+    if (vendor.isEmpty() || name.isEmpty() || postUrl.isEmpty())
+        return;
+    int times = 0;
+    J2ME_VEXU_GetOtaPostTimes(times);
+    if (times <= 0)
+        times = kIbpPostTimes;
+    // The store hands back the values of a report it replaces: the caller's
+    // result code must not become an earlier install's.
+    int code = resultCode;
+    if (J2ME_VEXU_Aux_Item_Operation(VEXU_AUX_OP_ADD, VEXU_AUX_TYPE_INSTALL, 2, kUnknown, kUnknown, kUnknown, 0, name,
+                                     vendor, postUrl, code, times) != VEXU_AUX_DONE)
+        VEXU_LOG(VEXU_LOG_WARNING, "Aux[javapack]:: Operating aux data (add install item) fail !\n");
+}
+
+void J2ME_VEXU_PackageManager::saveIBPReport(int& result, QString& installNotifyUrl, QString& name, QString& vendor)
+{
+    // Only a suite that the local entry installed from an IBP JAR whose
+    // manifest asks for it.
+    if (viaAppManager || !jarOtaSaved)
+        return;
+    VEXU_LOG(VEXU_LOG_INFO, "wil call saveIBPPostData\n");
+    saveIBPPostData(result, installNotifyUrl, name, vendor);
+    VEXU_LOG(VEXU_LOG_INFO, "return from saveIBPPostData\n");
+}
+
+int J2ME_VEXU_PackageManager::install(const QString& jarPath, const QString& jadPath, const QString& jarUrl,
+                                      const QString& jadUrl, int& result, QString& installNotifyUrl,
+                                      int& notifyTimeout, QList<QString>& deleteReports, QString& nextUrl,
+                                      int& suiteId, QString& name, QString& vendor, QList<QString>& list, bool, bool,
+                                      short flags)
+{
+    VEXU_LOG(VEXU_LOG_DBG, "---- install java source-c. \n");
+    // The caller's list owns what it holds; the install adds nothing to it.
+    (void)list;
+    result = VEXU_OTA_SUCCESS;
+    if (isNoLocationFlag(flags))
+        flags = 0;
+
+    {
+        QString jarUrlRead, installRead, deleteRead;
+        int jarSize = 0;
+        parseJadJarFile(jadPath, jarPath, jarUrlRead, jarSize, name, vendor, installRead, deleteRead);
+    }
+
+    if (!AM_Mutex::setBusy()) {
+        VEXU_LOG(VEXU_LOG_WARNING, "system busy when install. \n");
+        AM_Global::systemBusyMessageBox();
+        result = VEXU_INSTALL_GENERAL_FAILURE;
+        return 0;
+    }
+
+    int device = AM_Global::NoDevice;
+    QString folder = QLatin1String(VEXU_FOLDER_UID_DEFAULT);
+    const bool noLocation = isNoLocationFlag(flags);
+    if (!noLocation) {
+        device = AM_Global::PhoneMemory;
+        getDeviceFromFlag(flags, device);
+        if (AM_Global::TVRNFlexBitEnable())
+            folder = QLatin1String(kOperatorFolderUid);
+        else
+            getFolderFromFlag(flags, folder);
+    }
+
+    bool isUpdate = false;
+    int oldSuiteId = -1;
+    int size = 0;
+    QString engineName, directory, icon;
+    int sharedFlag = 1;
+    J2ME_VEXU_Install_New(jarPath, jadPath, jarUrl, jadUrl, device, folder, isUpdate, suiteId, oldSuiteId, size,
+                          engineName, directory, icon, sharedFlag, result, installNotifyUrl, notifyTimeout,
+                          deleteReports, nextUrl, noLocation);
+    ::sync();
+
+    lastJavaId = suiteId;
+    if (!engineName.isEmpty())
+        suiteName = engineName;
+    lastInstallCode = result;
+    if (result == VEXU_INSTALL_ALREADY_EXISTS)
+        result = VEXU_INSTALL_GENERAL_FAILURE;
+    if (!jadPath.isEmpty() && QFile::exists(jadPath))
+        neededSpace = J2ME_VEXU_GetNeedSpaceInformation(1, jadPath, programSpace, dataSpace);
+    targetDevice = device;
+
+    const bool installed = result == VEXU_OTA_SUCCESS;
+    QString uid;
+    bool needsEntry = installed;
+    if (installed && isUpdate) {
+        // The update stands whatever becomes of its entry: removing it for a
+        // main-menu fault would take the user's data with it.
+        AM_JavaAppRegistryEntry entry;
+        if (!getInstalledJavaUid(suiteId, uid)) {
+            VEXU_LOG(VEXU_LOG_ERROR,
+                     "in J2ME_VEXU_PackageManager::install, UPDATE installed java,getInstalledJavaUid by "
+                     "javaID=[%d] failed! \n",
+                     suiteId);
+            needsEntry = false;
+        } else if (getAppRegistryEntry(uid, entry) == 0) {
+            entry.size = size;
+            entry.bigIcon = icon;
+            entry.smallIcon = icon;
+            entry.directory = directory;
+            if (updateAppRegistry(MODIFY_APPLICATION_ENTRY, entry) != 0)
+                VEXU_LOG(VEXU_LOG_DBG, "modify app registry entry of updated suite %d failed\n", suiteId);
+            needsEntry = false;
+        } else {
+            // The entry was deleted: the updated suite gets a new one.
+            uid.clear();
+        }
+    }
+    bool addFailed = false;
+    if (needsEntry) {
+        AM_JavaAppRegistryEntry entry;
+        entry.javaID = suiteId;
+        entry.size = size;
+        entry.bigIcon = icon;
+        entry.smallIcon = icon;
+        entry.directory = directory;
+        entry.name = J2ME_VEXU_FromUtf8Bytes(engineName);
+        entry.isLockEnabled = false;
+        entry.isShared = sharedFlag != 0;
+        entry.isErasable = true;
+        entry.parentFolderUid = folder;
+        entry.isPreloaded = false;
+        entry.device = static_cast<AM_Global::Device>(device);
+        if (updateAppRegistry(ADD_APPLICATION_ENTRY, entry) == 0)
+            uid = entry.uid;
+        else if (isUpdate)
+            VEXU_LOG(VEXU_LOG_ERROR, "add app registry entry of updated suite %d failed, the update stands\n",
+                     suiteId);
+        else
+            addFailed = true;
+    }
+
+    if (!installed || addFailed) {
+        if (!installed && suiteId != oldSuiteId) {
+            // What is left of a new suite; the suite an update replaced is as
+            // the engine restored it.
+            J2ME_VEXU_Deinstall(suiteId, 0);
+            ::sync();
+        }
+        if (addFailed) {
+            // No suite stays installed without its main-menu entry.
+            J2ME_VEXU_Deinstall(suiteId, 0);
+            ::sync();
+            result = VEXU_INSTALL_GENERAL_FAILURE;
+        }
+        saveIBPReport(result, installNotifyUrl, name, vendor);
+        AM_Mutex::setNotBusy();
+        clearInstallMarker(isUpdate);
+        return 0;
+    }
+
+    saveIBPReport(result, installNotifyUrl, name, vendor);
+    AM_Mutex::setNotBusy();
+    clearInstallMarker(isUpdate);
+    // A successful install consumes its source files (the engine may have
+    // copied rather than moved them).
+    if (QFile::exists(jarPath))
+        QFile::remove(jarPath);
+    if (!jadPath.isEmpty() && QFile::exists(jadPath))
+        QFile::remove(jadPath);
+    installedUid = uid;
+    return 1;
+}
+
+void J2ME_VEXU_PackageManager::showMemoryFull()
+{
+    const QString header = RES_TEXT_Reader::tr("TXT_RID_HEADER_MEMORY_FULL", "Memory Full");
+    const int slot = J2ME_VEXU_GetDeviceIndex(static_cast<AM_Global::Device>(targetDevice));
+    QString text;
+    if (slot < 0) {
+        text = RES_TEXT_Reader::tr("TXT_RID_INSTRUCTIONALTXT_YOUR_PHONE_MEMORY_IS_FULL", "Your phone memory is full.");
+    } else {
+        const VEXU_DEVICE_SLOT_T& row = VEXU_DEVICE_SLOTS[slot];
+        const QByteArray english = QByteArray("your ") + row.name + " is full.";
+        text = RES_TEXT_Reader::tr(row.fullTextId, english.constData());
+        if (programSpace > 0 && dataSpace > 0) {
+            text += QStringLiteral("\n\n") +
+                    RES_TEXT_Reader::tr("TXT_RID_LABEL_FORMITEM_ADDITIONAL_MEMORY_REQUIRED",
+                                        "Additional memory required:") +
+                    QString::number(neededSpace) + QStringLiteral("bytes\n") +
+                    RES_TEXT_Reader::tr("TXT_RID_LABEL_FORMITEM_DATA_SPACE", "Data space:") +
+                    QString::number(dataSpace) + QStringLiteral("bytes\n") +
+                    RES_TEXT_Reader::tr("TXT_RID_LABEL_FORMITEM_PROGRAM_SPACE", "Program space:") +
+                    QString::number(programSpace) + QStringLiteral("bytes");
+        }
+    }
+    J2ME_VEXU_MessageBox(header, text);
+}
+
+int J2ME_VEXU_PackageManager::showInstallResult(int result)
+{
+    switch (result) {
+    case VEXU_OTA_INSUFFICIENT_MEMORY:
+        showMemoryFull();
+        return result;
+    case VEXU_OTA_INVALID_JAR:
+    case VEXU_OTA_INCOMPATIBLE_CONFIGURATION_OR_PROFILE:
+        J2ME_VEXU_Error_Message(result, suiteName.isEmpty() ? QString() : suiteName);
+        return result;
+    case VEXU_OTA_AUTHENTICATION_FAILURE:
+        return result;
+    case VEXU_INSTALL_SUITE_RUNNING:
+        J2ME_VEXU_Error_Message(result, QString());
+        return VEXU_INSTALL_GENERAL_FAILURE;
+    case VEXU_INSTALL_GENERAL_FAILURE:
+        // The core gives 956 (installed already) as 999; the user still
+        // learns why.
+        J2ME_VEXU_Error_Message(lastInstallCode == VEXU_INSTALL_ALREADY_EXISTS ? VEXU_INSTALL_ALREADY_EXISTS
+                                                                                : VEXU_INSTALL_GENERAL_FAILURE,
+                                QString());
+        return VEXU_INSTALL_GENERAL_FAILURE;
+    case VEXU_INSTALL_PUSH_INVALID_DESCRIPTOR:
+    case VEXU_INSTALL_PUSH_INVALID_PORT:
+    case VEXU_INSTALL_PUSH_PROTOCOL_NOT_SUPPORTED:
+    case VEXU_INSTALL_PUSH_CONFLICT:
+        J2ME_VEXU_Error_Message(result, QString());
+        return VEXU_OTA_INCOMPATIBLE_CONFIGURATION_OR_PROFILE;
+    default:
+        J2ME_VEXU_Error_Message(result, QString());
+        return result;
+    }
+}
+
+int J2ME_VEXU_PackageManager::install(const QString& jarPath, const QString& jadPath, const QString& jarUrl,
+                                      const QString& jadUrl, int& result, QString& installNotifyUrl, QString& name,
+                                      QString& vendor, QList<QString>& list, int& notifyTimeout,
+                                      QList<QString>& deleteReports, QString& nextUrl, int& suiteId, short flags)
+{
+    VEXU_LOG(VEXU_LOG_DBG, "---- install java source-b ! \n");
+    const bool noLocation = isNoLocationFlag(flags);
+    if (noLocation)
+        flags = 0;
+    const int installed = install(jarPath, jadPath, jarUrl, jadUrl, result, installNotifyUrl, notifyTimeout,
+                                  deleteReports, nextUrl, suiteId, name, vendor, list, true, true, flags);
+    // With a location from the application manager it tells the user itself.
+    if (noLocation)
+        result = showInstallResult(result);
+
+    if (!vendor.isEmpty() && !name.isEmpty() && !installNotifyUrl.isEmpty()) {
+        int times = 0;
+        J2ME_VEXU_GetOtaPostTimes(times);
+        if (times <= 0)
+            times = VEXU_AUX_DEFAULT_POST_TIMES;
+        // A copy: replacing an earlier report hands its code back.
+        int code = result;
+        if (J2ME_VEXU_Aux_Item_Operation(VEXU_AUX_OP_ADD, VEXU_AUX_TYPE_INSTALL, 2, kUnknown, kUnknown, kUnknown, 0,
+                                         name, vendor, installNotifyUrl, code, times) != VEXU_AUX_DONE)
+            VEXU_LOG(VEXU_LOG_WARNING, "Aux[javapack]:: Operating aux data (add install item) fail !\n");
+    } else {
+        VEXU_LOG(VEXU_LOG_WARNING, "Aux[javapack]: MIDlet-Vendor/name/installurlnotifyreal = null !!\n");
+    }
+
+    // Each pending delete report had one more post attempt with this install:
+    // four strings a report (URL, name, vendor, result), an incomplete last
+    // group left alone.
+    for (int i = 0; i + 3 < deleteReports.size(); i += 4) {
+        int storedResult = 0;
+        int storedCount = 0;
+        J2ME_VEXU_Aux_Item_Operation(VEXU_AUX_OP_DECREASE, VEXU_AUX_TYPE_DELETE, 2, kUnknown, kUnknown, kUnknown, 0,
+                                     deleteReports.at(i + 1), deleteReports.at(i + 2), kUnknown, storedResult,
+                                     storedCount);
+    }
+    return installed;
 }
 
 namespace {

@@ -78,6 +78,10 @@ public:
     // Whether the suite's registry.txt can be read and its JAR is there.
     bool isJavaIDExist(int javaID);
 
+    // The notice of result 901: the target device's memory-full text, with
+    // the space the last JAD asks for when it names both spaces.
+    void showMemoryFull();
+
     QString suiteName;     // MIDlet-Name of the last install
     int lastInstallCode;   // what the install engine returned last
     int reserved[3];
@@ -89,6 +93,20 @@ public:
     QString installedUid;  // main-menu uid of the last suite installed
     bool viaAppManager;    // false once a local install ran on this object
     bool jarOtaSaved;      // the last IBP JAR was saved over the air
+
+private:
+    // The install report of an IBP JAR saved over the air, from the local entry.
+    void saveIBPReport(int& result, QString& installNotifyUrl, QString& name, QString& vendor);
+    // Tells the user the result of an install whose location the user chose;
+    // the result code handed to the caller.
+    int showInstallResult(int result);
 };
+
+// Removes the install engine's marker of a running update (isUpdate) or new
+// install from the MIDP home's JAMInfo, when it is there.
+void clearInstallMarker(bool isUpdate);
+// Queues (or replaces) the install report of a suite with its result code;
+// nothing when the URL, name or vendor is empty.
+void saveIBPPostData(int& resultCode, QString& postUrl, QString& name, QString& vendor);
 
 #endif

@@ -18,13 +18,11 @@
 
 namespace {
 
+// Exactly one suite directory under the Java home, not one nested deeper.
 bool isOwnSuiteDirectory(const QString& home, const QString& javaHome, int id)
 {
     const QString mine = QStringLiteral("MIDlet%1").arg(id, 5, 10, QLatin1Char('0'));
-    const QStringList parts = home.split(QLatin1Char('/'));
-    if (!home.startsWith(javaHome + "/") || parts.contains("..") || parts.contains("."))
-        return false;
-    return home.endsWith("/DownloadApps/" + mine) || home.endsWith("/SystemApps/" + mine);
+    return home == javaHome + "/DownloadApps/" + mine || home == javaHome + "/SystemApps/" + mine;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // A JAR file through the JAR library and the reader above it: the walk gives
-// terminated names and the same names twice; every named entry reads or is
-// refused, the manifest the reader copies is the library's manifest entry,
-// and the class check and the suite check give one of their codes, the same
-// "no JAR" answer as the library's open.
+// terminated names, each found by a lookup from where the walk stood, and the
+// same names twice; every named entry reads or is refused, the manifest the
+// reader copies is the library's manifest entry, and the class check and the
+// suite check give one of their codes, the same "no JAR" answer as the
+// library's open.
 #include "FuzzTarget.h"
 
 #include "jarlib/jar.h"
@@ -27,10 +28,22 @@ QList<QByteArray> walk(JAR_INFO_T& info)
     JAR_resetEntryIterator(&info);
     char* name = nullptr;
     int r = 0;
-    while (names.size() < kMaxEntries && (r = JAR_nextEntryName(&info, &name)) == 0) {
+    for (;;) {
+        if (names.size() >= kMaxEntries)
+            break;
+        JAR_INFO_T here = info;
+        here.centralDirOffset = JAR_entryCursor();
+        if ((r = JAR_nextEntryName(&info, &name)) != 0)
+            break;
         VEXU_FUZZ_CHECK(name != nullptr);
         if (name == nullptr)
             break;
+        // The name is the entry's whole name: a lookup from where the walk
+        // stood finds that entry (a limit below every size reads nothing).
+        long ignored = 0;
+        JAR_ENTRY_RESULT_T found = JAR_ENTRY_MISSING;
+        std::free(JAR_readEntry(name, &here, -1, &ignored, &found));
+        VEXU_FUZZ_CHECK(found == JAR_ENTRY_TOO_LARGE);
         names.append(QByteArray(name));
         std::free(name);
         name = nullptr;

@@ -4,6 +4,7 @@ AM_AppRegistryEntry::AM_AppRegistryEntry()
     : isLockEnabled(false),
       isShared(false),
       isErasable(false),
+      folderValue(0),
       isPreloaded(false),
       device(AM_Global::NoDevice)
 {

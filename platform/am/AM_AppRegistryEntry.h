@@ -3,6 +3,7 @@
 
 #include "AM_Global.h"
 
+#include <QList>
 #include <QString>
 #include <QUuid>
 
@@ -24,10 +25,15 @@ public:
     QUuid appId;
     QString directory;
     QString name;
+    QString extraText;  // a further text of the item, kept as given
     bool isLockEnabled;
     bool isShared;
     bool isErasable;
     QString parentFolderUid;
+    int folderValue;  // a number kept with the folder, as given
+    // Two lists of texts kept with the item, as given.
+    QList<QString> firstList;
+    QList<QString> secondList;
     bool isPreloaded;
     AM_Global::Device device;
 };

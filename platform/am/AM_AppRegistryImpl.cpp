@@ -56,6 +56,8 @@ int AM_AppRegistryImpl::addApplicationEntry(AM_AppRegistryEntry& entry)
     AM_AppStore::recordCall("add " + entry.name);
     if (const int r = AM_AppStore::failure("addResult"))
         return r;
+    if (AM_AppStore::refusesName(entry.name))
+        return 1;
     const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     entry.uid = uid;
     entry.appId = QUuid::createUuid();

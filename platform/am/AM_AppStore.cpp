@@ -34,6 +34,12 @@ int number(const QString& uid, const char* field, int fallback)
     return VexuPlatform::stateInt(kComponent, key(uid, field), fallback);
 }
 
+// An empty list is stored as no value: the file would read it back as one empty text.
+QVariant list(const QList<QString>& items)
+{
+    return items.isEmpty() ? QVariant() : QVariant(QStringList(items));
+}
+
 void set(const QString& uid, const char* field, const QVariant& v)
 {
     VexuPlatform::setState(kComponent, key(uid, field), v);
@@ -41,8 +47,9 @@ void set(const QString& uid, const char* field, const QVariant& v)
 
 // Every stored field but the uid itself, so that a removal leaves nothing.
 const char* const kFields[] = {"type", "appType", "javaID", "size", "bigIcon", "smallIcon", "aniIcon",
-                               "svgIcon", "appId", "directory", "name", "isLockEnabled", "isShared",
-                               "isErasable", "parentFolderUid", "isPreloaded", "device"};
+                               "svgIcon", "appId", "directory", "name", "extraText", "isLockEnabled", "isShared",
+                               "isErasable", "parentFolderUid", "folderValue", "firstList", "secondList",
+                               "isPreloaded", "device"};
 
 }  // namespace
 
@@ -66,10 +73,14 @@ void read(const QString& uid, AM_AppRegistryEntry& entry)
     entry.appId = QUuid::fromString(text(uid, "appId"));
     entry.directory = text(uid, "directory");
     entry.name = text(uid, "name");
+    entry.extraText = text(uid, "extraText");
     entry.isLockEnabled = flag(uid, "isLockEnabled");
     entry.isShared = flag(uid, "isShared");
     entry.isErasable = flag(uid, "isErasable");
     entry.parentFolderUid = text(uid, "parentFolderUid");
+    entry.folderValue = number(uid, "folderValue", 0);
+    entry.firstList = value(uid, "firstList").toStringList();
+    entry.secondList = value(uid, "secondList").toStringList();
     entry.isPreloaded = flag(uid, "isPreloaded");
     entry.device = static_cast<AM_Global::Device>(number(uid, "device", AM_Global::NoDevice));
     if (auto* java = dynamic_cast<AM_JavaAppRegistryEntry*>(&entry)) {
@@ -94,10 +105,14 @@ void write(const QString& uid, const AM_AppRegistryEntry& entry)
     set(uid, "appId", entry.appId.toString(QUuid::WithoutBraces));
     set(uid, "directory", entry.directory);
     set(uid, "name", entry.name);
+    set(uid, "extraText", entry.extraText);
     set(uid, "isLockEnabled", entry.isLockEnabled);
     set(uid, "isShared", entry.isShared);
     set(uid, "isErasable", entry.isErasable);
     set(uid, "parentFolderUid", entry.parentFolderUid);
+    set(uid, "folderValue", entry.folderValue);
+    set(uid, "firstList", list(entry.firstList));
+    set(uid, "secondList", list(entry.secondList));
     set(uid, "isPreloaded", entry.isPreloaded);
     set(uid, "device", static_cast<int>(entry.device));
     if (java != nullptr) {
@@ -137,6 +152,11 @@ int javaID(const QString& uid)
 int failure(const char* key)
 {
     return VexuPlatform::stateInt(kComponent, QLatin1String(key), 0);
+}
+
+bool refusesName(const QString& name)
+{
+    return VexuPlatform::state(kComponent, "addRefused").toStringList().contains(name);
 }
 
 void recordCall(const QString& call)

@@ -29,6 +29,8 @@ class AM_AppRegistryEntry;
 //                  AM_AppRegistryImpl::init and the entry operations
 //   viewInitResult, listResult
 //                  AM_AppRegistry::init and its two listings
+//   addRefused     a string list: an add of an entry with one of these names
+//                  fails with 1
 namespace AM_AppStore {
 
 extern const char* const kComponent;
@@ -47,6 +49,7 @@ int appType(const QString& uid);
 int javaID(const QString& uid);
 
 int failure(const char* key);
+bool refusesName(const QString& name);
 void recordCall(const QString& call);
 QStringList calls();
 void clearCalls();

@@ -1,5 +1,6 @@
 #include "InstallScenario.h"
 
+#include "JadSigning.h"
 #include "PhoneTree.h"
 #include "ZipWriter.h"
 
@@ -20,6 +21,7 @@ QByteArray SampleSuite::manifestText() const
                       "MIDlet-Icon: /icons/g.png\n"
                       "MicroEdition-Profile: MIDP-2.0\n"
                       "MicroEdition-Configuration: CLDC-1.1\n" +
+                          (permissions.isEmpty() ? QByteArray() : "MIDlet-Permissions: " + permissions + "\n") +
                           extraManifest);
 }
 
@@ -44,6 +46,9 @@ bool SampleSuite::write(const QString& dir, const QString& file)
                                     extraJad);
     for (int i = 0; i < push.size(); ++i)
         jad += "MIDlet-Push-" + QByteArray::number(i + 1) + ": " + push[i].toUtf8() + "\n";
+    if (!permissions.isEmpty())
+        jad += "MIDlet-Permissions: " + permissions + "\n";
+    jad += signingLines(signedBy, jar);
     jadPath = dir + "/" + file + ".jad";
     return PhoneTree::writeFile(jadPath, jad);
 }

@@ -1,6 +1,7 @@
 #ifndef VEXU_TEST_INSTALL_SCENARIO_H
 #define VEXU_TEST_INSTALL_SCENARIO_H
 
+#include "CertFactory.h"
 #include "ManagerFixture.h"
 
 #include "AM_Global.h"
@@ -20,6 +21,8 @@ struct SampleSuite {
     QByteArray extraJad;        // more JAD lines
     QByteArray extraManifest;   // more manifest lines
     QList<QPair<QByteArray, QByteArray>> entries = {{"icons/g.png", "PNG!"}};
+    QByteArray permissions;             // MIDlet-Permissions of both descriptors
+    QList<CertFactory::Cert> signedBy;  // the chain, signer first, that signs the JAR; empty: unsigned
 
     // Writes <dir>/<file>.jar (and .jad). false when a file cannot be written.
     bool write(const QString& dir, const QString& file = QStringLiteral("game"));

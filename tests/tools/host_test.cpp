@@ -173,3 +173,22 @@ TEST_F(HostProgram, InstallsAPackageAndAnIbpJarAsFilesChosenOnThePhone)
     EXPECT_EQ(QDir(tree.path("/tmp/.vexutmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     EXPECT_TRUE(PhoneTree::readFile(tree.javaHomeFlash() + "/JAMInfo/index").contains("||Game||Acme||2.0||"));
 }
+
+// The factory preload runs once: without a list it counts nothing, and a
+// second run finds its marker. A move of a suite that is not there is
+// refused with the notice, and both devices' records are printed.
+TEST_F(HostProgram, PreloadsOnceAndRefusesToMoveWhatIsNotThere)
+{
+    const HostRun first = runHost(tree, {"preload"});
+    EXPECT_EQ(first.exitCode, 1);
+    EXPECT_TRUE(first.out.startsWith("preload: result -1\n  tried 0 failed 0\n")) << first.out.constData();
+    const HostRun second = runHost(tree, {"preload"});
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(second.out.startsWith("preload: result 0\n")) << second.out.constData();
+
+    const HostRun move = runHost(tree, {"move", "512", "1", "2"});
+    EXPECT_EQ(move.exitCode, 1);
+    EXPECT_TRUE(move.out.contains("not able to be moved")) << move.out.constData();
+    EXPECT_TRUE(move.out.contains("move 00512: result 0\n  device 1 (")) << move.out.constData();
+    EXPECT_EQ(runHost(tree, {"move", "512"}).exitCode, 2);
+}

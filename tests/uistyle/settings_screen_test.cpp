@@ -3,7 +3,9 @@
 // into registry.txt, and the screen shown again for another suite.
 #include "ScreenFixture.h"
 
+#include "J2ME_VEXU_AllowDeletionDialog.h"
 #include "J2ME_VEXU_AppSettingsDialog.h"
+#include "J2ME_VEXU_DataConnectionDialog.h"
 #include "J2ME_VEXU_PermissionDialog.h"
 #include "interface/J2ME_VEXU_APIs.h"
 
@@ -12,6 +14,8 @@
 #include "ZSoftKey.h"
 
 #include <QFile>
+
+#include <functional>
 
 namespace {
 
@@ -244,6 +248,36 @@ TEST_F(SettingsScreenTest, thePermissionsRowOpensThePermissionScreen)
     EXPECT_TRUE(J2ME_VEXU_PermissionDialog::getInstance()->isVisible());
     EXPECT_EQ(J2ME_VEXU_PermissionDialog::getInstance()->suiteID, suite.id);
     J2ME_VEXU_PermissionDialog::getInstance()->hide();
+}
+
+// A held centre key repeats its press: a picker takes the first press only,
+// so that a repeat cannot pick a row the cursor merely passed.
+TEST_F(SettingsScreenTest, pickersTakeAHeldCentreKeyOnce)
+{
+    profiles({"A", "B"});
+    J2ME_VEXU_AllowDeletionDialog deletion(nullptr, true);
+    J2ME_VEXU_DataConnectionDialog connection(nullptr, "Game", "A");
+    const struct {
+        const char* name;
+        ZSingleSelectDlg* picker;
+        int row;  // not the current one
+        std::function<bool()> picked;
+    } pickers[] = {
+        {"allow deletion", &deletion, 0, [&] { return !deletion.chosenProtect; }},
+        {"data connection", &connection, 1, [&] { return connection.chosenProfile == "B"; }},
+    };
+    for (const auto& p : pickers) {
+        SCOPED_TRACE(p.name);
+        p.picker->setCursorRow(p.row);
+        QKeyEvent repeat(QEvent::KeyPress, Z_KEY_RETURN, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(p.picker, &repeat);
+        EXPECT_FALSE(p.picker->isFinished());
+        EXPECT_FALSE(p.picked());
+        key(p.picker, Z_KEY_RETURN);
+        EXPECT_TRUE(p.picker->isFinished());
+        EXPECT_EQ(p.picker->result(), ZPopup::AcceptedResult);
+        EXPECT_TRUE(p.picked());
+    }
 }
 
 }  // namespace

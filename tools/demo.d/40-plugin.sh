@@ -7,7 +7,7 @@ echo "== plug-in"
 "$host" app-add 512 Game
 "$host" apps
 "$host" java-uid 512
-"$host" launch-offer 512
+"$host" launch-offer 512 || true  # two MIDlets: the choice is left without a tick
 "$host" java-uid 777 || true
 "$host" java-exists 512
 "$host" java-exists 777 || true

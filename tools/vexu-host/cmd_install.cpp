@@ -1,8 +1,12 @@
 #include "HostCommand.h"
 #include "HostUser.h"
 
-#include "install/J2ME_VEXU_InstallEntry.h"
+#include "HostPlugin.h"
 
+#include "plugin/J2ME_VEXU_PackageManager.h"
+
+#include "AM_AppRegistryEntry.h"
+#include "AM_LauncherClient.h"
 #include "ZProgressDlg.h"
 
 #include <QDirIterator>
@@ -42,26 +46,51 @@ QString answersFromFile(const QString& path, bool& ok)
     return answers.join(',');
 }
 
-// vexu-host install [--silent] [--device N] [--folder UID] [--answers A,B,..]
-// [--answers-file FILE] JAR [JAD]: one install through the engine's entry, as
-// the plug-in runs it, on a sandbox tree.
+// The flags word of a location: the device's bits and, for the Games
+// folder, 0x10; 0 (no location) for device -1.
+short locationFlags(int device, bool games)
+{
+    int bits = 0;
+    switch (device) {
+    case AM_Global::PhoneMemory:
+        bits = VEXU_LOCATION_DEVICE_PHONE;
+        break;
+    case AM_Global::MemoryCard1:
+        bits = VEXU_LOCATION_DEVICE_CARD1;
+        break;
+    case AM_Global::MemoryCard2:
+        bits = VEXU_LOCATION_DEVICE_CARD2;
+        break;
+    case AM_Global::MegaSim:
+        bits = VEXU_LOCATION_DEVICE_MEGASIM;
+        break;
+    default:
+        return 0;
+    }
+    return static_cast<short>(0x0100 | (games ? VEXU_LOCATION_FOLDER_GAMES : 0) | bits);
+}
+
+// vexu-host install [--silent] [--device N] [--games] [--answers A,B,..]
+// [--answers-file FILE] JAR [JAD]: one install through the plug-in's entry, as
+// the application manager runs it on a sandbox tree, then (after a success)
+// the launch offer that the application manager makes next. Without a device
+// the install asks the user where; --silent is --device 1.
 int installSuite(const QStringList& args)
 {
-    bool silent = false;
     int device = -1;
-    QString folder;
+    bool games = false;
     QStringList files;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == "--silent") {
-            silent = true;
+            device = AM_Global::PhoneMemory;
         } else if (a == "--device" && i + 1 < args.size()) {
             bool ok = false;
             device = args[++i].toInt(&ok);
             if (!ok)
                 return 2;
-        } else if (a == "--folder" && i + 1 < args.size()) {
-            folder = args[++i];
+        } else if (a == "--games") {
+            games = true;
         } else if (a == "--answers" && i + 1 < args.size()) {
             qputenv("VEXU_HOST_ANSWERS", args[++i].toLatin1());
         } else if (a == "--answers-file" && i + 1 < args.size()) {
@@ -85,45 +114,65 @@ int installSuite(const QStringList& args)
         hostPrint("install: VEXU_PLATFORM_ROOT is not set; source tools/sandbox-env.sh first");
         return 2;
     }
-    // A silent install is one whose location the caller fixed.
-    if (silent && device < 0)
-        device = 1;
+    const short flags = locationFlags(device, games);
+    if (device >= 0 && flags == 0) {
+        hostPrint(QString("install: no install location for device %1").arg(device));
+        return 2;
+    }
 
-    bool isUpdate = false;
-    int suiteId = -1, oldSuiteId = -1, size = 0, shared = 1, result = 0, timeout = 0;
-    QString name, directory, icon, notifyUrl, nextUrl;
-    QList<QString> reports;
+    J2ME_VEXU_PackageManager& plugin = hostPlugin();
+    int result = 0, timeout = 0, suiteId = -1;
+    QString notifyUrl, name, vendor, nextUrl;
+    QList<QString> list, reports;
+    int installed = 0;
     {
         InstallUser user;
-        J2ME_VEXU_Install_New(QFileInfo(files[0]).absoluteFilePath(),
-                              files.size() > 1 ? QFileInfo(files[1]).absoluteFilePath() : QString(), QString(),
-                              QString(), device, folder, isUpdate, suiteId, oldSuiteId, size, name, directory, icon,
-                              shared, result, notifyUrl, timeout, reports, nextUrl, !silent);
+        installed = plugin.install(QFileInfo(files[0]).absoluteFilePath(),
+                                   files.size() > 1 ? QFileInfo(files[1]).absoluteFilePath() : QString(), QString(),
+                                   QString(), result, notifyUrl, name, vendor, list, timeout, reports, nextUrl,
+                                   suiteId, flags);
     }
-    hostPrint(QString("install: result %1").arg(result));
-    if (result != 900)
+    hostPrint(QString("install: result %1 (flags 0x%2)").arg(result).arg(flags, 4, 16, QChar('0')));
+    if (installed != 1)
         return 1;
-    hostPrint(QString("  %1 suite %2%3, device %4, folder \"%5\"")
-                  .arg(isUpdate ? "updated" : "new")
+    AM_JavaAppRegistryEntry entry;
+    if (!plugin.installedUid.isEmpty())
+        plugin.getAppRegistryEntry(plugin.installedUid, entry);
+    hostPrint(QString("  suite %1 \"%2\" by %3, device %4, main-menu entry %5 in folder \"%6\"")
                   .arg(suiteId, 5, 10, QChar('0'))
-                  .arg(isUpdate ? QString(" (was %1)").arg(oldSuiteId, 5, 10, QChar('0')) : QString())
-                  .arg(device)
-                  .arg(folder));
-    hostPrint(QString("  name %1, %2 bytes, icon %3").arg(QString::fromUtf8(name.toLatin1())).arg(size).arg(icon));
+                  .arg(QString::fromUtf8(name.toLatin1()), vendor)
+                  .arg(plugin.targetDevice)
+                  .arg(plugin.installedUid.isEmpty() ? QString("(none)") : plugin.installedUid, entry.parentFolderUid));
     if (!notifyUrl.isEmpty())
-        hostPrint("  install-notify URL " + notifyUrl);
-    hostPrint("  directory " + directory);
+        hostPrint("  install-notify URL " + notifyUrl + " (report queued)");
+    hostPrint(QString("  pending delete reports counted down: %1").arg(reports.size() / 4));
+    hostPrint(QString("  %1 bytes, icon %2").arg(entry.size).arg(entry.bigIcon));
+    hostPrint("  directory " + entry.directory);
     QStringList below;
-    QDirIterator it(directory, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(entry.directory, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
-        below << it.next().mid(directory.size() + 1);
+        below << it.next().mid(entry.directory.size() + 1);
     below.sort();
     for (const QString& f : below)
         hostPrint("    " + f);
+
+    // The application manager's next step after an install.
+    AM_LauncherClient::clearRecorded();
+    int launched = 0;
+    {
+        HostUser user;
+        launched = plugin.popupLaunchDlg(suiteId);
+    }
+    hostPrint(QString("launch offer: %1").arg(launched == 1 ? "launched" : "not launched"));
+    for (const AM_LauncherClient::LaunchRecord& launch : AM_LauncherClient::launches())
+        hostPrint(QString("  launcher: %1 %2").arg(launch.uid, launch.args.isNull() ? QString("(no arguments)")
+                                                                                    : launch.args));
     return 0;
 }
 
 }  // namespace
 
-VEXU_HOST_COMMAND("install", "[--silent] [--device N] [--folder UID] [--answers A,B] [--answers-file F] JAR [JAD]",
-                  "installs a suite as the plug-in does, printing dialogs, progress steps and the result", installSuite);
+VEXU_HOST_COMMAND("install", "[--silent] [--device N] [--games] [--answers A,B] [--answers-file F] JAR [JAD]",
+                  "installs a suite through the plug-in as the application manager does, printing dialogs, progress "
+                  "steps, the result and the main-menu entry, then offers the launch",
+                  installSuite);

@@ -312,6 +312,33 @@ TEST(JarFile, DamagedCentralHeaderEndsTheWalk)
     }
 }
 
+// A name holding a NUL byte would be handed out cut at it, and so name
+// another entry or none: its header is damaged like one whose name runs past
+// the end of the file. The walk gives 1 there, and lookups find nothing from
+// it on, not even the entry that the cut name would have named.
+TEST(JarFile, NameHoldingANulByteIsADamagedHeader)
+{
+    JarFile jar(buildZip({{"a", "one", 0}, {QByteArray("b\0.class", 8), "two", 0}, {"b", "three", 0}}));
+    ASSERT_EQ(jar.open(), 1);
+    JAR_resetEntryIterator(&jar.info_);
+    char* name = nullptr;
+    ASSERT_EQ(JAR_nextEntryName(&jar.info_, &name), 0);
+    EXPECT_STREQ(name, "a");
+    std::free(name);
+    const long cursor = JAR_entryCursor();
+    EXPECT_EQ(JAR_nextEntryName(&jar.info_, &name), 1);
+    EXPECT_EQ(name, nullptr);
+    EXPECT_EQ(JAR_entryCursor(), cursor) << "the cursor stays before the damaged header";
+    EXPECT_EQ(jar.entry("a"), "one");
+    EXPECT_EQ(jar.entry("b"), "<null>");
+
+    // A copy pointed at the damaged header (a walk's cursor) finds nothing either.
+    JAR_INFO_T here = jar.info_;
+    here.centralDirOffset = cursor;
+    long size = -1;
+    EXPECT_EQ(JAR_getEntry("b", &here, &size), nullptr);
+}
+
 TEST(JarFile, DamagedOrUnsupportedEntriesAreRefused)
 {
     const QByteArray text = sampleText(4000, 8);

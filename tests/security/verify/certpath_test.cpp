@@ -17,7 +17,7 @@
 namespace {
 
 using Cert = CertFactory::Cert;
-using namespace VerifyPki;
+using namespace TestPki;
 
 QByteArray derOf(J2ME_SEC_Certificate* cert)
 {

@@ -27,9 +27,9 @@ QByteArray decoded(const QByteArray& text)
 TEST(JadMutation, DamagedSignatureAndCertificatesAreNeverAccepted)
 {
     PolicyTree tree;
-    const Cert root = VerifyPki::ca("Root", nullptr);
-    const Cert inter = VerifyPki::ca("Inter", &root);
-    const Cert signer = VerifyPki::leaf("Signer", inter);
+    const Cert root = TestPki::ca("Root", nullptr);
+    const Cert inter = TestPki::ca("Inter", &root);
+    const Cert signer = TestPki::leaf("Signer", inter);
     tree.phone.setState("cmseccert", "phone/1/cert", QString::fromLatin1(root.base64()));
     tree.phone.setState("cmseccert", "phone/1/disabled", 0);
     ASSERT_TRUE(tree.writeDevice("domain: d\ntype: 2\nrootcert: " + root.base64() + "\n\ndomain: Untrusted\ntype: 4\n"));
@@ -45,8 +45,7 @@ TEST(JadMutation, DamagedSignatureAndCertificatesAreNeverAccepted)
     ASSERT_EQ(parseManifestText(manifest, manifestText), 0);
     J2ME_VEXU_SuiteProperties jad;
     ASSERT_EQ(parseJadText(jad, manifestText + "MIDlet-Jar-URL: game.jar\nMIDlet-Jar-Size: "
-                                    + QByteArray::number(jar.size()) + "\nMIDlet-Jar-RSA-SHA1: "
-                                    + signature.toBase64() + "\n" + certificateLines({{signer, inter}})),
+                                    + QByteArray::number(jar.size()) + "\n" + signingLines({signer, inter}, jar)),
               0);
     ASSERT_EQ(jad.certificateList.size(), 2);
     {

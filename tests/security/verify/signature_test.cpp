@@ -23,9 +23,9 @@ using Sig = J2ME_SEC_Signature;
 TEST(JarSignature, TableOfSignaturesOverOneFile)
 {
     PhoneTree tree;
-    const Cert root = VerifyPki::ca("Root", nullptr);
-    const Cert signer = VerifyPki::leaf("Signer", root);
-    const Cert other = VerifyPki::leaf("Other", root);
+    const Cert root = TestPki::ca("Root", nullptr);
+    const Cert signer = TestPki::leaf("Signer", root);
+    const Cert other = TestPki::leaf("Other", root);
     const QByteArray jar = jarWithManifest("MIDlet-Name: Game\n");
     const QString jarPath = tree.root() + "/game.jar";
     ASSERT_TRUE(PhoneTree::writeFile(jarPath, jar));
@@ -54,7 +54,7 @@ TEST(JarSignature, TableOfSignaturesOverOneFile)
     };
     const QByteArray proper = CertFactory::signSha1(signer.key, jar);
     // A signature that holds, made with a key small enough to factor.
-    const Cert weak = CertFactory::issued(VerifyPki::named("Weak", false), root, CertFactory::newKey(512));
+    const Cert weak = CertFactory::issued(TestPki::named("Weak", false), root, CertFactory::newKey(512));
     const Case cases[] = {
         {"512-bit signer", CertFactory::signSha1(weak.key, jar).toBase64(), Sig::TEXT, Sig::ALG_RSA_SHA1, &weak,
          jarPath, Sig::SIG_ERR_VERIFY},
@@ -107,8 +107,8 @@ TEST(JarSignature, TableOfSignaturesOverOneFile)
 TEST(JarSignature, ASignerThatDoesNotParseIsRefusedAndSetSignerReplacesTheCopy)
 {
     PhoneTree tree;
-    const Cert root = VerifyPki::ca("Root", nullptr);
-    const Cert signer = VerifyPki::leaf("Signer", root);
+    const Cert root = TestPki::ca("Root", nullptr);
+    const Cert signer = TestPki::leaf("Signer", root);
     const QByteArray jar = "any bytes";
     ASSERT_TRUE(PhoneTree::writeFile(tree.root() + "/a.jar", jar));
     const QByteArray path = QFile::encodeName(tree.root() + "/a.jar");

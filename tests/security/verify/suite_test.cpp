@@ -19,7 +19,7 @@ namespace {
 
 using Cert = CertFactory::Cert;
 using P = J2ME_SEC_Permission;
-using namespace VerifyPki;
+using namespace TestPki;
 
 const char* const kHttp = "javax.microedition.io.Connector.http";
 const char* const kSms = "javax.microedition.io.Connector.sms";

@@ -188,6 +188,78 @@ TEST_F(InstallFlow, AnUpdateOntoTheCardLeavesNothingOnThePhone)
     }
 }
 
+TEST_F(InstallFlow, ANewSuiteGoesWhereTheUserChoosesIt)
+{
+    // Phone memory, memory card and MegaSIM are all present: the location
+    // is asked, then the folder.
+    const struct {
+        const char* name;
+        QList<int> locationKeys;  // the chooser's rows: MegaSIM, Phone, Removable memory card
+        int locationResult;
+        bool cancelConfirmed;
+        QList<int> folderKeys;  // the folder chooser starts on uid-games
+        int result;
+        AM_Global::Device device;
+        const char* folder;
+        int suiteId;
+    } cases[] = {
+        {"phone memory", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Select}, 1, false, {}, 0, AM_Global::PhoneMemory,
+         "uid-games", 500},
+        {"memory card", {Qt::Key_Up, Qt::Key_Select}, 1, false, {Qt::Key_Down}, 0, AM_Global::MemoryCard1,
+         "uid-tools", 20000},
+        {"location cancelled", {}, 0, true, {}, 902, AM_Global::NoDevice, "", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhoneTree fresh;
+        ASSERT_TRUE(writeUntrustedPolicy(fresh.root()));
+        fresh.setState("am", "folders", QStringList{"uid-games", "uid-tools"});
+        ScriptedUser scripted;
+        scripted.answer(1, "not a signed application");
+        scripted.press(c.locationKeys, c.locationResult, "Choose Location");
+        QStringList shown = {"ZMessageDlg:Game", "ZSingleSelectDlg:Choose Location"};
+        if (c.cancelConfirmed) {
+            scripted.answer(1, "Install Cancel");
+            shown << "ZMessageDlg:Install Cancel";
+        } else {
+            scripted.press(c.folderKeys, 1);
+            shown << "AM_SelectFolderDlg:Game";
+        }
+        SampleSuite sample;
+        ASSERT_TRUE(sample.write(fresh.root() + "/src"));
+        const InstallRun r = installInteractively(sample);
+        EXPECT_EQ(r.result, c.result);
+        QStringList seen;
+        for (const ShownDialog& d : scripted.transcript())
+            seen << d.info.className + ":" + d.info.header;
+        EXPECT_EQ(seen, shown);
+        ASSERT_GE(scripted.transcript().size(), 2);
+        EXPECT_EQ(scripted.transcript().at(1).info.rows, QStringList({"MegaSIM", "Phone", "Removable memory card"}));
+        EXPECT_EQ(scripted.transcript().at(1).info.instruction, "Please select the location to install Game?");
+        for (AM_Global::Device d : {AM_Global::PhoneMemory, AM_Global::MemoryCard1}) {
+            const QString home = J2ME_VEXU_GetJavaHome(d);
+            const QString suiteHome = home + QString::asprintf("/DownloadApps/MIDlet%05d", c.suiteId);
+            if (c.result == 0 && d == c.device) {
+                EXPECT_EQ(r.device, d);
+                EXPECT_EQ(r.folder, c.folder);
+                EXPECT_EQ(r.suiteId, c.suiteId);
+                EXPECT_EQ(r.directory, suiteHome);
+                EXPECT_EQ(PhoneTree::readFile(home + "/JAMInfo/index"),
+                          QString::asprintf("%05d||Game||Acme||1.0||", c.suiteId).toUtf8() + suiteHome.toUtf8() +
+                              QString::asprintf("||DownloadApps/MIDlet%05d/Files/game\n", c.suiteId).toUtf8());
+                EXPECT_EQ(PhoneTree::readFile(home + "/JAMInfo/maxsuiteid"),
+                          QString::asprintf("%05d", c.suiteId).toUtf8());
+                EXPECT_TRUE(QFileInfo::exists(suiteHome + "/Files/game.jar"));
+            } else {
+                EXPECT_FALSE(QFileInfo::exists(home + "/JAMInfo/index")) << qPrintable(home);
+                EXPECT_FALSE(QFileInfo::exists(home + "/DownloadApps/MIDlet00500")) << qPrintable(home);
+                EXPECT_FALSE(QFileInfo::exists(home + "/DownloadApps/MIDlet20000")) << qPrintable(home);
+            }
+        }
+        EXPECT_EQ(QFileInfo::exists(fresh.midpHome() + "/JAMInfo/.installingid"), c.result == 0);
+    }
+}
+
 TEST_F(InstallFlow, UnsupportedConfigurationOrProfileLeavesNoMarker)
 {
     const struct {

@@ -1,11 +1,14 @@
 // Whether a suite fits, and the memory-full offer to delete applications.
 #include "PreviewFixture.h"
 
+#include "platform/J2ME_VEXU_Device.h"
 #include "preview/J2ME_VEXU_InstallSpace.h"
 
 #include "MainMenuApp.h"
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 
 namespace {
 
@@ -116,6 +119,75 @@ TEST_F(InstallSpaceTest, WithoutDescriptorRequirementsTheTextHasNoDetailLines)
     EXPECT_EQ(code, 901);
     ASSERT_EQ(user.transcript().size(), 1);
     EXPECT_EQ(user.transcript()[0].info.text,
+              QStringLiteral("Your memory is full.\n\nWould you like to delete any existing applications?"));
+}
+
+// Free bytes per device as the test sets them, by device number (phone
+// memory 1, card 2, MegaSIM 5); every other device has none.
+unsigned long g_free[6];
+
+unsigned long scriptedFree(AM_Global::Device device)
+{
+    const int d = static_cast<int>(device);
+    return d >= 0 && d < 6 ? g_free[d] : 0;
+}
+
+class ScriptedSpaceTest : public InstallSpaceTest {
+protected:
+    void SetUp() override
+    {
+        InstallSpaceTest::SetUp();
+        std::fill(std::begin(g_free), std::end(g_free), 0ul);
+        J2ME_VEXU_SetFreeSpaceHook(scriptedFree);
+    }
+    void TearDown() override
+    {
+        J2ME_VEXU_SetFreeSpaceHook(nullptr);
+        InstallSpaceTest::TearDown();
+    }
+};
+
+TEST_F(ScriptedSpaceTest, OneDeviceWithRoomIsEnoughAndSpaceIsNotSummed)
+{
+    struct Row {
+        unsigned long phone, card, megaSim;
+        int fits;
+    } rows[] = {
+        {21980, 0, 0, 1},
+        {0, 21980, 0, 1},
+        {0, 0, 21980, 1},
+        {21979, 21979, 21979, 0},
+        {0xFFFFFFFFul, 0, 0, 1},  // a large free figure is not cut to a small one
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.phone << "/" << row.card << "/" << row.megaSim);
+        g_free[1] = row.phone;
+        g_free[2] = row.card;
+        g_free[5] = row.megaSim;
+        ScriptedUser user;
+        if (!row.fits)
+            user.answer(0, QStringLiteral("Memory Full"));
+        int code = 0;
+        EXPECT_EQ(checkInstallSpace(1000, 500, 0, 0, code), row.fits);
+        EXPECT_EQ(code, row.fits ? 0 : 901);
+    }
+}
+
+TEST_F(ScriptedSpaceTest, TheLoopEndsOnceTheDeletedApplicationsMadeRoom)
+{
+    ScriptedUser user;
+    user.answer(1, QStringLiteral("Memory Full")).answer(0, QStringLiteral("Delete"));
+    // While the second picker is up, the user's deletions free enough on the card.
+    user.answer(1, QStringLiteral("Memory Full")).answer(0, QStringLiteral("Delete")).setMeanwhile([] {
+        g_free[2] = 41060;
+    });
+    int code = 0;
+    EXPECT_EQ(checkInstallSpace(0, 0, 20480, 100, code), 1);
+    EXPECT_EQ(code, 0);
+    const QStringList java = {"On phone", "On card", "On MegaSIM"};
+    EXPECT_EQ(offers(user), (QList<QStringList>{java, java}));
+    ASSERT_EQ(user.transcript().size(), 4);
+    EXPECT_EQ(user.transcript()[2].info.text,
               QStringLiteral("Your memory is full.\n\nWould you like to delete any existing applications?"));
 }
 

@@ -390,6 +390,11 @@ TEST_F(SuiteIndexTest, SuiteHomeTakesOnlyTheSuitesOwnDirectory)
         {flash + "/DownloadApps", fallback},
         {flash + "/DownloadApps/MIDlet00512", fallback},
         {flash + "/DownloadApps/MIDlet005420", fallback},
+        // Nested deeper under the Java home, as inside another suite's directory.
+        {flash + "/DownloadApps/MIDlet00600/DownloadApps/MIDlet00542", fallback},
+        {flash + "/SystemApps/MIDlet00542/SystemApps/MIDlet00542", fallback},
+        {flash + "/DownloadApps/MIDlet00542/Files/DownloadApps/MIDlet00542", fallback},
+        {flash + "/x/SystemApps/MIDlet00542", fallback},
         {flash + "/DownloadApps/MIDlet00542/.", fallback},
         {flash + "/../../../DownloadApps/MIDlet00542", fallback},
         {flash + "/./DownloadApps/MIDlet00542", fallback},

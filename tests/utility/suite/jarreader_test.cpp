@@ -350,24 +350,39 @@ qsizetype centralHeader(const QByteArray& zip, int n)
 
 TEST(JarReaderVerify, AnEntryNameThatCannotBeReadEndsTheCheckWithAnIoError)
 {
-    // The second name runs past the end of the file: the classes behind it
-    // cannot be reached, so the JAR has not been checked whole.
-    PhoneTree tree;
-    ZipWriter zip;
-    zip.add("A.class", minimalClass("A"));
-    zip.add("B.class", minimalClass("B"));
-    QByteArray bytes = zip.bytes();
-    const qsizetype second = centralHeader(bytes, 1);
-    ASSERT_GT(second, 0);
-    bytes[second + 28] = '\xFF';
-    bytes[second + 29] = '\xFF';
-    ASSERT_TRUE(PhoneTree::writeFile(tree.path("/cut.jar"), bytes));
-    const QByteArray path = tree.path("/cut.jar").toUtf8();
-    J2ME_VEXU_JarReader reader(path.constData());
-    LogCapture log;
-    EXPECT_EQ(reader.verifyJar(), -1);
-    EXPECT_EQ(installerLines(log.lines()),
-              QStringList({"[jError_port]OK    : ", "[jError_port]A", "[jError_port]I/O error"}));
+    // The second name cannot be read: the classes behind it cannot be
+    // reached, so the JAR has not been checked whole. A name holding a NUL
+    // byte, handed out cut at it, would hide its class as a file of another
+    // name ("B"), never checked.
+    const struct {
+        const char* what;
+        QByteArray secondName;
+        bool nameLengthPastTheEnd;
+    } cases[] = {
+        {"name runs past the end of the file", "B.class", true},
+        {"name holds a NUL byte", QByteArray("B\0.class", 8), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhoneTree tree;
+        ZipWriter zip;
+        zip.add("A.class", minimalClass("A"));
+        zip.add(c.secondName, minimalClass("B"));
+        QByteArray bytes = zip.bytes();
+        const qsizetype second = centralHeader(bytes, 1);
+        ASSERT_GT(second, 0);
+        if (c.nameLengthPastTheEnd) {
+            bytes[second + 28] = '\xFF';
+            bytes[second + 29] = '\xFF';
+        }
+        ASSERT_TRUE(PhoneTree::writeFile(tree.path("/cut.jar"), bytes));
+        const QByteArray path = tree.path("/cut.jar").toUtf8();
+        J2ME_VEXU_JarReader reader(path.constData());
+        LogCapture log;
+        EXPECT_EQ(reader.verifyJar(), -1);
+        EXPECT_EQ(installerLines(log.lines()),
+                  QStringList({"[jError_port]OK    : ", "[jError_port]A", "[jError_port]I/O error"}));
+    }
 }
 
 TEST(JarReaderVerify, TwoEntriesOfOneNameAreEachChecked)

@@ -140,10 +140,14 @@ struct JarArchive {
         const unsigned char* h = bytes.get() + pos;
         return le32(h) == kCentralSignature ? h : nullptr;
     }
-    // Whether the header's name lies within the file.
-    bool nameWhole(long pos, const unsigned char* h) const
+    // Whether the header's name can be read: it lies within the file and
+    // holds no NUL byte. A name with a NUL would be handed out cut short, as
+    // the name of another entry or of none, so the header counts as damaged.
+    bool nameReadable(long pos, const unsigned char* h) const
     {
-        return long(le16(h + kCentralNameLength)) <= length - pos - long(kCentralHeaderSize);
+        const size_t n = le16(h + kCentralNameLength);
+        return long(n) <= length - pos - long(kCentralHeaderSize)
+               && std::memchr(h + kCentralHeaderSize, '\0', n) == nullptr;
     }
     static long nextAfter(long pos, const unsigned char* h)
     {
@@ -163,7 +167,7 @@ struct JarArchive {
         std::vector<std::pair<long, long>> spans;  // [local header, end of data)
         for (long pos = centralDir;;) {
             const unsigned char* h = centralAt(pos);
-            if (h == nullptr || !nameWhole(pos, h))
+            if (h == nullptr || !nameReadable(pos, h))
                 break;
             const uint32_t k = uint32_t(headers.size());
             headers.push_back(pos);
@@ -231,11 +235,9 @@ struct JarArchive {
         const bool manifest = isManifestName(name, length);
         for (;;) {
             const unsigned char* h = centralAt(pos);
-            if (h == nullptr)
+            if (h == nullptr || !nameReadable(pos, h))
                 return -1;
             if (le16(h + kCentralNameLength) == length) {
-                if (!nameWhole(pos, h))
-                    return -1;
                 const char* n = nameOf(h).data();
                 if (length == 0 || std::memcmp(n, name, length) == 0 || (manifest && equalIgnoringAsciiCase(n, name, length)))
                     return pos;
@@ -428,7 +430,7 @@ int JAR_nextEntryName(JAR_INFO_T* info, char** name)
         const unsigned char* h = a->centralAt(s_entryCursor);
         if (h == nullptr)
             return 2;
-        if (!a->nameWhole(s_entryCursor, h))
+        if (!a->nameReadable(s_entryCursor, h))
             return 1;
         const std::string_view n = JarArchive::nameOf(h);
         s_entryCursor = JarArchive::nextAfter(s_entryCursor, h);

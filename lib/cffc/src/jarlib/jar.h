@@ -74,7 +74,9 @@ void JAR_resetEntryIterator(JAR_INFO_T* info);
 
 // The next entry name in central-directory order, directories skipped:
 // 0 with a new malloc'd NUL-terminated *name (the caller frees it), 1 when a
-// name cannot be read or copied, 2 at the end of the central directory.
+// name cannot be read (it runs past the end of the file or holds a NUL byte;
+// the cursor stays before it) or copied, 2 at the end of the central
+// directory. Lookups find nothing from a name that cannot be read on.
 int JAR_nextEntryName(JAR_INFO_T* info, char** name);
 
 // File position of the central header that JAR_nextEntryName reads next (0

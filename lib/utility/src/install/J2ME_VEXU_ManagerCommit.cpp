@@ -9,7 +9,7 @@
 #include "J2ME_SEC_PermissionQueries.h"
 #include "J2ME_SEC_String.h"
 #include "J2ME_SEC_Suite.h"
-#include "J2ME_VEXU_Utilities_Tarsivel.h"
+#include "install/J2ME_VEXU_CancelQuestions.h"
 #include "install/J2ME_VEXU_PushClient.h"
 #include "platform/J2ME_VEXU_Faults.h"
 #include "platform/J2ME_VEXU_Files.h"
@@ -23,7 +23,6 @@
 #include "RES_TEXT_Reader.h"
 #include "ZProgressDlg.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -81,16 +80,7 @@ QByteArray nativePath(const QString& path)
 
 int J2ME_VEXU_Manager::progressCheckpoint(ZProgressDlg* dialog, int value, bool interactive, const QString& name)
 {
-    if (dialog == nullptr)
-        return 0;
-    if (interactive) {
-        dialog->setMMAlign(4);
-        dialog->setAutoPercentFlag(true);
-        dialog->setProgress(value);
-        if (QCoreApplication::instance() != nullptr)
-            QCoreApplication::processEvents();
-    }
-    if (!dialog->wasCancelled())
+    if (!J2ME_VEXU_ProgressCancelled(dialog, interactive, value))
         return 0;
     const QString header = isUpdate ? RES_TEXT_Reader::tr("TXT_RID_HEADER_UPDATE_CANCEL", "Update Cancel")
                                     : RES_TEXT_Reader::tr("TXT_RID_HEADER_INSTALL_CANCEL", "Install Cancel");
@@ -105,14 +95,7 @@ int J2ME_VEXU_Manager::progressCheckpoint(ZProgressDlg* dialog, int value, bool 
                                        "Canceling this installation will delete all installation files for: %1. "
                                        "Are you sure you want to continue?")
                        .arg(name);
-    if (J2ME_VEXU_GeneralChooseDialog(header, text, RES_TEXT_Reader::tr("TXT_RID_SOFTKEY_YES", "Yes"),
-                                      RES_TEXT_Reader::tr("TXT_RID_SOFTKEY_NO", "No")) == 1)
-        return 1;
-    dialog->setMMAlign(4);
-    dialog->setAutoPercentFlag(true);
-    dialog->reset();
-    dialog->show();
-    return 0;
+    return J2ME_VEXU_ConfirmProgressCancel(dialog, header, text);
 }
 
 int J2ME_VEXU_Manager::backUp(const QString& path, bool& existed, bool& backedUp)

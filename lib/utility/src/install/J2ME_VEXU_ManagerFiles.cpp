@@ -2,7 +2,7 @@
 // rollback steps that put them back.
 #include "install/J2ME_VEXU_Manager.h"
 
-#include "J2ME_VEXU_Utilities_Tarsivel.h"
+#include "install/J2ME_VEXU_CancelQuestions.h"
 #include "platform/J2ME_VEXU_Device.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
@@ -15,7 +15,6 @@
 #include "RES_TEXT_Reader.h"
 #include "ZProgressDlg.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -53,26 +52,10 @@ struct CancelQuestion {
 // user's cancel, if any, confirmed or taken back. 902 when confirmed.
 int checkpoint(ZProgressDlg* dialog, int progressFlag, int value, const CancelQuestion& question)
 {
-    if (dialog == nullptr)
+    if (!J2ME_VEXU_ProgressCancelled(dialog, progressFlag == 1, value))
         return 0;
-    if (progressFlag == 1) {
-        dialog->setMMAlign(4);
-        dialog->setAutoPercentFlag(true);
-        dialog->setProgress(value);
-        if (QCoreApplication::instance() != nullptr)
-            QCoreApplication::processEvents();
-    }
-    if (!dialog->wasCancelled())
-        return 0;
-    if (J2ME_VEXU_GeneralChooseDialog(question.header, question.text, RES_TEXT_Reader::tr("TXT_RID_SOFTKEY_YES", "Yes"),
-                                      RES_TEXT_Reader::tr("TXT_RID_SOFTKEY_NO", "No"))
-        == 1)
-        return VEXU_OTA_USER_CANCELLED;
-    dialog->setMMAlign(4);
-    dialog->setAutoPercentFlag(true);
-    dialog->reset();
-    dialog->show();
-    return 0;
+    return J2ME_VEXU_ConfirmProgressCancel(dialog, question.header, question.text) == 1 ? VEXU_OTA_USER_CANCELLED
+                                                                                         : 0;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "AM_InstallDlg.h"
 #include "AM_UninstallManager.h"
-#include "J2ME_VEXU_Utilities_Tarsivel.h"
+#include "install/J2ME_VEXU_CancelQuestions.h"
 #include "platform/J2ME_VEXU_ByteText.h"
 #include "platform/J2ME_VEXU_Device.h"
 #include "platform/J2ME_VEXU_Log.h"
@@ -40,18 +40,6 @@ constexpr int ALL_DEVICES_MASK = 0x3f;
 // Room an install needs beyond the declared program and data space.
 constexpr long long SPACE_MARGIN = 20480;
 
-// 0: "no, do not cancel".
-int askCancelInstall(const QString& name)
-{
-    return J2ME_VEXU_GeneralChooseDialog(
-        RES_TEXT_Reader::tr("TXT_RID_HEADER_INSTALL_CANCEL", "Install Cancel"),
-        RES_TEXT_Reader::tr("FMT_RID_INSTRUCTIONALTXT_CANCELING_INSTALLATION_WILL_DELETE_ALL_INSTALLATION_FILES_FOR_1_CONTINUE",
-                            "Canceling this installation will delete all installation files for: %1. Are you sure "
-                            "you want to continue?")
-            .arg(name),
-        RES_TEXT_Reader::tr("TXT_RID_SOFTKEY_YES", "Yes"), RES_TEXT_Reader::tr("TXT_RID_SOFTKEY_NO", "No"));
-}
-
 // The device question, asked again after a declined cancel and after a
 // Continue with no row ticked. 0 with the device, or 902.
 int askDevice(const QString& name, AM_Global::Device& device)
@@ -68,7 +56,7 @@ int askDevice(const QString& name, AM_Global::Device& device)
             }
             continue;
         }
-        if (askCancelInstall(name) != 0)
+        if (J2ME_VEXU_AskCancelInstall(name) != 0)
             return VEXU_OTA_USER_CANCELLED;
     }
 }
@@ -91,7 +79,7 @@ int askFolder(const QString& name, QString& folder)
             folder = dialog->getFolder();
             return 0;
         }
-        if (askCancelInstall(name) != 0)
+        if (J2ME_VEXU_AskCancelInstall(name) != 0)
             return VEXU_OTA_USER_CANCELLED;
     }
 }

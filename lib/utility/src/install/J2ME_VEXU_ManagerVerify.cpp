@@ -6,6 +6,7 @@
 
 #include "J2ME_SEC_Suite.h"
 #include "J2ME_VEXU_Utilities_Tarsivel.h"
+#include "install/J2ME_VEXU_CancelQuestions.h"
 #include "platform/J2ME_VEXU_ByteText.h"
 #include "platform/J2ME_VEXU_Log.h"
 #include "platform/J2ME_VEXU_Results.h"
@@ -30,18 +31,6 @@ void failureMessage(const char* id, const char* english)
 {
     J2ME_VEXU_MessageBox(RES_TEXT_Reader::tr("TXT_RID_HEADER_INSTALLATION_FAILED", "Installation Failed"),
                          RES_TEXT_Reader::tr(id, english));
-}
-
-// The question after a declined dialog of the install: 0 means "no, go back".
-int askCancelInstall(const QString& name)
-{
-    return J2ME_VEXU_GeneralChooseDialog(
-        RES_TEXT_Reader::tr("TXT_RID_HEADER_INSTALL_CANCEL", "Install Cancel"),
-        RES_TEXT_Reader::tr("FMT_RID_INSTRUCTIONALTXT_CANCELING_INSTALLATION_WILL_DELETE_ALL_INSTALLATION_FILES_FOR_1_CONTINUE",
-                            "Canceling this installation will delete all installation files for: %1. Are you sure "
-                            "you want to continue?")
-            .arg(name),
-        RES_TEXT_Reader::tr("TXT_RID_SOFTKEY_YES", "Yes"), RES_TEXT_Reader::tr("TXT_RID_SOFTKEY_NO", "No"));
 }
 
 }  // namespace
@@ -107,7 +96,7 @@ int J2ME_VEXU_Manager::confirmUnsignedSuite(const QString& name, int midletCount
                                                    RES_TEXT_Reader::tr("TXT_RID_SOFTKEY_CANCEL", "Cancel"), endKey,
                                                    1) == 1)
                 break;
-            if (askCancelInstall(name) != 0)
+            if (J2ME_VEXU_AskCancelInstall(name) != 0)
                 return VEXU_OTA_USER_CANCELLED;
         }
     }

@@ -22,6 +22,12 @@ void DestroyJ2MEVEXUPackageManager(AM_PackageManager* plugin)
     delete plugin;
 }
 
+int J2ME_VEXU_PreloadJavaAll()
+{
+    J2ME_VEXU_PackageManager plugin;
+    return plugin.preloadJavaAll();
+}
+
 int J2ME_VEXU_ParseArgs(const QString& args, int& suiteId, QString& newArgs)
 {
     if (args.isNull() || !args.startsWith(kLaunchPrefix)) {

@@ -4,20 +4,21 @@
 #include "platform/J2ME_VEXU_Log.h"
 #include "platform/J2ME_VEXU_Results.h"
 
+#include <QFile>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
-extern char** environ;
+namespace {
 
-int J2ME_VEXU_StatusSystem(const char* cmd)
+// Forks, runs argv[0] (through PATH when it has no "/") and waits for it.
+int runChild(const char* file, char* const argv[])
 {
-    // As a tool that ran and exited with 1.
-    if (J2ME_VEXU_FaultAt(VEXU_FAULT_SHELL, QString::fromUtf8(cmd)))
-        return 1 << 8;
     struct sigaction deflt {};
     struct sigaction previous {};
     deflt.sa_handler = SIG_DFL;
@@ -31,9 +32,7 @@ int J2ME_VEXU_StatusSystem(const char* cmd)
         return -1;
     }
     if (pid == 0) {
-        char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
-                              const_cast<char*>(cmd), nullptr};
-        execve("/bin/sh", argv, environ);
+        execvp(file, argv);
         _exit(127);
     }
 
@@ -49,6 +48,33 @@ int J2ME_VEXU_StatusSystem(const char* cmd)
     }
     sigaction(SIGCHLD, &previous, nullptr);
     return status;
+}
+
+}  // namespace
+
+int J2ME_VEXU_StatusSystem(const char* cmd)
+{
+    // As a tool that ran and exited with 1.
+    if (J2ME_VEXU_FaultAt(VEXU_FAULT_SHELL, QString::fromUtf8(cmd)))
+        return 1 << 8;
+    char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(cmd), nullptr};
+    return runChild("/bin/sh", argv);
+}
+
+int J2ME_VEXU_StatusSystem(const QStringList& args)
+{
+    if (args.isEmpty())
+        return -1;
+    if (J2ME_VEXU_FaultAt(VEXU_FAULT_SHELL, args.join(QLatin1Char(' '))))
+        return 1 << 8;
+    QList<QByteArray> words;
+    for (const QString& arg : args)
+        words.append(QFile::encodeName(arg));
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return runChild(argv[0], argv.data());
 }
 
 QByteArray J2ME_VEXU_ShellQuote(const QByteArray& text)

@@ -63,7 +63,17 @@ public:
     int moveJavaApp(int javaID, AM_Global::Device source, AM_Global::Device target);
     int moveToCard(int javaID, AM_Global::Device target);
     int moveToPhone(int javaID, AM_Global::Device target);
+    // The factory preload, once in the life of the phone: 0 (also when it ran
+    // before), -1 when the preload list cannot be opened.
     int preloadJavaAll();
+    // Preloads every line of the preload list; `tried` counts the lines, `failed`
+    // those not preloaded. 0, or -1 when the list cannot be opened.
+    int preloadFromJavaDB(int& tried, int& failed);
+    // Preloads one suite and gives it a main-menu entry (marked preloaded); a
+    // suite that the engine or the registry refuses is removed again. 1 or 0.
+    int preload(const QString& jarPath, const QString& jadPath, AM_Global::Device device,
+                const QString& parentFolderUid, int folderValue, const QString& svgIcon, const QString& entryText,
+                const QList<QString>& firstList, const QList<QString>& secondList);
 
     // Flag decoders (no field is used). With no location given both return
     // 0 and leave their output as it was; otherwise they set it and return

@@ -7,16 +7,14 @@
 #include "platform/J2ME_VEXU_Version.h"
 #include "preview/J2ME_VEXU_InstallSpace.h"
 #include "preview/J2ME_VEXU_JadJar.h"
+#include "preview/J2ME_VEXU_PreviewSteps.h"
 #include "preview/J2ME_VEXU_PreviewTexts.h"
-#include "store/J2ME_VEXU_SuiteIds.h"
-#include "store/J2ME_VEXU_SuiteIndex.h"
 #include "suite/J2ME_VEXU_SuiteProperties.h"
 
 #include "J2ME_VEXU_Utilities_Tarsivel.h"
 #include "VexuPlatform.h"
 #include "ZMessageDlg.h"
 
-#include <QFileInfo>
 
 namespace {
 
@@ -46,24 +44,6 @@ QString installQuestion(const QString& name, const QString& vendor, const QStrin
         + QLatin1String(" bytes\n") + ZMessageDlg::tr("TXT_RID_EMPHASIS_STATUS", "Status: ") + location;
 }
 
-int askUpdate(const QString& text)
-{
-    return J2ME_VEXU_GeneralChooseDialog(J2ME_VEXU_UpdateHeader(), text, J2ME_VEXU_YesText(), J2ME_VEXU_NoText());
-}
-
-int failDescriptor(const char* line)
-{
-    VEXU_LOG(VEXU_LOG_ERROR, "%s", line);
-    J2ME_VEXU_Error_Message(VEXU_INSTALL_INVALID_FILE_1603, QString());
-    return VEXU_OTA_INVALID_DESCRIPTOR;
-}
-
-int failPath()
-{
-    J2ME_VEXU_Error_Message(VEXU_INSTALL_INVALID_FILE_1604, QString());
-    return VEXU_OTA_INVALID_DESCRIPTOR;
-}
-
 }  // namespace
 
 int J2ME_VEXU_ViewJad(const QString& jadPath, QString& jarName, int& jarSize, bool& accepted, int /*source*/)
@@ -72,18 +52,9 @@ int J2ME_VEXU_ViewJad(const QString& jadPath, QString& jarName, int& jarSize, bo
     accepted = false;
     jarSize = 0;
 
-    if (jadPath.isEmpty()) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Jad file path is empty!\n");
-        return failPath();
-    }
-    if (jadPath.right(4) != QLatin1String(".jad")) {
-        VEXU_LOG(VEXU_LOG_ERROR, "%s is not a Jad file!\n", qPrintable(jadPath));
-        return failPath();
-    }
-    if (!QFileInfo::exists(jadPath)) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Jad file %s doesn't exist!\n", qPrintable(jadPath));
-        return failPath();
-    }
+    const int usable = J2ME_VEXU_CheckJadPath(jadPath, VEXU_INSTALL_INVALID_FILE_1604);
+    if (usable != 0)
+        return usable;
 
     J2ME_VEXU_SuiteProperties jad;
     const int parsed = jad.parse(jadPath);
@@ -98,42 +69,24 @@ int J2ME_VEXU_ViewJad(const QString& jadPath, QString& jarName, int& jarSize, bo
         return VEXU_OTA_INVALID_DESCRIPTOR;
     }
 
-    if (jad.midletName.isEmpty())
-        return failDescriptor("Error: MIDlet-Name empty!\n");
-    if (jad.midletVersion.isEmpty())
-        return failDescriptor("Error: MIDlet-Version empty!\n");
-    if (jad.midletVendor.isEmpty())
-        return failDescriptor("Error: MIDlet-Vendor empty!\n");
-    const QString jarUrl = J2ME_VEXU_FromUtf8Bytes(jad.jarUrl);
-    if (jarUrl.isEmpty())
-        return failDescriptor("Error: MIDlet-Jar-URL empty!\n");
-    jarSize = jad.drmFileSize != 0 ? jad.drmFileSize : jad.jarSize;
-    if (jarSize <= 0)
-        return failDescriptor("Error: MIDlet Jar OTA Size invalid!\n");
+    QString jarUrl;
+    const int complete = J2ME_VEXU_CheckJadAttributes(jad, VEXU_INSTALL_INVALID_FILE_1603, false, jarUrl, jarSize);
+    if (complete != 0)
+        return complete;
 
-    if (J2ME_VEXU_JarNameFromUrl(jarUrl, jarName) != VEXU_JAR_NAME_FOUND)
+    if (J2ME_VEXU_JarNameFromUrl(J2ME_VEXU_FromUtf8Bytes(jarUrl), jarName) != VEXU_JAR_NAME_FOUND)
         return 0;
     VEXU_LOG(VEXU_LOG_DBG, "Jar name is: %s\n", qPrintable(jarName));
 
-    bool found = false;
-    int suiteId = 0;
-    QString installedVersion;
-    AM_Global::Device device = AM_Global::Device(-1);
-    const int looked = J2ME_VEXU_CheckExist(jad, found, suiteId, installedVersion, device);
+    VEXU_INSTALLED_VERSION_T installed;
+    const int looked = J2ME_VEXU_FindInstalled(jad, installed);
     if (looked != 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error while checking with existing MIDlet suites!\n");
         return looked;
     }
-    if (found) {
-        VEXU_LOG(VEXU_LOG_DBG, "Found old app on device: %d\n", static_cast<int>(device));
-        const int running = J2ME_VEXU_CheckRunningUpdate(suiteId);
-        if (running != 0) {
-            VEXU_LOG(VEXU_LOG_ERROR, "Check running/Update error in ViewJad\n\n");
-            if (running == VEXU_INSTALL_SUITE_RUNNING)
-                J2ME_VEXU_Error_Message(VEXU_INSTALL_SUITE_RUNNING, QString());
-            return VEXU_INSTALL_GENERAL_FAILURE;
-        }
-    }
+    const int replaceable = J2ME_VEXU_RefuseRunningUpdate(installed, "Check running/Update error in ViewJad\n\n");
+    if (replaceable != 0)
+        return replaceable;
 
     const QString name = J2ME_VEXU_FromUtf8Bytes(jad.midletName);
     const QString vendor = J2ME_VEXU_FromUtf8Bytes(jad.midletVendor);
@@ -147,7 +100,8 @@ int J2ME_VEXU_ViewJad(const QString& jadPath, QString& jarName, int& jarSize, bo
         return 0;
     }
 
-    if (found) {
+    if (installed.found) {
+        const QString& installedVersion = installed.version;
         const int order = J2ME_VEXU_CompareVersion(installedVersion, jad.midletVersion);
         const QByteArray oldVersion = installedVersion.toLatin1();
         const QByteArray newVersion = jad.midletVersion.toLatin1();
@@ -167,7 +121,7 @@ int J2ME_VEXU_ViewJad(const QString& jadPath, QString& jarName, int& jarSize, bo
                      newVersion.constData());
             question = J2ME_VEXU_NewerVersionQuestion(name, installedVersion, jad.midletVersion);
         }
-        if (askUpdate(question) != 1)
+        if (J2ME_VEXU_AskUpdate(question) != 1)
             return VEXU_OTA_USER_CANCELLED;
     }
 

@@ -6,9 +6,8 @@
 #include "platform/J2ME_VEXU_Results.h"
 #include "platform/J2ME_VEXU_Version.h"
 #include "preview/J2ME_VEXU_InstallSpace.h"
+#include "preview/J2ME_VEXU_PreviewSteps.h"
 #include "preview/J2ME_VEXU_PreviewTexts.h"
-#include "store/J2ME_VEXU_SuiteIds.h"
-#include "store/J2ME_VEXU_SuiteIndex.h"
 #include "suite/J2ME_VEXU_SuiteProperties.h"
 
 #include "J2ME_SEC_Suite.h"
@@ -19,7 +18,6 @@
 #include "ZMessageDlg.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,19 +63,6 @@ int otaCode(int result)
     return VEXU_INSTALL_GENERAL_FAILURE;
 }
 
-int failDescriptor(const char* line)
-{
-    VEXU_LOG(VEXU_LOG_ERROR, "%s", line);
-    J2ME_VEXU_Error_Message(VEXU_INSTALL_DOWNLOAD_INVALID_FILE, QString());
-    return VEXU_OTA_INVALID_DESCRIPTOR;
-}
-
-int failPath()
-{
-    J2ME_VEXU_Error_Message(VEXU_INSTALL_DOWNLOAD_INVALID_LOCATION, QString());
-    return VEXU_OTA_INVALID_DESCRIPTOR;
-}
-
 QString downloadQuestion(const QString& name, int size, const QString& vendor, const QString& version)
 {
     return ZMessageDlg::tr("FMT_RID_INSTRUCTIONALTXT_INFORMATION_FOR_THE_FOLLOWING_APPLICATION_HAS_BEEN_RECEIVED_1",
@@ -91,11 +76,6 @@ QString downloadQuestion(const QString& name, int size, const QString& vendor, c
         + QLatin1String("\n")
         + ZMessageDlg::tr("TXT_RID_INSTRUCTIONALTXT_WOULD_YOU_LIKE_TO_DOWNLOAD_INSTALLATION_FILES_NOW",
                           "Would you like to download installation files now?");
-}
-
-int askUpdate(const QString& text)
-{
-    return J2ME_VEXU_GeneralChooseDialog(J2ME_VEXU_UpdateHeader(), text, J2ME_VEXU_YesText(), J2ME_VEXU_NoText());
 }
 
 // The newer-version question, mirrored on the outer display.
@@ -135,18 +115,9 @@ extern "C" int J2ME_VEXU_ViewJad_OTA(const QString* jadPath, const QString* jadS
         VEXU_LOG(VEXU_LOG_DBG, "Original Jad URL is: %s\n", qPrintable(*jadSourceUrl));
     }
 
-    if (jadPath->isEmpty()) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Jad file path is empty!\n");
-        return failPath();
-    }
-    if (jadPath->right(4) != QLatin1String(".jad")) {
-        VEXU_LOG(VEXU_LOG_ERROR, "%s is not a Jad file!\n", qPrintable(*jadPath));
-        return failPath();
-    }
-    if (!QFileInfo::exists(*jadPath)) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Jad file %s doesn't exist!\n", qPrintable(*jadPath));
-        return failPath();
-    }
+    const int usable = J2ME_VEXU_CheckJadPath(*jadPath, VEXU_INSTALL_DOWNLOAD_INVALID_LOCATION);
+    if (usable != 0)
+        return usable;
 
     J2ME_VEXU_SuiteProperties jad;
     const int parsed = jad.parse(*jadPath);
@@ -164,7 +135,8 @@ extern "C" int J2ME_VEXU_ViewJad_OTA(const QString* jadPath, const QString* jadS
     *installNotifyUrl = jad.installNotify;
     VEXU_LOG(VEXU_LOG_DBG, "Install notify URL is: %s\n", qPrintable(*installNotifyUrl));
     if (installNotifyUrl->size() > INSTALL_NOTIFY_MAX)
-        return failDescriptor("Error: MIDlet-Install-Notify too long!\n");
+        return J2ME_VEXU_RefuseDescriptor("Error: MIDlet-Install-Notify too long!\n",
+                                          VEXU_INSTALL_DOWNLOAD_INVALID_FILE);
 
     J2ME_SEC_Suite security(&jad, nullptr, nullptr);
     const int verified = security.verifyJAD();
@@ -186,42 +158,21 @@ extern "C" int J2ME_VEXU_ViewJad_OTA(const QString* jadPath, const QString* jadS
     *deliveryNotifyUrl = jad.drmDeliveryNotify;
     VEXU_LOG(VEXU_LOG_DBG, "Delivery notify URL is: %s\n", qPrintable(*deliveryNotifyUrl));
 
-    if (jad.midletName.isEmpty())
-        return failDescriptor("Error: MIDlet-Name empty!\n");
-    VEXU_LOG(VEXU_LOG_DBG, "MIDlet-Name: %s\n", qPrintable(jad.midletName));
-    if (jad.midletVersion.isEmpty())
-        return failDescriptor("Error: MIDlet-Version empty!\n");
-    VEXU_LOG(VEXU_LOG_DBG, "MIDlet-Version: %s\n", qPrintable(jad.midletVersion));
-    if (jad.midletVendor.isEmpty())
-        return failDescriptor("Error: MIDlet-Vendor empty!\n");
-    VEXU_LOG(VEXU_LOG_DBG, "MIDlet-Vendor: %s\n", qPrintable(jad.midletVendor));
-    *jarUrl = jad.jarUrl;
-    if (jarUrl->isEmpty())
-        return failDescriptor("Error: MIDlet-Jar-URL empty!\n");
-    VEXU_LOG(VEXU_LOG_DBG, "MIDlet-Jar-URL: %s\n", qPrintable(*jarUrl));
-    *jarSize = jad.drmFileSize != 0 ? jad.drmFileSize : jad.jarSize;
-    if (*jarSize <= 0)
-        return failDescriptor("Error: MIDlet Jar OTA Size invalid!\n");
+    const int complete =
+        J2ME_VEXU_CheckJadAttributes(jad, VEXU_INSTALL_DOWNLOAD_INVALID_FILE, true, *jarUrl, *jarSize);
+    if (complete != 0)
+        return complete;
 
-    bool found = false;
-    int suiteId = 0;
-    QString installedVersion;
-    AM_Global::Device device = AM_Global::Device(-1);
-    const int looked = J2ME_VEXU_CheckExist(jad, found, suiteId, installedVersion, device);
+    VEXU_INSTALLED_VERSION_T installed;
+    const int looked = J2ME_VEXU_FindInstalled(jad, installed);
     if (looked != 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error while checking with existing MIDlet suites!\nResult code is: %d\n", looked);
         return otaCode(looked);
     }
-    if (found) {
-        VEXU_LOG(VEXU_LOG_DBG, "Found old app on device: %d\n", static_cast<int>(device));
-        const int running = J2ME_VEXU_CheckRunningUpdate(suiteId);
-        if (running != 0) {
-            VEXU_LOG(VEXU_LOG_ERROR, "Check running/update error in ViewJad_OTA\n\n");
-            if (running == VEXU_INSTALL_SUITE_RUNNING)
-                J2ME_VEXU_Error_Message(VEXU_INSTALL_SUITE_RUNNING, QString());
-            return VEXU_INSTALL_GENERAL_FAILURE;
-        }
-    }
+    const int replaceable =
+        J2ME_VEXU_RefuseRunningUpdate(installed, "Check running/update error in ViewJad_OTA\n\n");
+    if (replaceable != 0)
+        return replaceable;
 
     const QString name = J2ME_VEXU_FromUtf8Bytes(jad.midletName);
     const QString vendor = J2ME_VEXU_FromUtf8Bytes(jad.midletVendor);
@@ -238,7 +189,8 @@ extern "C" int J2ME_VEXU_ViewJad_OTA(const QString* jadPath, const QString* jadS
         return VEXU_OTA_USER_CANCELLED;
     }
 
-    if (found) {
+    if (installed.found) {
+        const QString& installedVersion = installed.version;
         const int order = J2ME_VEXU_CompareVersion(installedVersion, jad.midletVersion);
         const QByteArray oldVersion = installedVersion.toLatin1();
         const QByteArray newVersion = jad.midletVersion.toLatin1();
@@ -250,7 +202,7 @@ extern "C" int J2ME_VEXU_ViewJad_OTA(const QString* jadPath, const QString* jadS
                 J2ME_VEXU_Error_Message(VEXU_INSTALL_NO_NEWER_VERSION, QString());
                 return VEXU_INSTALL_GENERAL_FAILURE;
             }
-            if (askUpdate(newer) != 1)
+            if (J2ME_VEXU_AskUpdate(newer) != 1)
                 return VEXU_OTA_USER_CANCELLED;
         } else if (order > 0) {
             VEXU_LOG(VEXU_LOG_ERROR, "OTA view jad version conflict ! o=%s,n=%s\n\n", oldVersion.constData(),
@@ -258,7 +210,7 @@ extern "C" int J2ME_VEXU_ViewJad_OTA(const QString* jadPath, const QString* jadS
             J2ME_VEXU_Error_Message(VEXU_INSTALL_ALREADY_EXISTS, QString());
             return VEXU_INSTALL_GENERAL_FAILURE;
         } else if (order == 0) {
-            if (askUpdate(J2ME_VEXU_SameVersionQuestion(name)) != 1)
+            if (J2ME_VEXU_AskUpdate(J2ME_VEXU_SameVersionQuestion(name)) != 1)
                 return VEXU_OTA_USER_CANCELLED;
         } else if (askNewerOnBothScreens(newer) != 1) {
             return VEXU_OTA_USER_CANCELLED;

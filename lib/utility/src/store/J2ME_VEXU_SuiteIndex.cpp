@@ -78,8 +78,9 @@ bool isPreloadLine(const QStringList& fields)
 
 // The suite home from an index line is where the suite's files are read and
 // what an uninstall removes: only the suite's own MIDlet directory is taken,
-// absolute, below the Java home of the device that owns the ID, and without a
-// "." or ".." step that could lead out of it.
+// absolute, directly in DownloadApps or SystemApps of the Java home of the
+// device that owns the ID (not nested deeper, as inside another suite's
+// directory), and without a "." or ".." step that could lead out of it.
 bool isOwnSuiteDirectory(const QString& directory, const QString& id, const QString& javaHome)
 {
     if (!directory.startsWith(QLatin1Char('/')))
@@ -87,10 +88,16 @@ bool isOwnSuiteDirectory(const QString& directory, const QString& id, const QStr
     QString home = javaHome;
     while (home.endsWith(QLatin1Char('/')))
         home.chop(1);
-    if (home.isEmpty() || !directory.startsWith(home + QLatin1Char('/')))
+    if (home.isEmpty())
         return false;
-    if (!directory.endsWith(QLatin1String("/DownloadApps/MIDlet") + id)
-        && !directory.endsWith(QLatin1String("/SystemApps/MIDlet") + id))
+    // The home as the installer writes it (the Java home as given, then
+    // "/DownloadApps/..."), or the same without a trailing separator.
+    bool own = false;
+    for (const QString& base : {home, javaHome}) {
+        own = own || directory == base + QLatin1String("/DownloadApps/MIDlet") + id
+              || directory == base + QLatin1String("/SystemApps/MIDlet") + id;
+    }
+    if (!own)
         return false;
     for (const QString& step : directory.split(QLatin1Char('/'))) {
         if (step == QLatin1String(".") || step == QLatin1String(".."))

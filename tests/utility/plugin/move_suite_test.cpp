@@ -367,7 +367,8 @@ TEST(MoveSuite, EveryFailingOperationBeforeTheOldSuitesRemovalIsUndone)
     QString sourceIndex;
     {
         World w(AM_Global::PhoneMemory);
-        sourceIndex = World::home(AM_Global::PhoneMemory) + "/JAMInfo/index";
+        // Each world has a tree of its own: the path below its root.
+        sourceIndex = (World::home(AM_Global::PhoneMemory) + "/JAMInfo/index").mid(w.tree.root().size());
         w.user.answer(1).answer(1, kMoved);
         FaultHook hook([&calls](J2ME_VEXU_FAULT_T kind, const QString& what) {
             calls.append({kind, what});
@@ -380,7 +381,7 @@ TEST(MoveSuite, EveryFailingOperationBeforeTheOldSuitesRemovalIsUndone)
     // Once the index of the old device is being rewritten, the old suite is
     // going: the move's records stay, whatever fails.
     int removal = 0;
-    while (removal < calls.size() && calls[removal].what != sourceIndex &&
+    while (removal < calls.size() && !calls[removal].what.endsWith(sourceIndex) &&
            !calls[removal].what.startsWith("rm -rf"))
         ++removal;
     ASSERT_LT(removal, calls.size());
@@ -398,6 +399,27 @@ TEST(MoveSuite, EveryFailingOperationBeforeTheOldSuitesRemovalIsUndone)
         w.daemon.waitUntilIdle();
         w.expectUnchanged(before);
     }
+
+    // The old device's index cannot be rewritten: the move is past its point
+    // of no return, so the suite keeps its new place and records, and the
+    // user is told it was not moved.
+    World w(AM_Global::PhoneMemory);
+    w.user.answer(1).answer(1, kNotMoved);
+    FaultHook hook([&sourceIndex](J2ME_VEXU_FAULT_T kind, const QString& what) {
+        return kind == VEXU_FAULT_OPEN && what.endsWith(sourceIndex);
+    });
+    J2ME_VEXU_PackageManager plugin;
+    EXPECT_EQ(plugin.moveJavaApp(500, AM_Global::PhoneMemory, AM_Global::MemoryCard1), 0);
+    w.daemon.waitUntilIdle();
+    const QString newDir = World::home(AM_Global::MemoryCard1) + "/DownloadApps/MIDlet20000";
+    EXPECT_EQ(World::index(AM_Global::MemoryCard1), expectedLine(20000, AM_Global::MemoryCard1));
+    EXPECT_EQ(recordOf(World::secureFileId(20000), newDir + "/Files/game.rh"), w.rootHash);
+    AM_JavaAppRegistryEntry e;
+    AM_AppStore::read(w.uid, e);
+    EXPECT_EQ(e.javaID, 20000);
+    EXPECT_EQ(w.daemon.entries().value(20000).size(), 1);
+    EXPECT_EQ(::geteuid(), ::getuid());
+    EXPECT_EQ(::getegid(), ::getgid());
 }
 
 TEST(MoveSuite, TheVariantsMoveBetweenPhoneAndCardWithTheStandardRecords)

@@ -292,23 +292,13 @@ int J2ME_VEXU_Manager::copyPreloadIcons(J2ME_VEXU_MidletSuite& suite)
     QList<J2ME_VEXU_MidletInfo> midlets;
     iconSources(suite, icon, midlets);
     J2ME_VEXU_JarReader reader(installedJarPath.toUtf8().constData());
-    if (!icon.isEmpty()) {
-        suiteIconPath = suiteHome + QLatin1String("/Files/suiteicon") + iconExtension(icon);
-        const int result = extractIcon(reader, icon, suiteIconPath);
-        if (result != 0)
-            return result;
-    }
-    for (qsizetype i = 0; i < midlets.size(); ++i) {
-        const QString& midletIcon = midlets.at(i).icon;
-        if (midletIcon.isEmpty())
-            continue;
-        const int result = extractIcon(reader, midletIcon, midletIconPath(static_cast<int>(i) + 1, midletIcon));
-        if (result != 0) {
-            VEXU_LOG(VEXU_LOG_ERROR, "Error in copy suite icon files\n");
-            return result;
-        }
-    }
-    return 0;
+    int result = extractSuiteIcon(reader, icon);
+    if (result != 0)
+        return result;
+    result = extractMidletIcons(reader, midlets);
+    if (result != 0)
+        VEXU_LOG(VEXU_LOG_ERROR, "Error in copy suite icon files\n");
+    return result;
 }
 
 QString J2ME_VEXU_Manager::midletIconPath(int n, const QString& icon) const

@@ -117,6 +117,10 @@ public:
     // The signer's certificate text under the suite's name, shown only when
     // interactive; the answer does not matter.
     static void showSigner(const QString& name, const QString& signer, bool interactive);
+    // The protection domain, its CA and the default levels of a verified
+    // suite taken over (domainName, domainCaName, permissions, pushLevel;
+    // ssReserved cleared).
+    void takeDomain(J2ME_SEC_Suite& verification);
 
     // Whether the suite replaces an installed one, the target device and
     // folder (asked when interactive; an update stays on its device), the
@@ -265,6 +269,12 @@ private:
     // One icon entry of the JAR (a leading "/" dropped) written to `target`;
     // the JAR reader's result.
     static int extractIcon(J2ME_VEXU_JarReader& reader, QString entry, const QString& target);
+    // The suite icon as suiteHome + "/Files/suiteicon" + its extension, which
+    // suiteIconPath then names; nothing without an icon. 0 or extractIcon's.
+    int extractSuiteIcon(J2ME_VEXU_JarReader& reader, const QString& icon);
+    // Each MIDlet's icon, when it names one, as midletIconPath gives; stops at
+    // the first failure with extractIcon's result.
+    int extractMidletIcons(J2ME_VEXU_JarReader& reader, const QList<J2ME_VEXU_MidletInfo>& midlets) const;
     // One moved source file back where it came from (moveBackJarJad).
     int moveBackFile(QString& installed, const QString& source, bool& moved, const char* failure);
     // The four record paths beside the installed JAR and the identifier

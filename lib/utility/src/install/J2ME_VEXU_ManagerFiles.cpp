@@ -145,21 +145,31 @@ int J2ME_VEXU_Manager::moveSuiteFiles(J2ME_VEXU_MidletSuite& suite, ZProgressDlg
         return result;
 
     J2ME_VEXU_JarReader reader(installedJarPath.toUtf8().constData());
-    if (!icon.isEmpty()) {
-        suiteIconPath = suiteHome + QLatin1String("/Files/suiteicon") + iconExtension(icon);
-        result = extractIcon(reader, icon, suiteIconPath);
-        if (result != 0)
-            return result;
-    }
+    result = extractSuiteIcon(reader, icon);
+    if (result != 0)
+        return result;
     result = checkpoint(dialog, progressFlag, STEP_SUITE_ICON, question);
     if (result != 0)
         return result;
+    return extractMidletIcons(reader, midlets);
+}
 
+int J2ME_VEXU_Manager::extractSuiteIcon(J2ME_VEXU_JarReader& reader, const QString& icon)
+{
+    if (icon.isEmpty())
+        return 0;
+    suiteIconPath = suiteHome + QLatin1String("/Files/suiteicon") + iconExtension(icon);
+    return extractIcon(reader, icon, suiteIconPath);
+}
+
+int J2ME_VEXU_Manager::extractMidletIcons(J2ME_VEXU_JarReader& reader,
+                                          const QList<J2ME_VEXU_MidletInfo>& midlets) const
+{
     for (qsizetype i = 0; i < midlets.size(); ++i) {
         const QString& midletIcon = midlets.at(i).icon;
         if (midletIcon.isEmpty())
             continue;
-        result = extractIcon(reader, midletIcon, midletIconPath(static_cast<int>(i) + 1, midletIcon));
+        const int result = extractIcon(reader, midletIcon, midletIconPath(static_cast<int>(i) + 1, midletIcon));
         if (result != 0)
             return result;
     }

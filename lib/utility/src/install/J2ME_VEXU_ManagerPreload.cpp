@@ -89,16 +89,8 @@ int J2ME_VEXU_Manager::preload(int& suiteIdOut, int& size, QString& name, QStrin
     description = jad != nullptr && !jad->midletDescription.isEmpty() ? jad->midletDescription
                                                                      : manifest->midletDescription;
     VEXU_LOG(VEXU_LOG_DBG, "Description: %s\n", description.toLatin1().constData());
-    char buffer[J2ME_SEC_SUITE_TEXT_SIZE] = {};
-    verification.getDomainName(buffer);
-    domainName = textOf(buffer);
-    char caBuffer[J2ME_SEC_SUITE_TEXT_SIZE] = {};
-    verification.getDomainCAName(caBuffer);
-    domainCaName = textOf(caBuffer);
+    takeDomain(verification);
     VEXU_LOG(VEXU_LOG_DBG, "Domain name: %s\n", domainName.toLatin1().constData());
-    verification.getDefault(reinterpret_cast<char*>(permissions));
-    pushLevel = permissions[10];
-    ssReserved = 0;
     char signer[J2ME_SEC_SUITE_TEXT_SIZE] = {};
     verification.getSignerInfo(signer);
     signerName = textOf(signer);

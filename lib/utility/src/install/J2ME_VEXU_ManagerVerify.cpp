@@ -129,15 +129,7 @@ int J2ME_VEXU_Manager::verifySuite(J2ME_VEXU_MidletSuite& suite, J2ME_SEC_Suite&
     if (verified != 0)
         return verificationFailure(verified, interactive);
 
-    char buffer[J2ME_SEC_SUITE_TEXT_SIZE] = {};
-    verification.getDomainName(buffer);
-    domainName = textOf(buffer);
-    char caBuffer[J2ME_SEC_SUITE_TEXT_SIZE] = {};
-    verification.getDomainCAName(caBuffer);
-    domainCaName = textOf(caBuffer);
-    verification.getDefault(reinterpret_cast<char*>(permissions));
-    pushLevel = permissions[10];
-    ssReserved = 0;
+    takeDomain(verification);
     VEXU_LOG(VEXU_LOG_DBG, "Domain name: %s\n", domainName.toLatin1().constData());
     isTrusted = verification.isSigned();
 
@@ -152,6 +144,19 @@ int J2ME_VEXU_Manager::verifySuite(J2ME_VEXU_MidletSuite& suite, J2ME_SEC_Suite&
     signerName = textOf(signerBuffer);
     showSigner(name, signerName, interactive);
     return 0;
+}
+
+void J2ME_VEXU_Manager::takeDomain(J2ME_SEC_Suite& verification)
+{
+    char buffer[J2ME_SEC_SUITE_TEXT_SIZE] = {};
+    verification.getDomainName(buffer);
+    domainName = textOf(buffer);
+    char caBuffer[J2ME_SEC_SUITE_TEXT_SIZE] = {};
+    verification.getDomainCAName(caBuffer);
+    domainCaName = textOf(caBuffer);
+    verification.getDefault(reinterpret_cast<char*>(permissions));
+    pushLevel = permissions[10];
+    ssReserved = 0;
 }
 
 void J2ME_VEXU_Manager::showSigner(const QString& name, const QString& signer, bool interactive)

@@ -27,6 +27,10 @@ struct BenchJar {
 // sections.
 const std::vector<BenchJar>& benchRealJars();
 
+// Fills `jar.entries` from its bytes' central directory (stored and
+// deflated entries that lie inside the bytes; directories left out).
+void benchParseJar(BenchJar& jar);
+
 // Seconds of a monotonic clock.
 double benchNow();
 
@@ -52,8 +56,23 @@ double benchTime(Fn&& fn, double minSeconds = 0.5)
     return elapsed / runs;
 }
 
-// A section of the benchmark: prints its own lines; may set the program's
-// last line (the JAR section sets "ratio_vs_zlib=... ratio_vs_libdeflate=...").
+// The JAR library's trace lines and the installer's log go to standard
+// output; while one lives they go to /dev/null (still formatted and written,
+// as on the phone).
+class BenchQuietStdout {
+public:
+    BenchQuietStdout();
+    ~BenchQuietStdout();
+    BenchQuietStdout(const BenchQuietStdout&) = delete;
+    BenchQuietStdout& operator=(const BenchQuietStdout&) = delete;
+
+private:
+    int saved_;
+};
+
+// A section of the benchmark: prints its own lines; may add to the program's
+// last line (the JAR section adds "ratio_vs_zlib=... ratio_vs_libdeflate=...",
+// the install section "install_over_floor=...").
 struct BenchContext {
     std::string finalLine;
 };

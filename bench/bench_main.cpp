@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <set>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,8 +38,10 @@ bool readWhole(const std::string& path, std::vector<unsigned char>& out)
     return ok;
 }
 
+}  // namespace
+
 // A plain central-directory walk, independent of the library under test.
-void parseJar(BenchJar& jar)
+void benchParseJar(BenchJar& jar)
 {
     const auto& b = jar.bytes;
     if (b.size() < 22)
@@ -75,8 +79,6 @@ found:
     }
 }
 
-}  // namespace
-
 double benchNow()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -87,6 +89,22 @@ double benchCpuNow()
     timespec t;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+BenchQuietStdout::BenchQuietStdout()
+{
+    std::fflush(stdout);
+    saved_ = dup(1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    close(null);
+}
+
+BenchQuietStdout::~BenchQuietStdout()
+{
+    std::fflush(stdout);
+    dup2(saved_, 1);
+    close(saved_);
 }
 
 bool benchRegister(const char* name, BenchFn fn)
@@ -130,7 +148,7 @@ const std::vector<BenchJar>& benchRealJars()
                 jar.path = key;
                 if (!readWhole(key, jar.bytes))
                     continue;
-                parseJar(jar);
+                benchParseJar(jar);
                 if (!jar.entries.empty())
                     out.push_back(std::move(jar));
             }

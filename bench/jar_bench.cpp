@@ -278,7 +278,7 @@ void jarSection(BenchContext& ctx)
     char line[128];
     std::snprintf(line, sizeof line, "ratio_vs_zlib=%.2f ratio_vs_libdeflate=%.2f", r.zlib > 0 ? r.ours / r.zlib : 0.0,
                   r.libdeflate > 0 ? r.ours / r.libdeflate : 0.0);
-    ctx.finalLine = line;
+    ctx.finalLine = ctx.finalLine.empty() ? std::string(line) : ctx.finalLine + " " + line;
 }
 
 }  // namespace

@@ -142,29 +142,6 @@ private:
     std::vector<std::string> files_;
 };
 
-// The JAR library's trace lines go to standard output; while timing they
-// go to /dev/null (still formatted and written, as in the installer).
-class QuietStdout {
-public:
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        saved_ = dup(1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        dup2(saved_, 1);
-        close(saved_);
-    }
-
-private:
-    int saved_;
-};
-
 struct Totals {
     size_t entries = 0;
     size_t bytes = 0;
@@ -269,7 +246,7 @@ Race race(const std::vector<std::string>& paths, int rounds)
     Race r{1e30, 1e30, 1e30, 0, {}};
     Totals ld;
     {
-        QuietStdout quiet;
+        BenchQuietStdout quiet;
         for (int i = 0; i < rounds; ++i) {
             const double a = benchTime([&] { r.t = readAllOurs(paths); }, 0.3);
             const double b = benchTime([&] { ld = readAllLibdeflate(paths); }, 0.3);
@@ -411,7 +388,7 @@ void scalingSection(BenchContext&)
         double tOpen, tWalk, tOne, tEvery;
         size_t looked = 0;
         {
-            QuietStdout quiet;
+            BenchQuietStdout quiet;
             JAR_INFO_T info;
             tOpen = benchTime([&] {
                 if (JAR_openFile(path.c_str(), &info))

@@ -3,6 +3,7 @@
 // both must cost in proportion to their input (one current time and one check
 // of each root per search; a record read without copying it per line).
 #include "bench.h"
+#include "bench_certs.h"
 
 #include "J2ME_SEC_CertPath.h"
 #include "J2ME_SEC_Certificate.h"
@@ -16,7 +17,6 @@
 
 #include <openssl/evp.h>
 #include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,38 +25,6 @@
 namespace {
 
 using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
-
-// A certificate signed by `issuerKey` (self-signed when `issuer` is null);
-// a CA when `ca`. Its DER bytes.
-QByteArray certificate(const char* cn, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey, bool ca, X509** keep)
-{
-    X509* x = X509_new();
-    X509_set_version(x, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
-    X509_NAME* name = X509_get_subject_name(x);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn), -1, -1, 0);
-    X509_set_issuer_name(x, issuer != nullptr ? X509_get_subject_name(issuer) : name);
-    X509_gmtime_adj(X509_getm_notBefore(x), -86400);
-    X509_gmtime_adj(X509_getm_notAfter(x), 365L * 86400);
-    X509_set_pubkey(x, key);
-    if (ca) {
-        X509V3_CTX ctx;
-        X509V3_set_ctx_nodb(&ctx);
-        X509V3_set_ctx(&ctx, issuer != nullptr ? issuer : x, x, nullptr, nullptr, 0);
-        X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, NID_basic_constraints, "critical,CA:TRUE");
-        X509_add_ext(x, ext, -1);
-        X509_EXTENSION_free(ext);
-    }
-    X509_sign(x, issuerKey != nullptr ? issuerKey : key, EVP_sha256());
-    QByteArray der(i2d_X509(x, nullptr), '\0');
-    unsigned char* p = reinterpret_cast<unsigned char*>(der.data());
-    i2d_X509(x, &p);
-    if (keep != nullptr)
-        *keep = x;
-    else
-        X509_free(x);
-    return der;
-}
 
 // A private platform root with the policy directories, as the host's sandbox.
 struct Sandbox {
@@ -89,10 +57,11 @@ void benchChains(BenchContext&)
     Key signerKey(EVP_RSA_gen(1024), EVP_PKEY_free);
     X509* root = nullptr;
     X509* stranger = nullptr;
-    const QByteArray rootDer = certificate("Bench Root", rootKey.get(), nullptr, nullptr, true, &root);
-    certificate("Stranger Root", strangerKey.get(), nullptr, nullptr, true, &stranger);
-    const QByteArray good = certificate("Signer", signerKey.get(), root, rootKey.get(), false, nullptr);
-    const QByteArray bad = certificate("Stranger Signer", signerKey.get(), stranger, strangerKey.get(), false, nullptr);
+    const QByteArray rootDer = benchCertificate("Bench Root", rootKey.get(), nullptr, nullptr, true, &root);
+    benchCertificate("Stranger Root", strangerKey.get(), nullptr, nullptr, true, &stranger);
+    const QByteArray good = benchCertificate("Signer", signerKey.get(), root, rootKey.get(), false, nullptr);
+    const QByteArray bad =
+        benchCertificate("Stranger Signer", signerKey.get(), stranger, strangerKey.get(), false, nullptr);
     X509_free(root);
     X509_free(stranger);
     box.write("/usr/SYSjava/.policy/_devdomain.txt",

@@ -2,7 +2,9 @@
 # Builds the benchmark program (optimised, no sanitizers) and runs it: inflate
 # and CRC-32 throughput of the JAR library against zlib and libdeflate over
 # the JARs under /usr/share/java (or $VEXU_BENCH_JAR_DIRS) and a generated
-# corpus. Arguments name the sections to run (default: all).
+# corpus, the class-file checker, the certificate-path search, and the silent
+# install of generated suites against its floor. Arguments name the sections
+# to run (default: all).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh

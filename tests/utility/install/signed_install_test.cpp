@@ -72,11 +72,14 @@ QByteArray utf16Field(const QString& text)
 // Third Party one; the suites are signed by a signer under an intermediate.
 class SignedInstall : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { ASSERT_TRUE(trustRoot(tree)); }
+
+    // The root enabled in the phone's list and its domain in the policy.
+    bool trustRoot(PhoneTree& phone) const
     {
-        tree.setState("cmseccert", "phone/1/cert", QString::fromLatin1(root.base64()));
-        tree.setState("cmseccert", "phone/1/disabled", 0);
-        ASSERT_TRUE(writeUntrustedPolicy(tree.root(), "domain: Maker Root\ntype: 2\nrootcert: " + root.base64() + "\n\n"));
+        phone.setState("cmseccert", "phone/1/cert", QString::fromLatin1(root.base64()));
+        phone.setState("cmseccert", "phone/1/disabled", 0);
+        return writeUntrustedPolicy(phone.root(), "domain: Maker Root\ntype: 2\nrootcert: " + root.base64() + "\n\n");
     }
 
     SampleSuite signedSuite(const QByteArray& version, const QByteArray& permissions) const
@@ -135,10 +138,7 @@ TEST_F(SignedInstall, ANewSignedSuiteGetsItsDomainAndShowsItsSigner)
     for (const bool interactive : {false, true}) {
         SCOPED_TRACE(interactive ? "interactive" : "silent");
         PhoneTree fresh;
-        fresh.setState("cmseccert", "phone/1/cert", QString::fromLatin1(root.base64()));
-        fresh.setState("cmseccert", "phone/1/disabled", 0);
-        ASSERT_TRUE(
-            writeUntrustedPolicy(fresh.root(), "domain: Maker Root\ntype: 2\nrootcert: " + root.base64() + "\n\n"));
+        ASSERT_TRUE(trustRoot(fresh));
         ScriptedUser scripted;
         if (interactive)
             scripted.answer(1, "Certificate information");

@@ -69,7 +69,8 @@ int J2ME_VEXU_Manager::writeInstallMarker()
     if (isUpdate)
         content = fiveDigits(oldSuiteId) + ',' + content;
     const QString path = dir + QLatin1String(isUpdate ? UPDATING_MARKER : INSTALLING_MARKER);
-    return J2ME_VEXU_ReplaceFile(path, content) == 0 ? 0 : J2ME_VEXU_ERR_IO;
+    // Like the install's records, not synced to storage.
+    return J2ME_VEXU_ReplaceFile(path, content, QString(), VEXU_FILE_MODE, false) == 0 ? 0 : J2ME_VEXU_ERR_IO;
 }
 
 int J2ME_VEXU_Manager::removeInstallMarker(ZProgressDlg*& dialog)

@@ -280,14 +280,20 @@ int J2ME_VEXU_Manager::writeSuiteRecords(J2ME_VEXU_MidletSuite& suite, bool prel
 
     // Each file is replaced whole through a new file, so a failure leaves the
     // old one (and the other suites' lines) as it was. The index line comes
-    // before the records: their key is taken from it.
-    if (!sameDevice && J2ME_VEXU_ReplaceFile(maxSuiteIdPath, fiveDigits(suiteId)) != 0)
+    // before the records: their key is taken from it. Only the preload syncs
+    // them to storage; an interactive install leaves that to the system, as
+    // its other files (one sync costs about as much as placing the files of a
+    // 1 MB suite).
+    const auto replace = [preload](const QString& path, const QByteArray& data) {
+        return J2ME_VEXU_ReplaceFile(path, data, QString(), VEXU_FILE_MODE, preload);
+    };
+    if (!sameDevice && replace(maxSuiteIdPath, fiveDigits(suiteId)) != 0)
         return J2ME_VEXU_ERR_IO;
-    if (J2ME_VEXU_ReplaceFile(indexPath, newIndex) != 0)
+    if (replace(indexPath, newIndex) != 0)
         return J2ME_VEXU_ERR_IO;
-    if (otherDevice && J2ME_VEXU_ReplaceFile(oldIndexPath, oldIndex) != 0)
+    if (otherDevice && replace(oldIndexPath, oldIndex) != 0)
         return J2ME_VEXU_ERR_IO;
-    if (J2ME_VEXU_ReplaceFile(registryPath, registry) != 0)
+    if (replace(registryPath, registry) != 0)
         return J2ME_VEXU_ERR_IO;
 
     // Each writer may be failed by the install's fault seam, as if its file

@@ -208,7 +208,8 @@ unsigned int J2ME_VEXU_GetFileTreeSize(const QString& path)
     return treeSize(path, visited);
 }
 
-int J2ME_VEXU_ReplaceFile(const QString& path, const QByteArray& data, const QString& newPath, mode_t maxMode)
+int J2ME_VEXU_ReplaceFile(const QString& path, const QByteArray& data, const QString& newPath, mode_t maxMode,
+                          bool sync)
 {
     const QString temp = newPath.isEmpty() ? path + ".new" : newPath;
     const QByteArray tempName = QFile::encodeName(temp);
@@ -235,7 +236,7 @@ int J2ME_VEXU_ReplaceFile(const QString& path, const QByteArray& data, const QSt
         mode &= old.st_mode;
     bool ok = ::fchmod(fd, mode) == 0;
     ok = ok && writeAll(fd, data.constData(), data.size());
-    ok = (::fsync(fd) == 0) && ok;
+    ok = (!sync || ::fsync(fd) == 0) && ok;
     ok = (::close(fd) == 0) && ok;
     if (ok && g_replaceHook != nullptr && g_replaceHook(path) != 0)
         ok = false;

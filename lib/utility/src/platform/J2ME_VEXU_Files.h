@@ -35,13 +35,13 @@ unsigned int J2ME_VEXU_GetFileTreeSize(const QString& path);
 
 // Replaces `path` with `data` without a moment where neither version exists:
 // removes a leftover `newPath` (default: path + ".new"), creates it afresh
-// without following a link there, writes, flushes and syncs it, then renames
-// it over `path`. The new file gets the old file's mode, never more than
-// `maxMode` (which is also the mode of a file that did not exist), set on the
-// open descriptor. On failure the old file is left as it was and the new one
-// removed; 0 on success, -2 on failure.
+// without following a link there, writes it, syncs it to storage unless
+// `sync` is false, then renames it over `path`. The new file gets the old
+// file's mode, never more than `maxMode` (which is also the mode of a file
+// that did not exist), set on the open descriptor. On failure the old file is
+// left as it was and the new one removed; 0 on success, -2 on failure.
 int J2ME_VEXU_ReplaceFile(const QString& path, const QByteArray& data,
-                          const QString& newPath = QString(), mode_t maxMode = VEXU_FILE_MODE);
+                          const QString& newPath = QString(), mode_t maxMode = VEXU_FILE_MODE, bool sync = true);
 
 // Test seam: when set, called before the rename of J2ME_VEXU_ReplaceFile with
 // the target path; a non-zero result makes the rename fail.

@@ -75,7 +75,7 @@ const Export kExports[] = {
     {"J2ME_VEXU_PackageManager::install(QString const&, QString const&, QString const&, QString const&, int&, "
      "QString&, int&, QList<QString>&, QString&, int&, QString&, QString&, QList<QString>&, bool, bool, short)",
      Mangled, Built},
-    {"J2ME_VEXU_PackageManager::install(QString const&, QString const&, int, short)", Mangled, NotYet},
+    {"J2ME_VEXU_PackageManager::install(QString const&, QString const&, int, short)", Mangled, Built},
     {"J2ME_VEXU_PackageManager::popupLaunchDlg(int)", Mangled, Built},
     {"J2ME_VEXU_PackageManager::uninstall(int, bool, unsigned int)", Mangled, Built},
     {"J2ME_VEXU_PackageManager::moveJavaApp(int, AM_Global::Device, AM_Global::Device)", Mangled, Built},

@@ -135,6 +135,45 @@ TEST_F(HostProgram, PreviewsALocalAndADownloadedJad)
         << ota.out.constData();
 }
 
+TEST_F(HostProgram, InstallsAPackageAndAnIbpJarAsFilesChosenOnThePhone)
+{
+    // game.jar and game.jad of one version in <root>/src.
+    const QString src = tree.path("/src");
+    const auto writeSuite = [&](const QByteArray& version) {
+        ZipWriter zip;
+        zip.add("META-INF/MANIFEST.MF", "MIDlet-Name: Game\nMIDlet-Vendor: Acme\nMIDlet-Version: " + version +
+                                            "\nMIDlet-1: Game, , g.Game\nMicroEdition-Profile: MIDP-2.0\n"
+                                            "MicroEdition-Configuration: CLDC-1.1\n");
+        const QByteArray jarBytes = zip.bytes();
+        return PhoneTree::writeFile(src + "/game.jar", jarBytes) &&
+               PhoneTree::writeFile(src + "/game.jad", "MIDlet-Name: Game\nMIDlet-Vendor: Acme\nMIDlet-Version: " +
+                                                           version + "\nMIDlet-Jar-URL: game.jar\nMIDlet-Jar-Size: " +
+                                                           QByteArray::number(jarBytes.size()) +
+                                                           "\nMIDlet-1: Game, , g.Game\n");
+    };
+    ASSERT_TRUE(writeSuite("1.0"));
+    const QString package = tree.path("/game.j2me.tar");
+    ASSERT_EQ(QProcess::execute("tar", {"-cf", package, "-C", src, "game.jad", "game.jar"}), 0);
+
+    const HostRun fromPackage = runHost(tree, {"install-local", "--flags", "0x0103", package});
+    EXPECT_EQ(fromPackage.exitCode, 0) << fromPackage.out.constData();
+    EXPECT_TRUE(fromPackage.out.contains("install-local: installed\n  suite 00500")) << fromPackage.out.constData();
+
+    // A newer version wrapped in an IBP JAR: its JAD is previewed and the
+    // update confirmed (the host's user takes the left key).
+    ASSERT_TRUE(writeSuite("2.0"));
+    const QString ibp = tree.path("/game-ibp.jar");
+    const HostRun built = runHost(tree, {"ibp-jar", src + "/game.jar", src + "/game.jad", ibp});
+    ASSERT_EQ(built.exitCode, 0) << built.out.constData();
+    const HostRun fromIbp = runHost(tree, {"install-local", "--flags", "0x0103", ibp});
+    EXPECT_EQ(fromIbp.exitCode, 0) << fromIbp.out.constData();
+    EXPECT_TRUE(fromIbp.out.contains("header: Install Application")) << fromIbp.out.constData();
+    EXPECT_TRUE(fromIbp.out.contains("install-local: installed\n  suite 00500")) << fromIbp.out.constData();
+    EXPECT_FALSE(QFileInfo::exists(ibp));
+    EXPECT_EQ(QDir(tree.path("/tmp/.vexutmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_TRUE(PhoneTree::readFile(tree.javaHomeFlash() + "/JAMInfo/index").contains("||Game||Acme||2.0||"));
+}
+
 // The factory preload runs once: without a list it counts nothing, and a
 // second run finds its marker. A move of a suite that is not there is
 // refused with the notice, and both devices' records are printed.

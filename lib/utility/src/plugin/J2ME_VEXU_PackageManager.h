@@ -110,6 +110,10 @@ private:
     // Tells the user the result of an install whose location the user chose;
     // the result code handed to the caller.
     int showInstallResult(int result);
+    // The same for the local entry, which shows the push refusals as they
+    // are and the differing permission attributes as an authorization
+    // failure.
+    int showLocalInstallResult(int result);
 };
 
 // Removes the install engine's marker of a running update (isUpdate) or new

@@ -174,6 +174,32 @@ TEST_F(HostProgram, InstallsAPackageAndAnIbpJarAsFilesChosenOnThePhone)
     EXPECT_TRUE(PhoneTree::readFile(tree.javaHomeFlash() + "/JAMInfo/index").contains("||Game||Acme||2.0||"));
 }
 
+// The location list needs a ticked row: the host's user ticks one with keys
+// from the answers, and without such an answer the question that keeps
+// coming back is rejected (the install is cancelled) instead of looping.
+TEST_F(HostProgram, InstallLocationIsChosenByKeysOrGivenUp)
+{
+    ZipWriter zip;
+    zip.add("META-INF/MANIFEST.MF", "MIDlet-Name: Game\nMIDlet-Vendor: Acme\nMIDlet-Version: 1.0\n"
+                                    "MIDlet-1: Game, , g.Game\nMicroEdition-Profile: MIDP-2.0\n"
+                                    "MicroEdition-Configuration: CLDC-1.1\n");
+    ASSERT_TRUE(PhoneTree::writeFile(jar(), zip.bytes()));
+    ASSERT_TRUE(QDir().mkpath(tree.path("/mmc/mmca1/.system")));
+
+    const HostRun givenUp = runHost(tree, {"install", jar()});
+    EXPECT_EQ(givenUp.exitCode, 1) << givenUp.out.constData();
+    EXPECT_TRUE(givenUp.out.contains("asked again with no answer left: rejected")) << givenUp.out.constData();
+    EXPECT_TRUE(givenUp.out.contains("header: Install Cancel")) << givenUp.out.constData();
+    EXPECT_FALSE(PhoneTree::readFile(tree.javaHomeFlash() + "/JAMInfo/index").contains("||Game||"));
+
+    // The install question, the unsigned question, then the rows (MegaSIM,
+    // Phone, card) ticked on Phone.
+    const HostRun chosen = runHost(tree, {"install", "--answers", "1,1,down+down+select:1", jar()});
+    EXPECT_EQ(chosen.exitCode, 0) << chosen.out.constData();
+    EXPECT_TRUE(chosen.out.contains("rows: MegaSIM | Phone | Removable memory card")) << chosen.out.constData();
+    EXPECT_TRUE(PhoneTree::readFile(tree.javaHomeFlash() + "/JAMInfo/index").contains("||Game||Acme||1.0||"));
+}
+
 // The factory preload runs once: without a list it counts nothing, and a
 // second run finds its marker. A move of a suite that is not there is
 // refused with the notice, and both devices' records are printed.

@@ -19,8 +19,4 @@ protected:
     bool pick(const ZListBoxItem& row, int index) override;
 };
 
-// The names of the platform's network profiles, in its order; false when
-// there is none or the list cannot be had (with `count` the number reported).
-bool J2ME_VEXU_ListProfiles(QStringList& names, int& count);
-
 #endif

@@ -5,6 +5,7 @@
 #include "FuzzTarget.h"
 
 #include "PhoneTree.h"
+#include "RegistryFields.h"
 
 #include "platform/J2ME_VEXU_OwningList.h"
 #include "store/J2ME_VEXU_Registry.h"
@@ -17,20 +18,6 @@
 namespace {
 
 constexpr int kSuiteId = 512;
-
-// The fields a rewrite of the settings lines must leave as they were.
-QStringList keptFields(const J2ME_VEXU_Registry& r)
-{
-    QStringList out = {r.jarPath, r.jadPath, r.permPath, r.suiteIcon, r.isTrusted, r.description, r.domain,
-                       r.signerName, r.jarUrl, r.midletUrl, r.deleteNotify, r.deleteConfirm, r.languageType,
-                       r.infoUrl, r.webSession, r.preferConnectionProfile};
-    for (int n : {r.heapSize, r.dataSize, r.programSpace, r.dataSpace, r.numMidlets, int(r.autoLaunch),
-                  int(r.protectMode)})
-        out << QString::number(n);
-    for (const J2ME_VEXU_MidletInfo* info : r.midlets)
-        out << info->name + "|" + info->icon + "|" + info->className;
-    return out;
-}
 
 // The suite's index line, written once per process.
 QString suiteHome()
@@ -76,5 +63,5 @@ VEXU_FUZZ_TARGET(registry)
     J2ME_VEXU_Registry after(kSuiteId);
     VEXU_FUZZ_CHECK(after.parseRegistry() == 0);
     VEXU_FUZZ_CHECK(after.connectionProfile == QStringLiteral("Office"));
-    VEXU_FUZZ_CHECK(keptFields(after) == keptFields(before));
+    VEXU_FUZZ_CHECK(registryKeptFields(after) == registryKeptFields(before));
 }

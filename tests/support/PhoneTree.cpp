@@ -3,6 +3,7 @@
 #include "VexuPlatform.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -55,6 +56,13 @@ QString PhoneTree::javaHomeCard() const { return root_ + "/mmc/mmca1/.system/jav
 QString PhoneTree::javaHomeMegaSim() const { return root_ + "/mmc/megasim1/.system/java"; }
 QString PhoneTree::midpHome() const { return root_ + "/kavlocal/download/java"; }
 
+void PhoneTree::removeCard(const char* mountVariable)
+{
+    const QString absent = path("/mmc/absent");
+    writeFile(absent, "x");
+    setEnv(mountVariable, absent);
+}
+
 void PhoneTree::setEnv(const char* name, const QString& value)
 {
     saved_.append({QByteArray(name), {qEnvironmentVariableIsSet(name), qgetenv(name)}});
@@ -89,4 +97,15 @@ QByteArray PhoneTree::readFile(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray();
     return f.readAll();
+}
+
+QMap<QString, QByteArray> PhoneTree::snapshot(const QString& dir)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(dir).relativeFilePath(path), QFileInfo(path).isDir() ? "<dir>" : readFile(path));
+    }
+    return files;
 }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QTemporaryDir>
@@ -30,12 +31,18 @@ public:
     // Sets (or with a null value, unsets) one variable until destruction.
     void setEnv(const char* name, const QString& value);
     void unsetEnv(const char* name);
+    // Takes a card out until destruction: its mount variable (CARD1_MOUNT_PATH,
+    // MEGASIM1_MOUNT_PATH, ...) names a plain file, so no device is mounted there.
+    void removeCard(const char* mountVariable);
     // One key of a stand-in's state file.
     void setState(const QString& component, const QString& key, const QVariant& value);
 
     // Writes a file, creating its directories.
     static bool writeFile(const QString& path, const QByteArray& data);
     static QByteArray readFile(const QString& path);
+    // Every file under `dir` with its bytes, and every directory as "<dir>",
+    // by path relative to `dir` (hidden ones too): two of them compare whole.
+    static QMap<QString, QByteArray> snapshot(const QString& dir);
 
 private:
     QTemporaryDir dir_;

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QMap>
 
@@ -86,18 +85,6 @@ File fileAt(const QString& path)
     if (!QFileInfo::exists(path))
         return std::nullopt;
     return PhoneTree::readFile(path);
-}
-
-// Every file and directory under `root` with its bytes.
-QMap<QString, QByteArray> snapshot(const QString& root)
-{
-    QMap<QString, QByteArray> all;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        all.insert(path.mid(root.size()), it.fileInfo().isDir() ? QByteArray("<dir>") : PhoneTree::readFile(path));
-    }
-    return all;
 }
 
 QString describe(const File& f)
@@ -198,12 +185,12 @@ TEST(Deinstall, IdsOutsideEveryRangeChangeNothing)
     makeSuite(512);
     ASSERT_TRUE(PhoneTree::writeFile(jamInfo("index"), indexOf({512})));
     ASSERT_TRUE(PhoneTree::writeFile(tree.path("/tmp/.javarunningid"), "0\n"));
-    const auto before = snapshot(tree.root());
+    const auto before = PhoneTree::snapshot(tree.root());
     for (int id : {0, -1, 499, 90000}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(J2ME_VEXU_Deinstall(id, 0), -4);
     }
-    EXPECT_EQ(snapshot(tree.root()), before);
+    EXPECT_EQ(PhoneTree::snapshot(tree.root()), before);
 }
 
 TEST(Deinstall, TheRunningSuiteIsRefusedUnlessTheFlagSaysSo)
@@ -212,7 +199,7 @@ TEST(Deinstall, TheRunningSuiteIsRefusedUnlessTheFlagSaysSo)
     makeSuite(512);
     ASSERT_TRUE(PhoneTree::writeFile(jamInfo("index"), indexOf({512})));
     ASSERT_TRUE(PhoneTree::writeFile(tree.path("/tmp/.javarunningid"), "512\n"));
-    const auto before = snapshot(tree.root());
+    const auto before = PhoneTree::snapshot(tree.root());
     {
         ScriptedUser user;
         user.answer(1);
@@ -224,7 +211,7 @@ TEST(Deinstall, TheRunningSuiteIsRefusedUnlessTheFlagSaysSo)
         EXPECT_EQ(shown.header, "Error");
         EXPECT_EQ(shown.text, "Cannot uninstall while the application is running.");
     }
-    EXPECT_EQ(snapshot(tree.root()), before);
+    EXPECT_EQ(PhoneTree::snapshot(tree.root()), before);
 
     ScriptedUser user;
     EXPECT_EQ(J2ME_VEXU_Deinstall(512, 1), 0);
@@ -245,10 +232,10 @@ TEST(Deinstall, ALineNamingAnotherDirectoryRemovesNothing)
         ASSERT_TRUE(PhoneTree::writeFile(tree.path("/victim/keep"), "x"));
         ASSERT_TRUE(PhoneTree::writeFile(tree.path("/elsewhere/DownloadApps/MIDlet00512/keep"), "x"));
         ASSERT_TRUE(PhoneTree::writeFile(jamInfo("index"), indexLine(512, tree.path(other)) + indexLine(513)));
-        const auto before = snapshot(tree.root());
+        const auto before = PhoneTree::snapshot(tree.root());
         EXPECT_EQ(J2ME_VEXU_Deinstall(512, 0), -1);
         EXPECT_EQ(J2ME_VEXU_Remove(512), -1);
-        EXPECT_EQ(snapshot(tree.root()), before);
+        EXPECT_EQ(PhoneTree::snapshot(tree.root()), before);
     }
 }
 

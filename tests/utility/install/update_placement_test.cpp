@@ -13,24 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 #include <memory>
 
 namespace {
-
-// Files (with their bytes) and directories under `dir`, by relative path.
-QMap<QString, QByteArray> snapshot(const QString& dir)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(QDir(dir).relativeFilePath(path), QFileInfo(path).isDir() ? "<dir>" : PhoneTree::readFile(path));
-    }
-    return files;
-}
 
 // An installed suite with record stores, and the transaction that replaces it.
 struct Placement {
@@ -78,12 +65,12 @@ TEST(UpdatePlacement, OldSuiteMovesAsideAndTheNewHomeKeepsItsKind)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Placement p(c.area, c.target, c.newId);
-        const QMap<QString, QByteArray> before = snapshot(p.old.home());
+        const QMap<QString, QByteArray> before = PhoneTree::snapshot(p.old.home());
         ZProgressDlg* dialog = nullptr;
         ASSERT_EQ(p.manager->backupOldSuite(dialog), 0);
         EXPECT_EQ(p.manager->backupDir, p.old.home() + "_bak");
         EXPECT_FALSE(QFileInfo::exists(p.old.home()));
-        EXPECT_EQ(snapshot(p.manager->backupDir), before) << "the whole old suite, unchanged";
+        EXPECT_EQ(PhoneTree::snapshot(p.manager->backupDir), before) << "the whole old suite, unchanged";
         const QString home = c.home.isNull() ? J2ME_VEXU_GetJavaHome(c.target) + "/DownloadApps/MIDlet20003"
                                              : p.tree.path(c.home);
         EXPECT_EQ(p.manager->suiteHome, home);
@@ -98,10 +85,10 @@ TEST(UpdatePlacement, LeftoverBackupIsRemovedFirst)
 {
     Placement p;
     ASSERT_TRUE(PhoneTree::writeFile(p.old.home() + "_bak/stale.txt", "from a broken update"));
-    const QMap<QString, QByteArray> before = snapshot(p.old.home());
+    const QMap<QString, QByteArray> before = PhoneTree::snapshot(p.old.home());
     ZProgressDlg* dialog = nullptr;
     ASSERT_EQ(p.manager->backupOldSuite(dialog), 0);
-    EXPECT_EQ(snapshot(p.manager->backupDir), before);
+    EXPECT_EQ(PhoneTree::snapshot(p.manager->backupDir), before);
     EXPECT_FALSE(QFileInfo::exists(p.old.home()));
 }
 
@@ -152,7 +139,7 @@ TEST(UpdatePlacement, KeepingDataCopiesTheRecordStoresAndNothingElse)
         ZProgressDlg* dialog = nullptr;
         ASSERT_EQ(p.manager->backupOldSuite(dialog), 0);
         ASSERT_EQ(p.manager->makeSuiteHome(), 0);
-        const QMap<QString, QByteArray> fresh = snapshot(p.manager->suiteHome);
+        const QMap<QString, QByteArray> fresh = PhoneTree::snapshot(p.manager->suiteHome);
         p.manager->keepData = c.keepData;
         p.manager->carryOldData();
         QMap<QString, QByteArray> expected = fresh;
@@ -161,7 +148,7 @@ TEST(UpdatePlacement, KeepingDataCopiesTheRecordStoresAndNothingElse)
             if (file.startsWith("rms/sub/"))
                 expected.insert("rms/sub", "<dir>");
         }
-        EXPECT_EQ(snapshot(p.manager->suiteHome), expected);
+        EXPECT_EQ(PhoneTree::snapshot(p.manager->suiteHome), expected);
     }
 }
 
@@ -181,7 +168,7 @@ TEST(UpdatePlacement, WholeUpdateBranchPlacesTheNewFilesOverTheKeptData)
         if (!c.jarThere)
             QFile::remove(source.jarPath);
         p.manager->keepData = 1;
-        const QMap<QString, QByteArray> before = snapshot(p.old.home());
+        const QMap<QString, QByteArray> before = PhoneTree::snapshot(p.old.home());
         ScriptedUser user;
         ZProgressDlg* dialog = nullptr;
         EXPECT_EQ(p.manager->placeUpdate(suite, dialog, false), c.result);
@@ -191,10 +178,10 @@ TEST(UpdatePlacement, WholeUpdateBranchPlacesTheNewFilesOverTheKeptData)
             EXPECT_EQ(PhoneTree::readFile(home + "/rms/scores.rms"), "old /rms/scores.rms");
             EXPECT_EQ(PhoneTree::readFile(home + "/Files/a.idx"), "old /Files/a.idx");
             EXPECT_FALSE(QFileInfo::exists(home + "/Files/readme.txt"));
-            EXPECT_EQ(snapshot(p.manager->backupDir), before) << "the backup stays for the commit to remove";
+            EXPECT_EQ(PhoneTree::snapshot(p.manager->backupDir), before) << "the backup stays for the commit to remove";
             EXPECT_TRUE(QFileInfo::exists(p.tree.midpHome() + "/JAMInfo/.updatingid"));
         } else {
-            EXPECT_EQ(snapshot(p.old.home()), before) << "the old suite is back as it was";
+            EXPECT_EQ(PhoneTree::snapshot(p.old.home()), before) << "the old suite is back as it was";
             EXPECT_FALSE(QFileInfo::exists(p.manager->backupDir));
             EXPECT_FALSE(QFileInfo::exists(p.tree.midpHome() + "/JAMInfo/.updatingid"));
         }

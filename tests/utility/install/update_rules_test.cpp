@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 #include <memory>
@@ -22,18 +21,6 @@ namespace {
 const char* const kSigner = "C=FI;O=Acme Oy;CN=Acme Signer";
 const char* const kKeep = "Keep Data";
 const char* const kWarn = "Warning";
-
-// Every file under `dir` with its bytes, and every directory, by relative path.
-QMap<QString, QByteArray> snapshot(const QString& dir)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(QDir(dir).relativeFilePath(path), QFileInfo(path).isDir() ? "<dir>" : PhoneTree::readFile(path));
-    }
-    return files;
-}
 
 // The installed version and what its registry says about origin and data.
 struct OldSuite {
@@ -129,7 +116,7 @@ TEST(UpdateRules, TableOfOriginsTrustAndAnswers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UpdateFixture f(c.old, c.fresh);
-        const QMap<QString, QByteArray> before = snapshot(f.tree.javaHomeFlash());
+        const QMap<QString, QByteArray> before = PhoneTree::snapshot(f.tree.javaHomeFlash());
         ScriptedUser user;
         for (int a : c.answers)
             user.answer(a);
@@ -141,7 +128,7 @@ TEST(UpdateRules, TableOfOriginsTrustAndAnswers)
             headers.append(d.info.header);
         EXPECT_EQ(headers, c.shown);
         EXPECT_EQ(QFileInfo::exists(f.marker()), c.result == 0) << "a refusal removes the marker";
-        EXPECT_EQ(snapshot(f.tree.javaHomeFlash()), before) << "the rules change no file of the old suite";
+        EXPECT_EQ(PhoneTree::snapshot(f.tree.javaHomeFlash()), before) << "the rules change no file of the old suite";
     }
 }
 

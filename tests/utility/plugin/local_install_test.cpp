@@ -43,9 +43,8 @@ struct Phone {
         EXPECT_TRUE(daemon.start());
         EXPECT_TRUE(writeUntrustedPolicy(tree.root()));
         EXPECT_TRUE(QDir().mkpath(tree.javaHomeFlash()));
-        PhoneTree::writeFile(tree.path("/mmc/absent"), "x");
-        tree.setEnv("CARD1_MOUNT_PATH", tree.path("/mmc/absent"));
-        tree.setEnv("MEGASIM1_MOUNT_PATH", tree.path("/mmc/absent"));
+        tree.removeCard("CARD1_MOUNT_PATH");
+        tree.removeCard("MEGASIM1_MOUNT_PATH");
         downloads = J2ME_VEXU_GetDeviceRoot(AM_Global::PhoneMemory) + "/downloads";
         EXPECT_TRUE(QDir().mkpath(downloads));
     }

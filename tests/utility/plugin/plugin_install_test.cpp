@@ -82,9 +82,8 @@ struct Phone {
         EXPECT_TRUE(daemon.start());
         EXPECT_TRUE(writeUntrustedPolicy(tree.root()));
         EXPECT_TRUE(QDir().mkpath(tree.javaHomeFlash()));
-        PhoneTree::writeFile(tree.path("/mmc/absent"), "x");
-        tree.setEnv("CARD1_MOUNT_PATH", tree.path("/mmc/absent"));
-        tree.setEnv("MEGASIM1_MOUNT_PATH", tree.path("/mmc/absent"));
+        tree.removeCard("CARD1_MOUNT_PATH");
+        tree.removeCard("MEGASIM1_MOUNT_PATH");
     }
 
     // Writes the suite under the tree's /src/<dir> and installs it.

@@ -108,10 +108,8 @@ TEST(Uninstall, RefusalsLeaveTheSuiteAndItsEntry)
         suite.id = c.device == AM_Global::MemoryCard1 ? 20001 : c.device == AM_Global::MegaSim ? 60001 : 512;
         suite.withEntry = c.withEntry;
         const QString uid = suite.install();
-        if (c.absentMount != nullptr) {
-            PhoneTree::writeFile(tree.path("/mmc/absent"), "x");
-            tree.setEnv(c.absentMount, tree.path("/mmc/absent"));
-        }
+        if (c.absentMount != nullptr)
+            tree.removeCard(c.absentMount);
         if (c.running)
             PhoneTree::writeFile(tree.path("/tmp/.javarunningid"), QByteArray::number(suite.id) + "\n");
         LogCapture log;

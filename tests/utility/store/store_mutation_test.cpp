@@ -6,6 +6,7 @@
 #include "OutputCapture.h"
 #include "PhoneTree.h"
 #include "RegistryFixture.h"
+#include "RegistryFields.h"
 
 #include "platform/J2ME_VEXU_Device.h"
 #include "store/J2ME_VEXU_AuxQueue.h"
@@ -125,20 +126,6 @@ TEST(StoreMutation, DamagedIndexAndIdFiles)
     }
 }
 
-// The fields a rewrite of the settings lines must leave as they were.
-QStringList keptFields(const J2ME_VEXU_Registry& r)
-{
-    QStringList out = {r.jarPath, r.jadPath, r.permPath, r.suiteIcon, r.isTrusted, r.description, r.domain,
-                       r.signerName, r.jarUrl, r.midletUrl, r.deleteNotify, r.deleteConfirm, r.languageType,
-                       r.infoUrl, r.webSession, r.preferConnectionProfile};
-    for (int n : {r.heapSize, r.dataSize, r.programSpace, r.dataSpace, r.numMidlets, int(r.autoLaunch),
-                  int(r.protectMode)})
-        out << QString::number(n);
-    for (const J2ME_VEXU_MidletInfo* info : r.midlets)
-        out << info->name + "|" + info->icon + "|" + info->className;
-    return out;
-}
-
 TEST(StoreMutation, DamagedRegistryFiles)
 {
     PhoneTree tree;
@@ -184,7 +171,7 @@ TEST(StoreMutation, DamagedRegistryFiles)
         J2ME_VEXU_Registry after(id);
         ASSERT_EQ(after.parseRegistry(), 0);
         EXPECT_EQ(after.connectionProfile, QString("Office"));
-        EXPECT_EQ(keptFields(after), keptFields(before)) << bytes.constData();
+        EXPECT_EQ(registryKeptFields(after), registryKeptFields(before)) << bytes.constData();
         ++rewritten;
     }
     EXPECT_GT(rewritten, 100);

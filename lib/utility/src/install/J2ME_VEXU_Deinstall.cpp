@@ -29,11 +29,6 @@ QString fiveDigits(int id)
     return QStringLiteral("%1").arg(id, 5, 10, QLatin1Char('0'));
 }
 
-QByteArray nativePath(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
 // Exists and holds at least one byte.
 bool usable(const QString& path)
 {
@@ -150,14 +145,14 @@ bool repairFromIndex(const QString& indexPath, const QString& maxPath, AM_Global
     if (atLeast > highest)
         highest = atLeast;
     if (J2ME_VEXU_ReplaceFile(maxPath, fiveDigits(highest).toLatin1()) != 0)
-        VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", nativePath(maxPath).constData());
+        VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", QFile::encodeName(maxPath).constData());
     return true;
 }
 
 void removeFile(const QString& path)
 {
     if (QFileInfo::exists(path) && !QFile::remove(path))
-        VEXU_LOG(VEXU_LOG_ERROR, "Error: Can't delete file %s!\n", nativePath(path).constData());
+        VEXU_LOG(VEXU_LOG_ERROR, "Error: Can't delete file %s!\n", QFile::encodeName(path).constData());
 }
 
 // The ID written in a usable maxsuiteid backup when it lies in the device's
@@ -253,7 +248,7 @@ int J2ME_VEXU_Deinstall(int suiteId, int flags)
         }
         const int removed = J2ME_VEXU_RmRf(place.suiteHome);
         if (removed != 0) {
-            VEXU_LOG(VEXU_LOG_ERROR, "Failed to remove %s\n", nativePath(place.suiteHome).constData());
+            VEXU_LOG(VEXU_LOG_ERROR, "Failed to remove %s\n", QFile::encodeName(place.suiteHome).constData());
             return removed;
         }
     } else {
@@ -261,11 +256,11 @@ int J2ME_VEXU_Deinstall(int suiteId, int flags)
     }
 
     if (place.indexState != INDEX_READ) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", nativePath(place.indexPath).constData());
+        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", QFile::encodeName(place.indexPath).constData());
         return J2ME_VEXU_ERR_IO;
     }
     if (J2ME_VEXU_ReplaceFile(place.indexPath, keptLines(place.lines, suiteId)) != 0) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", nativePath(place.indexPath).constData());
+        VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", QFile::encodeName(place.indexPath).constData());
         return J2ME_VEXU_ERR_IO;
     }
 
@@ -275,7 +270,7 @@ int J2ME_VEXU_Deinstall(int suiteId, int flags)
         if (list.open(QIODevice::ReadWrite)) {
             const QByteArray line = notifyListUrl.toLatin1() + '\n';
             if (!list.seek(list.size()) || list.write(line) != line.size() || !list.flush()) {
-                VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", nativePath(listPath).constData());
+                VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", QFile::encodeName(listPath).constData());
                 return J2ME_VEXU_ERR_IO;
             }
         }
@@ -321,7 +316,7 @@ int J2ME_VEXU_Remove(int suiteId)
         return 0;
     // An index whose lines cannot be read must not be rewritten without them.
     if (place.indexState == INDEX_UNREADABLE) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", nativePath(place.indexPath).constData());
+        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", QFile::encodeName(place.indexPath).constData());
         return J2ME_VEXU_ERR_FAILED;
     }
 
@@ -332,7 +327,7 @@ int J2ME_VEXU_Remove(int suiteId)
     if (place.lines.isEmpty() && usable(indexBackupPath) && readLines(indexBackupPath, place.lines) != INDEX_READ)
         place.lines.clear();
     if (J2ME_VEXU_ReplaceFile(place.indexPath, keptLines(place.lines, suiteId)) != 0) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Failed in updating index file: %s\n", nativePath(place.indexPath).constData());
+        VEXU_LOG(VEXU_LOG_ERROR, "Failed in updating index file: %s\n", QFile::encodeName(place.indexPath).constData());
         return J2ME_VEXU_ERR_FAILED;
     }
     if (usable(indexBackupPath))
@@ -347,8 +342,8 @@ int J2ME_VEXU_Remove(int suiteId)
         repairFromIndex(place.indexPath, maxPath, place.device, backupMaxSuiteId(maxBackupPath, place.device));
         removeFile(maxBackupPath);
     } else if (usable(maxBackupPath)) {
-        if (::rename(nativePath(maxBackupPath).constData(), nativePath(maxPath).constData()) != 0)
-            VEXU_LOG(VEXU_LOG_ERROR, "Can't rename %s!\n", nativePath(maxBackupPath).constData());
+        if (::rename(QFile::encodeName(maxBackupPath).constData(), QFile::encodeName(maxPath).constData()) != 0)
+            VEXU_LOG(VEXU_LOG_ERROR, "Can't rename %s!\n", QFile::encodeName(maxBackupPath).constData());
     } else {
         removeFile(place.indexPath);
         removeFile(maxPath);
@@ -361,7 +356,7 @@ int J2ME_VEXU_RemoveDeleteNotifyList()
 {
     const QString path = J2ME_VEXU_GetDeleteNotifyListPath();
     if (QFileInfo::exists(path) && !QFile::remove(path)) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Error: Can't delete file %s!\n", nativePath(path).constData());
+        VEXU_LOG(VEXU_LOG_ERROR, "Error: Can't delete file %s!\n", QFile::encodeName(path).constData());
         return J2ME_VEXU_ERR_IO;
     }
     return 0;

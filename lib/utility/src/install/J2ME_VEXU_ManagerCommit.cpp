@@ -71,11 +71,6 @@ const Row kRowI{"I push permission not stored", MB | RH | RB | RT | RM, MB | RH 
                 VEXU_OTA_AUTHORIZATION_FAILURE};
 const Row kRowJ{"J checkpoint 20 cancel", MB | RB | UP | RT | RM, MB | RB | UP | RO | RT | RM, kCancelled};
 
-QByteArray nativePath(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
 }  // namespace
 
 int J2ME_VEXU_Manager::progressCheckpoint(ZProgressDlg* dialog, int value, bool interactive, const QString& name)
@@ -104,7 +99,7 @@ int J2ME_VEXU_Manager::backUp(const QString& path, bool& existed, bool& backedUp
     backedUp = false;
     if (!existed)
         return 0;
-    if (J2ME_VEXU_CopyFile(nativePath(path).constData(), nativePath(path + QLatin1String("_bak")).constData()) != 0)
+    if (J2ME_VEXU_CopyFile(QFile::encodeName(path).constData(), QFile::encodeName(path + QLatin1String("_bak")).constData()) != 0)
         return J2ME_VEXU_ERR_IO;
     backedUp = true;
     return 0;
@@ -113,12 +108,12 @@ int J2ME_VEXU_Manager::backUp(const QString& path, bool& existed, bool& backedUp
 int J2ME_VEXU_Manager::restore(const QString& path, bool existed, bool backedUp)
 {
     if (backedUp)
-        return J2ME_VEXU_CopyFile(nativePath(path + QLatin1String("_bak")).constData(), nativePath(path).constData()) == 0
+        return J2ME_VEXU_CopyFile(QFile::encodeName(path + QLatin1String("_bak")).constData(), QFile::encodeName(path).constData()) == 0
                    ? 0
                    : J2ME_VEXU_ERR_IO;
     // A file that the install created goes again, so that a failed first
     // install on a device leaves no half records.
-    if (!existed && QFileInfo::exists(path) && ::unlink(nativePath(path).constData()) != 0)
+    if (!existed && QFileInfo::exists(path) && ::unlink(QFile::encodeName(path).constData()) != 0)
         return J2ME_VEXU_ERR_IO;
     return 0;
 }
@@ -129,7 +124,7 @@ void J2ME_VEXU_Manager::dropBackups()
         if (!saved)
             return true;
         saved = false;
-        return ::unlink(nativePath(path + QLatin1String("_bak")).constData()) == 0;
+        return ::unlink(QFile::encodeName(path + QLatin1String("_bak")).constData()) == 0;
     };
     if (!drop(backups.oldIndexPath, backups.oldIndexSaved))
         VEXU_LOG(VEXU_LOG_ERROR, "Failed to delete backup index file!\n");

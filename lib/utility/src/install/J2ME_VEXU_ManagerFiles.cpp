@@ -25,29 +25,18 @@ namespace {
 // Progress values of the checkpoints, out of the dialog's 20 steps.
 enum { STEP_HOME = 5, STEP_JAR = 9, STEP_JAD = 12, STEP_ICON_SOURCES = 13, STEP_SUITE_ICON = 14 };
 
-QByteArray nativePath(const QString& path)
+// Moving and copying run the system's tools on two paths, each its own
+// argument after "--" and no shell between, so that no character of a name
+// (quotes, "$(...)", ";", a leading "-", a line break) changes what runs.
+// 0, or -2 for a non-zero status.
+int moveFile(const QString& from, const QString& to)
 {
-    return QFile::encodeName(path);
+    return J2ME_VEXU_StatusSystem(QStringList{"mv", "-f", "--", from, to}) == 0 ? 0 : J2ME_VEXU_ERR_IO;
 }
 
-// Runs the tool (mv or cp) on two paths, each its own argument after "--"
-// and no shell between, so that no character of a name (quotes, "$(...)",
-// ";", a leading "-", a line break) changes what runs. 0, or -2 for a
-// non-zero status.
-int runFileTool(QStringList tool, const QString& from, const QString& to)
+int copyFile(const QString& from, const QString& to)
 {
-    tool << QStringLiteral("--") << from << to;
-    return J2ME_VEXU_StatusSystem(tool) == 0 ? 0 : J2ME_VEXU_ERR_IO;
-}
-
-QStringList moveTool()
-{
-    return {QStringLiteral("mv"), QStringLiteral("-f")};
-}
-
-QStringList copyTool()
-{
-    return {QStringLiteral("cp")};
+    return J2ME_VEXU_StatusSystem(QStringList{"cp", "--", from, to}) == 0 ? 0 : J2ME_VEXU_ERR_IO;
 }
 
 struct CancelQuestion {
@@ -86,7 +75,7 @@ int J2ME_VEXU_Manager::extractIcon(J2ME_VEXU_JarReader& reader, QString entry, c
     if (entry.startsWith(QLatin1Char('/')))
         entry.remove(0, 1);
     // Descriptor text is kept as its bytes, one character each.
-    return reader.writeEntryToFile(entry.toLatin1().constData(), nativePath(target).constData());
+    return reader.writeEntryToFile(entry.toLatin1().constData(), QFile::encodeName(target).constData());
 }
 
 int J2ME_VEXU_Manager::moveSuiteFiles(J2ME_VEXU_MidletSuite& suite, ZProgressDlg* dialog, int progressFlag,
@@ -124,7 +113,7 @@ int J2ME_VEXU_Manager::moveSuiteFiles(J2ME_VEXU_MidletSuite& suite, ZProgressDlg
     const QString root = J2ME_VEXU_GetDeviceRoot(device);
     const auto place = [&root](const QString& from, const QString& to, bool& moved) -> int {
         const bool onTarget = !root.isEmpty() && from.startsWith(root);
-        if (runFileTool(onTarget ? moveTool() : copyTool(), from, to) != 0) {
+        if ((onTarget ? moveFile(from, to) : copyFile(from, to)) != 0) {
             VEXU_LOG(VEXU_LOG_ERROR, "Error while moving or copying %s to %s!\n", from.toUtf8().constData(),
                      to.toUtf8().constData());
             return J2ME_VEXU_ERR_IO;
@@ -191,7 +180,7 @@ int J2ME_VEXU_Manager::moveBackFile(QString& installed, const QString& source, b
 {
     if (!moved)
         return 0;
-    if (runFileTool(moveTool(), installed, source) == 0 || runFileTool(copyTool(), installed, source) == 0) {
+    if (moveFile(installed, source) == 0 || copyFile(installed, source) == 0) {
         moved = false;
         return 0;
     }
@@ -199,7 +188,7 @@ int J2ME_VEXU_Manager::moveBackFile(QString& installed, const QString& source, b
     const QString keptDir = suiteHome + QLatin1String("_kept");
     const QString kept = keptDir + QLatin1Char('/') + QFileInfo(installed).fileName();
     if (!suiteHome.isEmpty() && installed.startsWith(suiteHome + QLatin1Char('/')) && J2ME_VEXU_MakeDirs(keptDir) == 0
-        && ::rename(nativePath(installed).constData(), nativePath(kept).constData()) == 0)
+        && ::rename(QFile::encodeName(installed).constData(), QFile::encodeName(kept).constData()) == 0)
         installed = kept;
     VEXU_LOG(VEXU_LOG_ERROR, "The file of %s is kept at %s!\n", source.toUtf8().constData(),
              installed.toUtf8().constData());
@@ -222,7 +211,7 @@ int J2ME_VEXU_Manager::restoreBackupDir()
     const QString target = backupDir.endsWith(suffix) ? backupDir.chopped(suffix.size()) : QString();
     // mv onto a directory that is still there would put the backup inside it.
     if (target.isEmpty() || QFileInfo::exists(target) || !QFileInfo(backupDir).isDir()
-        || runFileTool(moveTool(), backupDir, target) != 0) {
+        || moveFile(backupDir, target) != 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error while restoring backup dir!\n");
         return J2ME_VEXU_ERR_IO;
     }

@@ -21,11 +21,6 @@ namespace {
 
 using P = J2ME_SEC_Permission;
 
-QByteArray nativePath(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
 // A record file opened for writing, created or truncated, with at most `mode`.
 FILE* createRecord(const QByteArray& path, mode_t mode)
 {
@@ -70,19 +65,19 @@ int J2ME_VEXU_SuiteRecords::finish(J2ME_VEXU_FilePtr& f, const QString& path) co
     bool ok = std::fflush(f.get()) == 0;
     if (ok && path.startsWith(javaHome + QLatin1String("/SystemApps")) &&
         J2ME_VEXU_SyncFile(::fileno(f.get())) != 0) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Preload Sync file %s error\n\n", nativePath(path).constData());
+        VEXU_LOG(VEXU_LOG_ERROR, "Preload Sync file %s error\n\n", QFile::encodeName(path).constData());
         return J2ME_VEXU_ERR_IO;
     }
     // A record the storage refused is no record, whatever was buffered.
     ok = J2ME_VEXU_CloseWritten(f) && ok;
     if (!ok)
-        VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", nativePath(path).constData());
+        VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", QFile::encodeName(path).constData());
     return ok ? 0 : J2ME_VEXU_ERR_IO;
 }
 
 int J2ME_VEXU_SuiteRecords::writeIiFile()
 {
-    const QByteArray path = nativePath(iiPath);
+    const QByteArray path = QFile::encodeName(iiPath);
     VEXU_LOG(VEXU_LOG_DBG, "Writing file %s ...\n", path.constData());
     J2ME_VEXU_FilePtr f(createRecord(path, VEXU_FILE_MODE));
     if (f == nullptr) {
@@ -104,7 +99,7 @@ int J2ME_VEXU_SuiteRecords::writeIiFile()
 
 int J2ME_VEXU_SuiteRecords::writeSsFile()
 {
-    const QByteArray path = nativePath(ssPath);
+    const QByteArray path = QFile::encodeName(ssPath);
     VEXU_LOG(VEXU_LOG_DBG, "Writing file %s ...\n", path.constData());
     // The user's permission levels: not for other users.
     J2ME_VEXU_FilePtr f(createRecord(path, VEXU_SECRET_MODE));
@@ -134,7 +129,7 @@ int J2ME_VEXU_SuiteRecords::writeSsFile()
 
 int J2ME_VEXU_SuiteRecords::writeRhFile()
 {
-    const QByteArray path = nativePath(rhPath);
+    const QByteArray path = QFile::encodeName(rhPath);
     VEXU_LOG(VEXU_LOG_DBG, "Writing file %s ...\n", path.constData());
     if (rootKeyHash.size() != J2ME_VEXU_RH_RECORD_SIZE)
         return J2ME_VEXU_ERR_FAILED;
@@ -162,7 +157,7 @@ int J2ME_VEXU_SuiteRecords::readSsFile(int id)
         return J2ME_VEXU_ERR_IO;
     }
     VEXU_LOG(VEXU_LOG_DBG, "<J2ME_VEXU_Manager::readSsFile()>: brintossMidpHome=[%s], brintossSuiteId=[%s]\n\n\n",
-             nativePath(home).constData(), secureFileId.toLatin1().constData());
+             QFile::encodeName(home).constData(), secureFileId.toLatin1().constData());
     const QByteArray path = J2ME_VEXU_GetSecureFilePath(home, secureFileId, ".ss");
     VEXU_LOG(VEXU_LOG_DBG, "Reading file %s ...\n", path.constData());
 

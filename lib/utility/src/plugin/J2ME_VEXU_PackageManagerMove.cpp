@@ -161,11 +161,6 @@ const MoveTexts& textsFor(const MoveKind& kind, AM_Global::Device target)
     return target == AM_Global::MemoryCard1 ? kToCard : kToMegaSim;
 }
 
-QByteArray nativePath(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
 // A suite ID as the records write it: five digits.
 QByteArray digits(int suiteId)
 {
@@ -206,7 +201,7 @@ bool createEmpty(const QString& path)
 {
     if (QFileInfo::exists(path))
         return false;
-    const int fd = ::open(nativePath(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, VEXU_FILE_MODE);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, VEXU_FILE_MODE);
     if (fd < 0)
         return false;
     ::close(fd);
@@ -285,7 +280,7 @@ bool buildIndexLine(const QByteArray& oldLine, const QByteArray& oldSecureId, co
     const QByteArray oldDir = directoryField(oldLine);
     const QByteArray newSecureId = movedIdentifier(oldSecureId, newId);
     newLine = oldLine;
-    if (newSecureId.isEmpty() || !replaceLast(newLine, oldDir, nativePath(newSuiteDir)) ||
+    if (newSecureId.isEmpty() || !replaceLast(newLine, oldDir, QFile::encodeName(newSuiteDir)) ||
         !replaceLast(newLine, oldSecureId, newSecureId))
         return false;
     newLine.replace(0, kIdDigits, digits(newId));
@@ -462,7 +457,7 @@ bool Move::copyTree()
 
 void Move::setPhoneOwner()
 {
-    const QByteArray dir = nativePath(newSuiteDir_);
+    const QByteArray dir = QFile::encodeName(newSuiteDir_);
     if (variant())
         VEXU_LOG(VEXU_LOG_CRITICAL, "move to PHONE, changing mode and owner of [%s]\n", dir.constData());
     else
@@ -515,7 +510,7 @@ bool Move::rewriteRegistry()
     // The directory is removed by the undo of the copy.
     // The old directory as the index line holds it: the record's paths were
     // written from the same bytes.
-    return J2ME_VEXU_ReplaceFile(path, movedRegistry(text, directoryField(oldLine_), nativePath(newSuiteDir_))) == 0;
+    return J2ME_VEXU_ReplaceFile(path, movedRegistry(text, directoryField(oldLine_), QFile::encodeName(newSuiteDir_))) == 0;
 }
 
 bool Move::moveMenuEntry()

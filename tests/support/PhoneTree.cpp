@@ -1,5 +1,6 @@
 #include "PhoneTree.h"
 
+#include "PhoneImages.h"
 #include "VexuPlatform.h"
 
 #include <QDir>
@@ -39,6 +40,9 @@ PhoneTree::PhoneTree()
     // Platform libraries that the system opens at run time by their platform path.
     QDir().mkpath(root_ + "/usr/lib");
     QFile::link(QStringLiteral(VEXU_PLATFORM_LIB_DIR "/libqelsecurity.so"), root_ + "/usr/lib/libqelsecurity.so");
+    // The phone's own pictures, so that every screen and dialog shows its own.
+    if (!PhoneImages::install(root_))
+        qFatal("PhoneTree: the phone's pictures could not be written under %s", qPrintable(root_));
 }
 
 PhoneTree::~PhoneTree()

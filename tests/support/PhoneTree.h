@@ -10,8 +10,9 @@
 #include <QVariant>
 
 // A private phone tree for one test: a fresh temporary platform root with every
-// storage and Java-home variable pointed into it. The previous environment is
-// restored and the tree removed when it goes out of scope.
+// storage and Java-home variable pointed into it, and the phone's own pictures
+// in its icon store (tools/phone-images). The previous environment is restored
+// and the tree removed when it goes out of scope.
 class PhoneTree {
 public:
     PhoneTree();

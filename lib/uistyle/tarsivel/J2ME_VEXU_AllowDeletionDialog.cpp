@@ -7,8 +7,7 @@ J2ME_VEXU_AllowDeletionDialog::J2ME_VEXU_AllowDeletionDialog(QWidget* parent, bo
 {
     setTexts(tr("TXT_RID_HEADER_ALLOW_DELETION", "Allow Deletion"), QString());
     addItemsList({tr("TXT_RID_OPTION_YES", "Yes"), tr("TXT_RID_OPTION_NO", "No")});
-    setCheckedItem(currentProtect ? 1 : 0);
-    setCursorRow(getCheckedIndex());
+    tickRow(currentProtect ? 1 : 0);
 }
 
 bool J2ME_VEXU_AllowDeletionDialog::pick(const ZListBoxItem& /*row*/, int index)

@@ -39,7 +39,6 @@ J2ME_VEXU_AppSettingsDialog::J2ME_VEXU_AppSettingsDialog()
     , list(nullptr)
     , dataConnectionRow(nullptr)
     , allowDeletionRow(nullptr)
-    , registry(nullptr)
     , suiteID(-1)
     , protect(false)
     , softKeys(new ZSoftKey("CST_2A", this))
@@ -51,10 +50,7 @@ J2ME_VEXU_AppSettingsDialog::J2ME_VEXU_AppSettingsDialog()
     connect(this, &ZKbMainWidget::clearKeyClicked, this, &J2ME_VEXU_AppSettingsDialog::slotHide);
 }
 
-J2ME_VEXU_AppSettingsDialog::~J2ME_VEXU_AppSettingsDialog()
-{
-    delete registry;
-}
+J2ME_VEXU_AppSettingsDialog::~J2ME_VEXU_AppSettingsDialog() = default;
 
 void J2ME_VEXU_AppSettingsDialog::makeList()
 {
@@ -68,8 +64,7 @@ void J2ME_VEXU_AppSettingsDialog::makeList()
 
 void J2ME_VEXU_AppSettingsDialog::display(int id)
 {
-    delete registry;
-    registry = new J2ME_VEXU_Registry(id);
+    registry = std::make_unique<J2ME_VEXU_Registry>(id);
     suiteID = id;
     setBackgroundMode(NoBackground);
     suiteName.clear();

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class J2ME_VEXU_Registry;
 class ZListBox;
 class ZListBoxItem;
@@ -31,7 +33,7 @@ public:
     ZListBox* list;
     ZListBoxItem* dataConnectionRow;
     ZListBoxItem* allowDeletionRow;
-    J2ME_VEXU_Registry* registry;
+    std::unique_ptr<J2ME_VEXU_Registry> registry;  // the shown suite's, read at each display
     QString currentProfile;
     int suiteID;
     bool protect;

@@ -28,10 +28,8 @@ J2ME_VEXU_DataConnectionDialog::J2ME_VEXU_DataConnectionDialog(QWidget* parent, 
         return;
     }
     addItemsList(names);
-    if (!currentProfile.isEmpty()) {
-        setCheckedItem(names.indexOf(currentProfile));
-        setCursorRow(getCheckedIndex());
-    }
+    if (!currentProfile.isEmpty())
+        tickRow(static_cast<int>(names.indexOf(currentProfile)));
 }
 
 bool J2ME_VEXU_DataConnectionDialog::pick(const ZListBoxItem& row, int /*index*/)

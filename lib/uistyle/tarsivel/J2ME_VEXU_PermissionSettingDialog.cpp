@@ -60,8 +60,7 @@ J2ME_VEXU_PermissionSettingDialog::J2ME_VEXU_PermissionSettingDialog(J2ME_VEXU_P
         getListBox()->insertItem(item);
     }
     currentRow = permToIndex(level);
-    setCheckedItem(currentRow);
-    setCursorRow(currentRow);
+    tickRow(currentRow);
 }
 
 int J2ME_VEXU_PermissionSettingDialog::permToIndex(char level)

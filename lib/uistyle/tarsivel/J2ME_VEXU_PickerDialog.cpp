@@ -21,6 +21,12 @@ void J2ME_VEXU_PickerDialog::setTexts(const QString& title, const QString& instr
                    QCoreApplication::translate(context, "TXT_RID_SOFTKEY_CANCEL", "Cancel"));
 }
 
+void J2ME_VEXU_PickerDialog::tickRow(int index)
+{
+    setCheckedItem(index);
+    setCursorRow(getCheckedIndex());
+}
+
 void J2ME_VEXU_PickerDialog::slotLSKClicked()
 {
     ZListBox* list = getListBox();

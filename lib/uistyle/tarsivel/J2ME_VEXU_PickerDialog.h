@@ -25,6 +25,9 @@ protected:
     // constructor, so that the soft keys' texts are looked up in the
     // derived picker's own translation context.
     void setTexts(const QString& title, const QString& instruction);
+    // Ticks the row of the current choice and puts the cursor on it; an index
+    // outside the rows ticks none and leaves the cursor on none.
+    void tickRow(int index);
 
     // The user picked the enabled row `index`; true closes the picker as
     // accepted, false keeps it open.

@@ -25,6 +25,29 @@ const char* const kMainMenuChannel = "AM_MainMenuChannel";
 
 J2ME_VEXU_PropertyDialog* g_instance = nullptr;
 
+// What J2ME_VEXU_GetJavaProperties tells of a suite.
+struct SuiteProperties {
+    QString description, vendor, version, domain, signer, path;
+};
+
+bool readProperties(int suiteID, SuiteProperties& p)
+{
+    const int result =
+        J2ME_VEXU_GetJavaProperties(suiteID, p.description, p.vendor, p.version, p.domain, p.signer, p.path);
+    if (result != 0)
+        VEXU_LOG(VEXU_LOG_ERROR, "Error: J2ME_VEXU_GetJavaProperties() returns %d\n", result);
+    return result == 0;
+}
+
+// A tab shows its icon only: its text stays empty.
+void addIconTab(ZNavTabWidget* tabs, ZDetailView* view, const char* iconName)
+{
+    tabs->addTab(view, QIcon(RES_ICON_Reader::getIcon(QString::fromLatin1(iconName))), QString());
+}
+
+const char* const kDetailsIcon = "gen_properties_tab.gif";
+const char* const kCertificateIcon = "certificate_tab.gif";
+
 }  // namespace
 
 J2ME_VEXU_PropertyDialog* J2ME_VEXU_PropertyDialog::getInstance()
@@ -38,7 +61,6 @@ J2ME_VEXU_PropertyDialog::J2ME_VEXU_PropertyDialog()
     : ZKbMainWidget(nullptr)
     , tabWidget(nullptr)
     , softKeys(new ZSoftKey("CST_2A", this))
-    , registry(nullptr)
     , suiteID(-1)
     , kind(0)
 {
@@ -49,10 +71,7 @@ J2ME_VEXU_PropertyDialog::J2ME_VEXU_PropertyDialog()
     connect(this, &ZKbMainWidget::clearKeyClicked, this, &J2ME_VEXU_PropertyDialog::slotRightBtnClick);
 }
 
-J2ME_VEXU_PropertyDialog::~J2ME_VEXU_PropertyDialog()
-{
-    delete registry;
-}
+J2ME_VEXU_PropertyDialog::~J2ME_VEXU_PropertyDialog() = default;
 
 void J2ME_VEXU_PropertyDialog::display(const JAVA_APP_PROP& prop)
 {
@@ -87,24 +106,21 @@ QString J2ME_VEXU_PropertyDialog::buildDetailsTab()
     if (!name.isEmpty())
         view->addDetailItem(new ZDetailItem(tr("TXT_RID_EMPHASIS_NAME", "Name:"), name));
 
-    QString description, vendor, version, domain, signer, path;
-    const int result = J2ME_VEXU_GetJavaProperties(suiteID, description, vendor, version, domain, signer, path);
-    if (result != 0) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Error: J2ME_VEXU_GetJavaProperties() returns %d\n", result);
+    SuiteProperties props;
+    if (!readProperties(suiteID, props)) {
         delete view;
         return QString();
     }
-    if (!vendor.isEmpty())
-        view->addDetailItem(new ZDetailItem(tr("TXT_RID_EMPHASIS_VENDOR", "Vendor:"), vendor));
-    if (!version.isEmpty())
-        view->addDetailItem(new ZDetailItem(tr("TXT_RID_EMPHASIS_VERSION", "Version:"), version));
+    if (!props.vendor.isEmpty())
+        view->addDetailItem(new ZDetailItem(tr("TXT_RID_EMPHASIS_VENDOR", "Vendor:"), props.vendor));
+    if (!props.version.isEmpty())
+        view->addDetailItem(new ZDetailItem(tr("TXT_RID_EMPHASIS_VERSION", "Version:"), props.version));
 
-    delete registry;
-    registry = new (std::nothrow) J2ME_VEXU_Registry(suiteID);
+    registry.reset(new (std::nothrow) J2ME_VEXU_Registry(suiteID));
     if (!registry) {
         VEXU_LOG(VEXU_LOG_ERROR, "new J2ME_VEXU_Registry error!\n");
-        tabWidget->addTab(view, QIcon(RES_ICON_Reader::getIcon("gen_properties_tab.gif")), QString());
-        return path;
+        addIconTab(tabWidget, view, kDetailsIcon);
+        return props.path;
     }
     registry->parseRegistry();
     infoUrl = registry->infoUrl;
@@ -142,18 +158,16 @@ QString J2ME_VEXU_PropertyDialog::buildDetailsTab()
     view->addDetailItem(new ZDetailItem(tr("TXT_RID_EMPHASIS_STORAGE", "Storage:"), storage));
     view->addDetailItem(new ZDetailItem(tr("TXT_RID_EMPHASIS_INSTALLED", "Installed:"), installed));
 
-    tabWidget->addTab(view, QIcon(RES_ICON_Reader::getIcon("gen_properties_tab.gif")), QString());
-    return path;
+    addIconTab(tabWidget, view, kDetailsIcon);
+    return props.path;
 }
 
 void J2ME_VEXU_PropertyDialog::buildCertificateTab()
 {
-    QString description, vendor, version, domain, signer, path;
-    const int result = J2ME_VEXU_GetJavaProperties(suiteID, description, vendor, version, domain, signer, path);
-    if (result != 0) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Error: J2ME_VEXU_GetJavaProperties() returns %d\n", result);
+    SuiteProperties props;
+    if (!readProperties(suiteID, props))
         return;
-    }
+    const QString& signer = props.signer;
     VEXU_LOG(VEXU_LOG_ERROR, "nJavaId=%d, strSigner:[%s]\n", suiteID, signer.toUtf8().constData());
     auto* view = new ZDetailView(tabWidget, nullptr, 73);
     view->setObjectName("certificateView");
@@ -173,12 +187,12 @@ void J2ME_VEXU_PropertyDialog::buildCertificateTab()
                 serial = piece.mid(3);
         }
         view->addDetailItem(new ZDetailItem(tr("TXT_RID_EMPHASIS_SIGNER_COLON", "Signer:"), commonName));
-        view->addDetailItem(new ZDetailItem(tr("TXT_RID_EMPHASIS_VENDOR", "Vendor:"), vendor));
+        view->addDetailItem(new ZDetailItem(tr("TXT_RID_EMPHASIS_VENDOR", "Vendor:"), props.vendor));
         view->addDetailItem(new ZDetailItem(tr("TXT_RID_LIST_A_COUNTRY", "Country:"), country));
         view->addDetailItem(new ZDetailItem(tr("TXT_RID_LIST_A_ORGANIZATION", "Organization:"), organization));
         view->addDetailItem(new ZDetailItem(tr("TXT_RID_SETTING_A_SERIAL_NUMBER", "Serial Number:"), serial));
     }
-    tabWidget->addTab(view, QIcon(RES_ICON_Reader::getIcon("certificate_tab.gif")), QString());
+    addIconTab(tabWidget, view, kCertificateIcon);
 }
 
 void J2ME_VEXU_PropertyDialog::slotGoToUrl()

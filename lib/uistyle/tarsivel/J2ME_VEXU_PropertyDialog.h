@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class J2ME_VEXU_Registry;
 class ZDetailView;
 class ZNavTabWidget;
@@ -24,7 +26,7 @@ public:
 
     ZNavTabWidget* tabWidget;
     ZSoftKey* softKeys;
-    J2ME_VEXU_Registry* registry;
+    std::unique_ptr<J2ME_VEXU_Registry> registry;  // the shown suite's, read at each display
     QString infoUrl;
     int suiteID;
     QString name;

@@ -18,6 +18,15 @@ int J2ME_VEXU_RefuseDescriptor(const char* line, int notice)
     return VEXU_OTA_INVALID_DESCRIPTOR;
 }
 
+int J2ME_VEXU_RefuseEmptyDescriptor(J2ME_VEXU_SuiteProperties& jad, int notice)
+{
+    if (!jad.isEmpty())
+        return 0;
+    VEXU_LOG(VEXU_LOG_ERROR, "Jad properties empty, result code: %d\n", VEXU_OTA_INVALID_DESCRIPTOR);
+    J2ME_VEXU_Error_Message(notice, QString());
+    return VEXU_OTA_INVALID_DESCRIPTOR;
+}
+
 int J2ME_VEXU_CheckJadPath(const QString& jadPath, int notice)
 {
     if (jadPath.isEmpty()) {

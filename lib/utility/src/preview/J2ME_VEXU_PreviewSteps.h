@@ -14,6 +14,10 @@ class J2ME_VEXU_SuiteProperties;
 // 906, after logging `line` and showing `notice`.
 int J2ME_VEXU_RefuseDescriptor(const char* line, int notice);
 
+// 0 when the parsed descriptor holds at least one attribute; else 906,
+// logged and `notice` shown.
+int J2ME_VEXU_RefuseEmptyDescriptor(J2ME_VEXU_SuiteProperties& jad, int notice);
+
 // 0 for the path of an existing file ending in ".jad"; else 906, the reason
 // logged and `notice` shown.
 int J2ME_VEXU_CheckJadPath(const QString& jadPath, int notice);

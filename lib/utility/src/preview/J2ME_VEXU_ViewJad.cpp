@@ -63,11 +63,9 @@ int J2ME_VEXU_ViewJad(const QString& jadPath, QString& jarName, int& jarSize, bo
         J2ME_VEXU_Error_Message(VEXU_INSTALL_INVALID_FILE_1603, QString());
         return parsed;
     }
-    if (jad.isEmpty()) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Jad properties empty, result code: %d\n", VEXU_OTA_INVALID_DESCRIPTOR);
-        J2ME_VEXU_Error_Message(VEXU_INSTALL_INVALID_FILE_1603, QString());
-        return VEXU_OTA_INVALID_DESCRIPTOR;
-    }
+    const int filled = J2ME_VEXU_RefuseEmptyDescriptor(jad, VEXU_INSTALL_INVALID_FILE_1603);
+    if (filled != 0)
+        return filled;
 
     QString jarUrl;
     const int complete = J2ME_VEXU_CheckJadAttributes(jad, VEXU_INSTALL_INVALID_FILE_1603, false, jarUrl, jarSize);

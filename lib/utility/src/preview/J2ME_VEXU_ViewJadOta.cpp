@@ -126,11 +126,9 @@ extern "C" int J2ME_VEXU_ViewJad_OTA(const QString* jadPath, const QString* jadS
         J2ME_VEXU_Error_Message(VEXU_INSTALL_DOWNLOAD_INVALID_FILE, QString());
         return otaCode(parsed);
     }
-    if (jad.isEmpty()) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Jad properties empty, result code: %d\n", VEXU_OTA_INVALID_DESCRIPTOR);
-        J2ME_VEXU_Error_Message(VEXU_INSTALL_DOWNLOAD_INVALID_FILE, QString());
-        return VEXU_OTA_INVALID_DESCRIPTOR;
-    }
+    const int filled = J2ME_VEXU_RefuseEmptyDescriptor(jad, VEXU_INSTALL_DOWNLOAD_INVALID_FILE);
+    if (filled != 0)
+        return filled;
 
     *installNotifyUrl = jad.installNotify;
     VEXU_LOG(VEXU_LOG_DBG, "Install notify URL is: %s\n", qPrintable(*installNotifyUrl));

@@ -1,4 +1,5 @@
 #include "InstalledSuite.h"
+#include "MainMenuApp.h"
 #include "PhoneTree.h"
 #include "ZipWriter.h"
 
@@ -32,6 +33,16 @@ HostRun runHost(const PhoneTree& tree, const QStringList& args)
     run.out = host.readAllStandardOutput();
     run.log = PhoneTree::readFile(tree.path("/tmp/vexu-host.log"));
     return run;
+}
+
+// The colours of every step-th pixel of every step-th row.
+int distinctColours(const QImage& image, int step)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += step)
+        for (int x = 0; x < image.width(); x += step)
+            colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
 }
 
 class HostProgram : public ::testing::Test {
@@ -101,16 +112,91 @@ TEST_F(HostProgram, ScreensAreRenderedToPictures)
         EXPECT_EQ(run.out, "screen " + c.args.at(1).toUtf8() + ": " + c.path.toUtf8() + "\n");
         const QImage image(c.path);
         ASSERT_FALSE(image.isNull());
-        QSet<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 4)
-            for (int x = 0; x < image.width(); x += 4)
-                colours.insert(image.pixel(x, y));
-        EXPECT_GE(colours.size(), 2) << "blank picture";
+        EXPECT_GE(distinctColours(image, 4), 2) << "blank picture";
     }
     const HostRun missing = runHost(tree, {"screen", "permission", "513"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.out, QByteArray("screen permission: not shown\n"));
     EXPECT_EQ(runHost(tree, {"screen", "other", "512"}).exitCode, 2);
+}
+
+// Every screen and dialog of an installed suite lands in one directory,
+// each drawn (the phone tree holds the phone's pictures); each line names
+// the picture, and for a dialog the dialog that was caught.
+TEST_F(HostProgram, ScreenshotsOfEveryScreenAndDialog)
+{
+    InstalledSuite suite;
+    ASSERT_TRUE(suite.install());
+    ASSERT_TRUE(suite.writeRecord(".ss", InstalledSuite::ssRecord(InstalledSuite::levels(0))));
+    // The JAD and JAR that the launch offer and the uninstall picker read.
+    const QByteArray attributes =
+        "MIDlet-Name: Game\nMIDlet-Vendor: Acme\nMIDlet-Version: 1.0\nMIDlet-1: Game, , com.acme.Game\n";
+    ZipWriter zip;
+    zip.add("META-INF/MANIFEST.MF", attributes);
+    ASSERT_TRUE(PhoneTree::writeFile(suite.home() + "/Files/Game.jar", zip.bytes()));
+    ASSERT_TRUE(PhoneTree::writeFile(suite.home() + "/Files/Game.jad", attributes));
+    presetMainMenuApp(tree, "game-uid", 5, suite.id, 1, "Game");
+    const QString dir = tree.path("/shots");
+    const HostRun run = runHost(tree, {"screenshots", dir, "512"});
+    EXPECT_EQ(run.exitCode, 0) << run.out.constData();
+    const struct {
+        const char* file;
+        const char* caught;
+    } shots[] = {
+        {"settings.png", ""},
+        {"permissions.png", ""},
+        {"property-details.png", ""},
+        {"property-certificate.png", ""},
+        {"splash.png", ""},
+        {"install-location.png", " (ZSingleSelectDlg \"Choose Location\")"},
+        {"uninstall-picker.png", " (AM_UninstallAppDlg \"Delete\")"},
+        {"launch.png", " (ZMessageDlg \"Install Successful\")"},
+    };
+    QByteArray expected;
+    QList<QImage> pictures;
+    for (const auto& shot : shots) {
+        SCOPED_TRACE(shot.file);
+        const QString path = dir + "/" + shot.file;
+        expected += "screenshot " + path.toUtf8() + shot.caught + "\n";
+        const QImage image(path);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_GE(distinctColours(image, 2), 3) << "blank picture";
+        pictures << image;
+    }
+    EXPECT_EQ(run.out, expected);
+    EXPECT_NE(pictures.at(2), pictures.at(3)) << "the two tabs of the property viewer";
+
+    const HostRun missing = runHost(tree, {"screenshots", tree.path("/none"), "513"});
+    EXPECT_EQ(missing.exitCode, 1);
+    // What needs the suite is not shown; the splash, the location and the
+    // picker need none.
+    EXPECT_TRUE(missing.out.contains("screenshot permissions.png: not shown\n")) << missing.out.constData();
+    EXPECT_TRUE(missing.out.contains("screenshot launch.png: not shown (no dialog)\n")) << missing.out.constData();
+    EXPECT_EQ(runHost(tree, {"screenshots", dir}).exitCode, 2);
+}
+
+// The permission screen as text: the domain, then a row per group the suite
+// may use with its mode.
+TEST_F(HostProgram, PermissionsListTheScreensRows)
+{
+    InstalledSuite suite;
+    ASSERT_TRUE(suite.install());
+    ASSERT_TRUE(suite.writeRecord(".ss", InstalledSuite::ssRecord(InstalledSuite::levels(0))));
+    const HostRun run = runHost(tree, {"permissions", "512"});
+    EXPECT_EQ(run.exitCode, 0) << run.out.constData();
+    // The Untrusted domain's groups at the modes the screen shows for them.
+    EXPECT_EQ(run.out, QByteArray("permissions of 512 (domain Untrusted, signer \"\"):\n"
+                                  "  Network: Ask Once Per Application\n"
+                                  "  Messaging: Always Ask\n"
+                                  "  Phone Calls: Always Ask\n"
+                                  "  Application Auto-Start: Ask Once Per Application\n"
+                                  "  Connectivity: Ask Once Per Application\n"
+                                  "  User Data Write: Always Ask\n"
+                                  "  Multimedia Recording: Always Ask\n"
+                                  "  Location Based Services: Always Ask\n"));
+    const HostRun missing = runHost(tree, {"permissions", "513"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.out, QByteArray("permissions of 513: no such suite\n"));
 }
 
 }  // namespace

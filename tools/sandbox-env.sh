@@ -24,3 +24,12 @@ if [ ! -e "$sandbox_root/usr/SYSjava/fastjar" ] && command -v fastjar >/dev/null
   ln -s "$(command -v fastjar)" "$sandbox_root/usr/SYSjava/fastjar"
 fi
 [ -f "$sandbox_root/etc/tapi.ini" ] || printf '[General]\nimei=356938035643809\n' > "$sandbox_root/etc/tapi.ini"
+# The phone's own pictures that the screens load, once tools/phone-images is
+# built (in $VEXU_BUILD_DIR, by default the demo's build-demo).
+sandbox_images="${VEXU_BUILD_DIR:-build-demo}/tools/vexu-phone-images"
+case "$sandbox_images" in /*) ;; *) sandbox_images="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/$sandbox_images" ;; esac
+if [ -x "$sandbox_images" ]; then
+  "$sandbox_images" "$sandbox_root" > /dev/null
+else
+  echo "sandbox-env: $sandbox_images is not built: the screens will lack the phone's pictures" >&2
+fi

@@ -21,18 +21,18 @@ demo_jad() {
     "$1" "$2" "$3" > "$demo_suite/game.jad"
 }
 echo "-- JAR alone"
-"$host" check-suite "$demo_suite/game.jar" || echo "(exit $?)"
+"$host" check-suite "$demo_suite/game.jar"
 echo "-- JAR with its JAD"
 demo_jad Game "$demo_size" ""
-"$host" check-suite "$demo_suite/game.jar" "$demo_suite/game.jad" || echo "(exit $?)"
+"$host" check-suite "$demo_suite/game.jar" "$demo_suite/game.jad"
 echo "-- JAD announcing one byte more (904)"
 demo_jad Game "$((demo_size + 1))" ""
-"$host" check-suite "$demo_suite/game.jar" "$demo_suite/game.jad" || echo "(exit $?)"
+demo_refused "$host" check-suite "$demo_suite/game.jar" "$demo_suite/game.jad"
 echo "-- JAD with another name (905)"
 demo_jad Other "$demo_size" ""
-"$host" check-suite "$demo_suite/game.jar" "$demo_suite/game.jad" | grep "^check:" || true
+demo_refused demo_lines "^check:" "$host" check-suite "$demo_suite/game.jar" "$demo_suite/game.jad"
 echo "-- JAD naming a connection profile the phone lacks (906)"
 printf '[General]\nprofiles=Internet, Java Session\n' > "$VEXU_PLATFORM_ROOT/etc/napi.ini"
 demo_jad Game "$demo_size" "Qel-MIDlet-Web-Session: Office
 "
-"$host" check-suite "$demo_suite/game.jar" "$demo_suite/game.jad" | grep -E "^check:|profile" || true
+demo_refused demo_lines "^check:|profile" "$host" check-suite "$demo_suite/game.jar" "$demo_suite/game.jad"

@@ -7,5 +7,5 @@ printf 'MIDlet-Name: Racer\r\nMIDlet-Vendor: Acme\r\nMIDlet-Version: 2.0\r\nMIDl
 printf 'MIDlet-Name: Quiet\r\nMIDlet-Vendor: Acme\r\nMIDlet-Version: 1.0\r\nMIDlet-Jar-URL: http://example.com/quiet.jar\r\nMIDlet-Jar-Size: 1024\r\n' > "$ota_dir/quiet.jad"
 "$host" ota-add "$ota_dir/racer.jad" '' 900
 "$host" ota-add "$ota_dir/racer.jad" '' 904
-"$host" ota-add "$ota_dir/quiet.jad" '' || true
+demo_refused "$host" ota-add "$ota_dir/quiet.jad" ''
 "$host" ota-queue

@@ -37,5 +37,5 @@ REG
 "$host" registry-query 512 prefer-profile
 echo "-- registry.txt after the rewrite (last lines)"
 tail -n 3 "$reg_home/registry.txt"
-"$host" registry-query 600 profile || true
+demo_refused "$host" registry-query 600 profile  # no such suite
 "$host" jad-space "$reg_home/Files/Game.jad"

@@ -51,19 +51,19 @@ demo_signed_jad() {
 
 echo "-- JAR alone: unsigned, Untrusted"
 # Only the first lines; the rest of the Untrusted levels follow the same way.
-"$host" verify-suite "$v/game.jar" > "$v/unsigned.txt" || echo "(exit $?)"
+"$host" verify-suite "$v/game.jar" > "$v/unsigned.txt"
 head -8 "$v/unsigned.txt"
 echo "-- JAR with its signed JAD"
 demo_signed_jad "$v/game.jar"
-"$host" verify-suite "$v/game.jar" "$v/game.jad" || echo "(exit $?)"
+"$host" verify-suite "$v/game.jar" "$v/game.jad"
 echo "-- the same JAD over the JAR rebuilt with a changed class (6)"
 mkdir -p "$v/changed"
 printf 'not run here, only signed!\n' > "$v/changed/Game.class"
 (cd "$v/changed" && "$VEXU_PLATFORM_ROOT/usr/SYSjava/fastjar" -cfm ../changed.jar ../manifest.txt Game.class)
-"$host" verify-suite "$v/changed.jar" "$v/game.jad" || echo "(exit $?)"
+demo_refused "$host" verify-suite "$v/changed.jar" "$v/game.jad"
 echo "-- the root switched off in the phone's root list (13)"
 demo_roots 1
-"$host" verify-suite "$v/game.jar" "$v/game.jad" || echo "(exit $?)"
+demo_refused "$host" verify-suite "$v/game.jar" "$v/game.jad"
 demo_roots 0
 echo "-- signed by a certificate that is no CA, under the signer (13)"
 (
@@ -78,4 +78,4 @@ echo "-- signed by a certificate that is no CA, under the signer (13)"
   printf 'MIDlet-Certificate-1-2: %s\n' "$(demo_der64 "$v/signer.pem")"
   printf 'MIDlet-Certificate-1-3: %s\n' "$(demo_der64 "$v/ca.pem")"
 } > "$v/forged.jad"
-"$host" verify-suite "$v/game.jar" "$v/forged.jad" || echo "(exit $?)"
+demo_refused "$host" verify-suite "$v/game.jar" "$v/forged.jad"

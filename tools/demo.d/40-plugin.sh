@@ -7,8 +7,10 @@ echo "== plug-in"
 "$host" app-add 512 Game
 "$host" apps
 "$host" java-uid 512
-"$host" launch-offer 512 || true  # two MIDlets: the choice is left without a tick
-"$host" java-uid 777 || true
+# Two MIDlets: yes to the offer, then the first MIDlet ticked (the cursor
+# starts on no row: down, then select) and launched.
+VEXU_HOST_ANSWERS=1,down+select:1 "$host" launch-offer 512
+demo_refused "$host" java-uid 777
 "$host" java-exists 512
-"$host" java-exists 777 || true
+demo_refused "$host" java-exists 777
 "$host" launch-args "-launch 00512 a  b "

@@ -10,7 +10,7 @@ printf '[General]\nprofiles=Home, Office, Java Session\n' > "$VEXU_PLATFORM_ROOT
 "$host" settings 512 set-protect 1
 "$host" settings 512 protect
 "$host" settings 512 properties
-"$host" settings 512 jad-url || true
+demo_refused "$host" settings 512 jad-url
 "$host" settings 512 transfer
 echo "-- registry.txt after the rewrites (last lines)"
 tail -n 3 "$reg_home/registry.txt"
@@ -18,6 +18,6 @@ echo "== over-the-air post results"
 "$host" ota-attempt Racer Acme
 "$host" ota-posted install failed Racer Acme
 "$host" ota-posted install posted Racer Acme
-"$host" ota-posted install posted Racer Acme || true
+demo_refused "$host" ota-posted install posted Racer Acme  # no longer queued
 "$host" ota-queue
 "$host" check-update ask

@@ -16,7 +16,7 @@ MIDlet-1: Racer, , com.acme.Racer
 REG
 "$host" app-add 513 Racer
 echo 513 > "$VEXU_PLATFORM_ROOT/tmp/.javarunningid"
-"$host" remove 513 || true
+demo_refused "$host" remove 513  # while it runs
 rm -f "$VEXU_PLATFORM_ROOT/tmp/.javarunningid"
 "$host" remove 513 ask
 "$host" remove 512

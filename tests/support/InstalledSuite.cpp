@@ -1,6 +1,7 @@
 #include "InstalledSuite.h"
 
 #include "PhoneTree.h"
+#include "ZipWriter.h"
 
 #include "J2ME_SEC_SecureFile.h"
 #include "platform/J2ME_VEXU_Device.h"
@@ -42,6 +43,16 @@ bool InstalledSuite::install() const
                                 "Is-Trusted: " + (trusted ? "1" : "0") + "\n" + "Domain: " + domain + "\n" +
                                 "Num-MIDlets: 1\n" + "MIDlet-1: " + name + ", , Main\n";
     return PhoneTree::writeFile(home() + "/registry.txt", registry) && QDir().mkpath(home() + "/Files");
+}
+
+bool InstalledSuite::writeJarAndJad() const
+{
+    const QByteArray attributes =
+        "MIDlet-Name: " + name + "\nMIDlet-Vendor: Acme\nMIDlet-Version: 1.0\nMIDlet-1: " + name + ", , Main\n";
+    ZipWriter jar;
+    jar.add("META-INF/MANIFEST.MF", attributes);
+    const QString files = home() + "/Files/" + QString::fromUtf8(name);
+    return PhoneTree::writeFile(files + ".jar", jar.bytes()) && PhoneTree::writeFile(files + ".jad", attributes);
 }
 
 bool InstalledSuite::writeRecord(const char* extension, const QByteArray& plain) const

@@ -28,6 +28,9 @@ struct InstalledSuite {
 
     // Appends the index line, writes registry.txt and makes the Files directory.
     bool install() const;
+    // The JAD and a JAR whose manifest holds the same attributes (name,
+    // Acme, 1.0, one MIDlet), at the paths registry.txt names.
+    bool writeJarAndJad() const;
     bool writeRecord(const char* extension, const QByteArray& plain) const;
     QByteArray readRecord(const char* extension) const;
 

@@ -129,12 +129,7 @@ TEST_F(HostProgram, ScreenshotsOfEveryScreenAndDialog)
     ASSERT_TRUE(suite.install());
     ASSERT_TRUE(suite.writeRecord(".ss", InstalledSuite::ssRecord(InstalledSuite::levels(0))));
     // The JAD and JAR that the launch offer and the uninstall picker read.
-    const QByteArray attributes =
-        "MIDlet-Name: Game\nMIDlet-Vendor: Acme\nMIDlet-Version: 1.0\nMIDlet-1: Game, , com.acme.Game\n";
-    ZipWriter zip;
-    zip.add("META-INF/MANIFEST.MF", attributes);
-    ASSERT_TRUE(PhoneTree::writeFile(suite.home() + "/Files/Game.jar", zip.bytes()));
-    ASSERT_TRUE(PhoneTree::writeFile(suite.home() + "/Files/Game.jad", attributes));
+    ASSERT_TRUE(suite.writeJarAndJad());
     presetMainMenuApp(tree, "game-uid", 5, suite.id, 1, "Game");
     const QString dir = tree.path("/shots");
     const HostRun run = runHost(tree, {"screenshots", dir, "512"});

@@ -4,7 +4,6 @@
 // looked at, not the widget tree.
 #include "MainMenuApp.h"
 #include "ScreenFixture.h"
-#include "ZipWriter.h"
 
 #include "AM_InstallDlg.h"
 #include "AM_UninstallManager.h"
@@ -128,12 +127,7 @@ protected:
                         "Signer-Name: CN=Acme Signer;O=Acme;C=FI\n");
         // Its JAD and JAR, which the plug-in reads for the launch offer and
         // the uninstall picker.
-        const QByteArray attributes =
-            "MIDlet-Name: Game\nMIDlet-Vendor: Acme\nMIDlet-Version: 1.0\nMIDlet-1: Game, , com.acme.Game\n";
-        ZipWriter jar;
-        jar.add("META-INF/MANIFEST.MF", attributes);
-        ASSERT_TRUE(PhoneTree::writeFile(suite.home() + "/Files/Game.jar", jar.bytes()));
-        ASSERT_TRUE(PhoneTree::writeFile(suite.home() + "/Files/Game.jad", attributes));
+        ASSERT_TRUE(suite.writeJarAndJad());
         presetMainMenuApp(tree, "game-uid", 5, suite.id, 1, "Game");
     }
 

@@ -218,3 +218,29 @@ TEST_F(HostProgram, PreloadsOnceAndRefusesToMoveWhatIsNotThere)
     EXPECT_TRUE(move.out.contains("move 00512: result 0\n  device 1 (")) << move.out.constData();
     EXPECT_EQ(runHost(tree, {"move", "512"}).exitCode, 2);
 }
+
+// The notice of a finished download is answered like every other dialog:
+// the given answers first, then the left soft key.
+TEST_F(HostProgram, DownloadSuccessNoticeIsAnswered)
+{
+    const struct {
+        const char* answers;  // null: none given
+        const char* answered;
+        int result;
+    } cases[] = {
+        {nullptr, "  answered: 1\n", 1},
+        {"0", "  answered: 0\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers ? c.answers : "no answers");
+        tree.setEnv("VEXU_HOST_ANSWERS", c.answers ? QString(c.answers) : QString());
+        const HostRun run = runHost(tree, {"download-success", "Game"});
+        EXPECT_EQ(run.exitCode, 0) << "returned at all";
+        EXPECT_TRUE(run.out.contains("  text: The following application was successfully downloaded: Game. "
+                                     "Installation will begin momentarily.\n"))
+            << run.out.constData();
+        EXPECT_TRUE(run.out.contains(c.answered)) << run.out.constData();
+        EXPECT_TRUE(run.out.contains("download success notice: " + QByteArray::number(c.result) + "\n"))
+            << run.out.constData();
+    }
+}

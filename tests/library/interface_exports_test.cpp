@@ -384,7 +384,10 @@ TEST(InterfaceTable, AProgramBuiltAgainstTheTableLinksAndReadsTheRegistry)
         ASSERT_TRUE(run.waitForFinished(60000)) << qPrintable(client);
         ASSERT_EQ(run.exitStatus(), QProcess::NormalExit);
         ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().constData();
-        const QStringList lines = QString::fromLocal8Bit(run.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        // The library announces its load and unload on the same output.
+        const QStringList lines = QString::fromLocal8Bit(run.readAllStandardOutput())
+                                      .split('\n', Qt::SkipEmptyParts)
+                                      .filter(QRegularExpression("^(simple|full) "));
         ASSERT_EQ(lines.size(), 2) << qPrintable(lines.join('\n'));
         QString jarPath, jadPath, permPath, icon;
         int heapSize = -1, count = -1;

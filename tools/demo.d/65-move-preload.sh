@@ -11,6 +11,7 @@ mp_entry() {  # the suite ID of the Sample line of an index
 }
 read -r mp_jar mp_jad < <(tools/make-sample-suite.sh "$mp/src" 1.0)
 "$host" install --silent "$mp_jar" "$mp_jad" > "$mp/install.txt"
+grep '^install: result' "$mp/install.txt"
 mp_id=$(mp_entry "$JAVA_HOME_FLASH/JAMInfo/index")
 echo "installed on the phone memory as $mp_id"
 "$host" move --card "$((10#$mp_id))"

@@ -33,3 +33,17 @@ if [ -x "$sandbox_images" ]; then
 else
   echo "sandbox-env: $sandbox_images is not built: the screens will lack the phone's pictures" >&2
 fi
+# Moves and the factory preload work on the phone's trees as its "kav" (user
+# 2000, group 233). Made by root, the sandbox is opened to that identity: its
+# root and /tmp as on the phone, and the stand-ins' state (etc) writable for
+# kav's group, new files included (the directory passes its group on, the
+# file-creation mask leaves new files group-writable). vexu-host hands the
+# trees themselves (diska, mmc, kavlocal) to kav before a move or the preload.
+if [ "$(id -u)" = 0 ]; then
+  chmod 0755 "$sandbox_root"
+  chmod 1777 "$sandbox_root/tmp"
+  chgrp -R 233 "$sandbox_root/etc"
+  chmod 2775 "$sandbox_root/etc"
+  chmod -R g+w "$sandbox_root/etc"
+  umask 0002
+fi

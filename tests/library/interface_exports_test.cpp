@@ -4,6 +4,10 @@
 // defined in the library.
 #include "interface/J2ME_VEXU_APIs.h"
 #include "plugin/J2ME_VEXU_PackageManager.h"
+#include "store/J2ME_VEXU_RegistryQueries.h"
+
+#include "InstalledSuite.h"
+#include "PhoneTree.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +176,11 @@ const Export kExports[] = {
     {"J2ME_VEXU_GetSuiteIDByBrintossID", Plain, Built},
     {"J2ME_VEXU_GetSuiteIDExtern", Plain, Built},
     {"J2ME_VEXU_GetJavaProperties(int, QString&, QString&, QString&, QString&, QString&, QString&)", Mangled, Built},
-    // The store's own forms: no flag output, and an owning list of the records.
+    {"J2ME_VEXU_GetSimpleRegistry(int, QString&, QString&, int&, int&)", Mangled, Built},
+    {"J2ME_VEXU_GetRegistry_New(int, QString&, QString&, QString&, QString&, int&, int&, "
+     "QList<J2ME_VEXU_MidletInfo>&)",
+     Mangled, Built},
+    // The store's own forms beside them: no flag output, and an owning list of the records.
     {"J2ME_VEXU_GetSimpleRegistry(int, QString&, QString&, int&)", Mangled, Built},
     {"J2ME_VEXU_GetRegistry_New(int, QString&, QString&, QString&, QString&, int&, "
      "J2ME_VEXU_OwningList<J2ME_VEXU_MidletInfo>&)",
@@ -358,6 +366,50 @@ TEST_F(InterfaceExports, NoStandInSymbolIsDefinedInTheLibrary)
         SCOPED_TRACE(qPrintable(library));
         for (const QString& s : definedSymbols(dir.filePath(library)))
             EXPECT_FALSE(ours.contains(s)) << qPrintable(demangle(s).isEmpty() ? s : demangle(s));
+    }
+}
+
+// A program that knows only the table links against the shared library and
+// gets the suite's registry through the table's forms.
+TEST(InterfaceTable, AProgramBuiltAgainstTheTableLinksAndReadsTheRegistry)
+{
+    PhoneTree tree;
+    InstalledSuite suite;
+    ASSERT_TRUE(suite.install());
+    const QString client = QStringLiteral(VEXU_BINARY_DIR "/tests/vexu_table_client");
+    for (const int id : {suite.id, 999}) {
+        SCOPED_TRACE(id);
+        QProcess run;
+        run.start(client, QStringList{QString::number(id)});
+        ASSERT_TRUE(run.waitForFinished(60000)) << qPrintable(client);
+        ASSERT_EQ(run.exitStatus(), QProcess::NormalExit);
+        ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().constData();
+        // The library announces its load and unload on the same output.
+        const QStringList lines = QString::fromLocal8Bit(run.readAllStandardOutput())
+                                      .split('\n', Qt::SkipEmptyParts)
+                                      .filter(QRegularExpression("^(simple|full) "));
+        ASSERT_EQ(lines.size(), 2) << qPrintable(lines.join('\n'));
+        QString jarPath, jadPath, permPath, icon;
+        int heapSize = -1, count = -1;
+        const int simple = J2ME_VEXU_GetSimpleRegistry(id, jarPath, jadPath, heapSize);
+        EXPECT_EQ(lines.at(0), QString("simple %1 flag 0 heap %2 jar %3")
+                                   .arg(simple)
+                                   .arg(simple == 0 ? heapSize : -1)
+                                   .arg(simple == 0 ? jarPath : QString()));
+        J2ME_VEXU_OwningList<J2ME_VEXU_MidletInfo> midlets;
+        const int full = J2ME_VEXU_GetRegistry_New(id, jarPath, jadPath, permPath, icon, count, midlets);
+        QString expected = QString("full %1 flag 0 count %2").arg(full).arg(full == 0 ? count : -1);
+        for (const J2ME_VEXU_MidletInfo* m : midlets)
+            expected += QString(" [%1|%2]").arg(m->name, m->className);
+        EXPECT_EQ(lines.at(1), expected);
+        if (id == suite.id) {
+            EXPECT_EQ(simple, 0);
+            EXPECT_EQ(full, 0);
+            EXPECT_GE(midlets.size(), 1);
+        } else {
+            EXPECT_NE(simple, 0);
+            EXPECT_NE(full, 0);
+        }
     }
 }
 

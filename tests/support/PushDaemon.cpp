@@ -9,10 +9,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 
@@ -72,6 +74,24 @@ PushDaemon::~PushDaemon()
     stop();
 }
 
+bool PushDaemon::openToKav() const
+{
+    // Moves and the factory preload talk to the daemon as the phone's "kav"
+    // (user 2000, group 233): its group may connect, nobody else. Only root
+    // can hand the socket to that group; otherwise the daemon's own user, as
+    // every client is then, can connect.
+    if (::chmod(path_.constData(), 0660) != 0) {
+        std::fprintf(stderr, "PushDaemon: chmod 0660 %s failed, errno=%d\n", path_.constData(), errno);
+        return false;
+    }
+    if (::geteuid() == 0 && ::chown(path_.constData(), static_cast<uid_t>(-1), kKavGroup) != 0) {
+        std::fprintf(stderr, "PushDaemon: chown to group %d of %s failed, errno=%d\n", static_cast<int>(kKavGroup),
+                     path_.constData(), errno);
+        return false;
+    }
+    return true;
+}
+
 bool PushDaemon::open(Mode mode)
 {
     path_ = VexuPlatform::pathBytes("/tmp/.unsocket");
@@ -85,7 +105,7 @@ bool PushDaemon::open(Mode mode)
     listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         (mode != Mode::NotListening && ::listen(listenFd_, 8) != 0) ||
-        ::pipe2(wakeFds_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        !openToKav() || ::pipe2(wakeFds_, O_CLOEXEC | O_NONBLOCK) != 0) {
         stop();
         return false;
     }

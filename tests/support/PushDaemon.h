@@ -11,6 +11,8 @@
 #include <optional>
 #include <thread>
 
+#include <sys/types.h>
+
 // A push daemon for tests and for the host: it listens on the platform path
 // "/tmp/.unsocket" (under VEXU_PLATFORM_ROOT), reads whole packets (code,
 // length, the length's bytes), keeps the registered entries per suite ID and
@@ -77,7 +79,12 @@ public:
     void clear();
 
 private:
+    // The group of the phone's "kav", whose moves and preload talk to us.
+    static constexpr gid_t kKavGroup = 233;
+
     bool open(Mode mode);
+    // The socket file open to its owner and the kav group only.
+    bool openToKav() const;
     void serve();
     void handle(int fd);
     int statusOfNextRegistration();

@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QSet>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace {
 
@@ -298,4 +301,72 @@ TEST_F(HostProgram, PreloadsOnceAndRefusesToMoveWhatIsNotThere)
     EXPECT_TRUE(move.out.contains("not able to be moved")) << move.out.constData();
     EXPECT_TRUE(move.out.contains("move 00512: result 0\n  device 1 (")) << move.out.constData();
     EXPECT_EQ(runHost(tree, {"move", "512"}).exitCode, 2);
+}
+
+// The notice of a finished download is answered like every other dialog:
+// the given answers first, then the left soft key.
+TEST_F(HostProgram, DownloadSuccessNoticeIsAnswered)
+{
+    const struct {
+        const char* answers;  // null: none given
+        const char* answered;
+        int result;
+    } cases[] = {
+        {nullptr, "  answered: 1\n", 1},
+        {"0", "  answered: 0\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers ? c.answers : "no answers");
+        tree.setEnv("VEXU_HOST_ANSWERS", c.answers ? QString(c.answers) : QString());
+        const HostRun run = runHost(tree, {"download-success", "Game"});
+        EXPECT_EQ(run.exitCode, 0) << "returned at all";
+        EXPECT_TRUE(run.out.contains("  text: The following application was successfully downloaded: Game. "
+                                     "Installation will begin momentarily.\n"))
+            << run.out.constData();
+        EXPECT_TRUE(run.out.contains(c.answered)) << run.out.constData();
+        EXPECT_TRUE(run.out.contains("download success notice: " + QByteArray::number(c.result) + "\n"))
+            << run.out.constData();
+    }
+}
+
+// Moves and the factory preload work as the phone's "kav" (user 2000, group
+// 233). On a sandbox made by root with tools/sandbox-env.sh they run through:
+// the demo's step moves a suite to the card and back, each time with its
+// main-menu entry, and preloads the suite of a firmware list.
+TEST(HostSandbox, MovesAndThePreloadRunOnASandboxMadeByRoot)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the moves and the preload switch identity only as root";
+    QTemporaryDir sandbox(QDir::tempPath() + "/vexu-sandbox-XXXXXX");
+    ASSERT_TRUE(sandbox.isValid());
+    const QString repo = QDir(QStringLiteral(VEXU_TEST_SOURCE_DIR "/../..")).canonicalPath();
+    const QString script = QStringLiteral(R"sh(set -euo pipefail
+. tools/sandbox-env.sh "$1"
+sandbox=$VEXU_PLATFORM_ROOT
+host=$2/tools/vexu-host
+mkdir -p "$J2ME_POLICY_DIR/.policy"
+printf 'domain: Untrusted\ntype: 4\n' > "$J2ME_POLICY_DIR/.policy/_devdomain.txt"
+"$2/tools/vexu-pushd" > "$sandbox/tmp/vexu-pushd.log" 2>&1 &
+pushd_pid=$!
+trap 'kill "$pushd_pid"; wait "$pushd_pid"' EXIT
+# Ready once its socket is open to kav's group.
+for _ in $(seq 100); do
+  [ "$(stat -c %a "$sandbox/tmp/.unsocket" 2>/dev/null)" = 660 ] && break
+  sleep 0.1
+done
+. tools/demo.d/65-move-preload.sh
+)sh");
+    QProcess bash;
+    bash.setWorkingDirectory(repo);
+    bash.setProcessChannelMode(QProcess::MergedChannels);
+    bash.start("bash", {"-c", script, "bash", sandbox.path(), QStringLiteral(VEXU_BINARY_DIR)});
+    ASSERT_TRUE(bash.waitForFinished(180000));
+    const QByteArray out = bash.readAll();
+    EXPECT_EQ(bash.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(bash.exitCode(), 0) << out.constData();
+    for (const char* expected : {"move 00500: result 1\n", "  javaID 20000 size ", "move 20000: result 1\n",
+                                 "  javaID 501 size ", "preload: result 0\n  tried 1 failed 0\n  1 main-menu entries\n",
+                                 "/SystemApps/MIDlet00502 icon"})
+        EXPECT_TRUE(out.contains(expected)) << expected << "\n" << out.constData();
+    EXPECT_FALSE(out.contains("not able to be moved")) << out.constData();
 }

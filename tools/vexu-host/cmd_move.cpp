@@ -3,6 +3,7 @@
 // records of both devices.
 #include "HostCommand.h"
 #include "HostPlugin.h"
+#include "HostSandbox.h"
 #include "HostUser.h"
 
 #include "platform/J2ME_VEXU_Device.h"
@@ -41,6 +42,8 @@ int moveSuite(const QStringList& args)
         hostPrint("move: VEXU_PLATFORM_ROOT is not set; source tools/sandbox-env.sh first");
         return 2;
     }
+    if (!handSandboxToKav())
+        return 1;
     bool ok = false;
     AM_Global::Device source = AM_Global::NoDevice;
     AM_Global::Device target = AM_Global::NoDevice;

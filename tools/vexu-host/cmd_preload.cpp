@@ -1,6 +1,7 @@
 // vexu-host preload: the factory preload as the phone runs it once, then what
 // it left: the two counters of its result file and the main-menu entries.
 #include "HostCommand.h"
+#include "HostSandbox.h"
 #include "HostUser.h"
 
 #include "interface/J2ME_VEXU_APIs.h"
@@ -21,6 +22,8 @@ int preloadAll(const QStringList& args)
         hostPrint("preload: VEXU_PLATFORM_ROOT is not set; source tools/sandbox-env.sh first");
         return 2;
     }
+    if (!handSandboxToKav())
+        return 1;
     int result = 0;
     {
         HostUser user;

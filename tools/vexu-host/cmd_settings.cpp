@@ -1,6 +1,7 @@
 // The calls of the programs that show and change a suite's settings, that
 // post over-the-air reports and that move or send suites.
 #include "HostCommand.h"
+#include "HostUser.h"
 
 #include "interface/J2ME_VEXU_APIs.h"
 
@@ -125,6 +126,7 @@ int downloaded(const QStringList& args)
 {
     if (args.size() != 1)
         return 2;
+    HostUser user;
     const int result = J2ME_VEXU_Show_DownloadSuccess(args.first());
     hostPrint(QString("download success notice: %1").arg(result));
     return 0;
@@ -150,6 +152,7 @@ VEXU_HOST_COMMAND("suite-ids", "", "the ID of every suite in the index of each d
 VEXU_HOST_COMMAND("ota-posted", "install|delete posted|failed NAME VENDOR",
                   "the downloading program's post result: a posted report leaves the queue", otaPosted);
 VEXU_HOST_COMMAND("ota-attempt", "NAME VENDOR", "one post attempt of an install report is over", otaAttempt);
-VEXU_HOST_COMMAND("download-success", "NAME", "the notice of a finished download", downloaded);
+VEXU_HOST_COMMAND("download-success", "NAME",
+                  "the notice of a finished download (answers from VEXU_HOST_ANSWERS)", downloaded);
 VEXU_HOST_COMMAND("check-update", "ask|clear", "the check-for-update mark: ask whether it is set, or clear it",
                   checkUpdate);

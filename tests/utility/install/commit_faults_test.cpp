@@ -96,7 +96,7 @@ bool tolerated(const Call& c)
     // removed is only logged.
     return (c.kind == VEXU_FAULT_SHELL && c.what.startsWith("cp -R")) ||
            (c.kind == VEXU_FAULT_COPY && (c.what.endsWith(".db") || c.what.endsWith(".idx"))) ||
-           (c.kind == VEXU_FAULT_SHELL && c.what.startsWith("rm -rf") && c.what.endsWith("_bak'"));
+           (c.kind == VEXU_FAULT_SHELL && c.what.startsWith("rm -rf") && c.what.endsWith("_bak"));
 }
 
 int expectedCode(const Call& c)

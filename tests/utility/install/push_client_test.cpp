@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <pthread.h>
 #include <cstring>
 
 namespace {
@@ -235,6 +236,81 @@ TEST_F(PushClientTest, SilentDaemonTimesOutAfterThreeSeconds)
     unRegPush(512);
     EXPECT_LT(timer.elapsed(), 2500);
     EXPECT_TRUE(daemon.waitForPackets(2));
+}
+
+volatile sig_atomic_t gInterruptions = 0;
+void countInterruption(int)
+{
+    gInterruptions = gInterruptions + 1;
+}
+
+// A signal handler installed without SA_RESTART, as an embedding program's
+// timer may be: a signal during the wait makes recv return EINTR. The
+// exchange goes on until its deadline: the daemon's late answer is taken.
+TEST_F(PushClientTest, SignalsDuringTheWaitDoNotEndTheExchange)
+{
+    struct sigaction interrupt {};
+    struct sigaction previous {};
+    interrupt.sa_handler = countInterruption;
+    sigemptyset(&interrupt.sa_mask);
+    interrupt.sa_flags = 0;
+    ASSERT_EQ(::sigaction(SIGALRM, &interrupt, &previous), 0);
+    // The timer's signal goes to the waiting thread, not to the daemon's.
+    const pthread_t waiting = ::pthread_self();
+    ASSERT_TRUE(daemon.start());
+    daemon.setObserver([waiting](const PushDaemon::Packet&, std::optional<int>) {
+        for (int i = 0; i < 6; ++i) {
+            ::usleep(50 * 1000);
+            ::pthread_kill(waiting, SIGALRM);
+        }
+    });
+
+    struct Case {
+        const char* name;
+        short code;
+        int status;  // the daemon's answer; register only
+    } cases[] = {
+        {"registration accepted", VEXU_PUSH_MSG_REGISTER, 0},
+        {"registration refused", VEXU_PUSH_MSG_REGISTER, 1},
+        {"move", VEXU_PUSH_MSG_MOVE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        daemon.setStatuses({}, c.status);
+        gInterruptions = 0;
+        QByteArray message = registerMessage(512, "a.b.Chat\nsms://:5000\n*");
+        if (c.code == VEXU_PUSH_MSG_MOVE) {
+            message = QByteArray(12, '\0');
+            makeimsg(message.data(), 512);
+            message[VEXU_PUSH_HEADER_SIZE] = '\n';
+            message[VEXU_PUSH_HEADER_SIZE + 1] = 2;  // 514, little-endian
+            message[VEXU_PUSH_HEADER_SIZE + 2] = 2;
+        }
+        short reply[4] = {};
+        LogCapture log;
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(sendPushMsg(c.code, message.data(), reply), 0) << logText(log);
+        EXPECT_LT(timer.elapsed(), 2900) << "answered before the deadline";
+        EXPECT_GE(static_cast<int>(gInterruptions), 1) << "the signals fell into the wait";
+        EXPECT_FALSE(log.contains("recvmsg from pushdaemon error")) << logText(log);
+        if (c.code == VEXU_PUSH_MSG_REGISTER) {
+            EXPECT_EQ(pushReplyStatus(reply), c.status);
+        }
+    }
+
+    // A daemon that never answers still ends the wait at the deadline.
+    daemon.setMode(PushDaemon::Mode::Silent);
+    QElapsedTimer timer;
+    timer.start();
+    short reply[4] = {};
+    LogCapture log;
+    EXPECT_EQ(sendRegister(512, "a.b.Chat\nsms://:5000\n*", reply), -98);
+    EXPECT_GE(timer.elapsed(), 2900);
+    EXPECT_LT(timer.elapsed(), 8000);
+    EXPECT_TRUE(log.contains("VEXU blocked, the pushdaemon may be blocked.")) << logText(log);
+    daemon.stop();
+    ::sigaction(SIGALRM, &previous, nullptr);
 }
 
 TEST_F(PushClientTest, StaleClientSocketNameDoesNotBlockTheNextExchange)

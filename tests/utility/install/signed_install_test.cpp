@@ -221,4 +221,38 @@ TEST_F(SignedInstall, AnUpdateBySameSignerKeepsDataAndTheUsersPermissionChoices)
                   static_cast<char>(P::ONE_SHOT))));
 }
 
+// The signer text ends in a blank that the registry does not give back: the
+// same signer still counts as the same origin when the JAR comes from
+// elsewhere, so the user is offered the data, and a silent update keeps it.
+TEST_F(SignedInstall, AnUpdateBySameSignerFromAnotherJarUrlKeepsTheRecordStores)
+{
+    for (const bool interactive : {true, false}) {
+        SCOPED_TRACE(interactive ? "interactive" : "silent");
+        PhoneTree fresh;
+        ASSERT_TRUE(trustRoot(fresh));
+        ScriptedUser scripted;
+        SampleSuite v1 = signedSuite("1.0", kHttp);
+        ASSERT_TRUE(v1.write(fresh.root() + "/src/v1"));
+        const InstallRun first = installSilently(v1, AM_Global::PhoneMemory);
+        ASSERT_EQ(first.result, 0);
+        QFile::remove(fresh.midpHome() + "/JAMInfo/.installingid");
+        ASSERT_TRUE(PhoneTree::readFile(first.directory + "/registry.txt").contains("Jar-URL: http://h/game.jar\n"));
+        ASSERT_TRUE(PhoneTree::writeFile(first.directory + "/rms/scores.db", "high scores"));
+
+        SampleSuite v2 = signedSuite("2.0", kHttp);
+        ASSERT_TRUE(v2.write(fresh.root() + "/src/v2", "other"));  // MIDlet-Jar-URL: http://h/other.jar
+        if (interactive)
+            scripted.answer(1, "Certificate information").answer(1, "Keep Data");
+        const InstallRun r = interactive ? installInteractively(v2) : installSilently(v2, AM_Global::PhoneMemory);
+        ASSERT_EQ(r.result, 0);
+        EXPECT_EQ(scripted.pending(), 0);
+        EXPECT_EQ(scripted.transcript().size(), interactive ? 2 : 0);
+        EXPECT_TRUE(r.isUpdate);
+        EXPECT_EQ(PhoneTree::readFile(r.directory + "/rms/scores.db"), "high scores");
+        // What the registry holds stays in its stored form.
+        EXPECT_TRUE(PhoneTree::readFile(r.directory + "/registry.txt")
+                        .contains(QByteArray("Signer-Name: ") + kSignerText + "\n"));
+    }
+}
+
 }  // namespace

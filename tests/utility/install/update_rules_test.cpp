@@ -97,6 +97,8 @@ TEST(UpdateRules, TableOfOriginsTrustAndAnswers)
         {"same signer without a JAR URL", {true, kSigner, "", 0}, {true, kSigner, "", 0}, {1}, {kKeep}, 0, 1},
         {"same signer, other JAR URL", {true, kSigner, "http://a/g.jar", 0}, {true, kSigner, "http://b/g.jar", 0},
          {1}, {kKeep}, 0, 1},
+        {"same signer, the verified text ending in its serial's blank", {true, "C=FI;CN=Acme Signer;SN=02 65 82", "", 0},
+         {true, "C=FI;CN=Acme Signer;SN=02 65 82 ", "", 0}, {1}, {kKeep}, 0, 1},
         {"other signer", {true, kSigner, "", 0}, {true, "C=SE;CN=Other", "", 0}, {1}, {kWarn}, 0, 0},
         {"signed replacing unsigned, other URL", {false, "", "http://a/g.jar", 0}, {true, kSigner, "", 0}, {1},
          {kWarn}, 0, 0},

@@ -107,6 +107,53 @@ TEST(StatusSystem, ArgumentVectorFormPassesEachWordAsItIs)
     ::sigaction(SIGCHLD, &saved, nullptr);
 }
 
+// The working directory and the output files are set up by the spawn, with
+// no shell: a directory or file name means only itself.
+TEST(StatusSystem, TheChildRunsWhereItIsToldAndWritesWhereItIsTold)
+{
+    PhoneTree tree;
+    const QString dir = tree.path("/work dir; 'x'");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString listing = dir + "/listing";
+
+    J2ME_VEXU_ChildSetup setup;
+    setup.workingDir = dir;
+    setup.outputFile = listing;
+    setup.dropErrors = true;
+    EXPECT_EQ(J2ME_VEXU_StatusSystem(QStringList{"sh", "-c", "pwd; echo lost >&2"}, setup), 0);
+    EXPECT_EQ(PhoneTree::readFile(listing), dir.toUtf8() + "\n");
+
+    // An output file is created new: not over one that stands, not through a link.
+    ASSERT_TRUE(PhoneTree::writeFile(tree.path("/outside"), "kept"));
+    ASSERT_TRUE(QFile::link(tree.path("/outside"), dir + "/link"));
+    const struct {
+        const char* name;
+        QString workingDir, outputFile;
+    } refused[] = {
+        {"output file exists", dir, listing},
+        {"output file is a link", dir, dir + "/link"},
+        {"no such working directory", tree.path("/missing"), QString()},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        J2ME_VEXU_ChildSetup bad;
+        bad.workingDir = c.workingDir;
+        bad.outputFile = c.outputFile;
+        LogCapture log;
+        EXPECT_EQ(J2ME_VEXU_StatusSystem(QStringList{"sh", "-c", "echo written"}, bad), -1);
+        EXPECT_TRUE(log.contains("J2ME_VEXU_StatusSystem, cannot run sh")) << log.text().constData();
+    }
+    EXPECT_EQ(PhoneTree::readFile(listing), dir.toUtf8() + "\n");
+    EXPECT_EQ(PhoneTree::readFile(tree.path("/outside")), "kept");
+
+    StdoutCapture out;
+    J2ME_VEXU_ChildSetup quiet;
+    quiet.dropOutput = true;
+    EXPECT_EQ(J2ME_VEXU_StatusSystem(QStringList{"sh", "-c", "echo dropped"}, quiet), 0);
+    EXPECT_EQ(J2ME_VEXU_StatusSystem(QStringList{"sh", "-c", "echo shown"}), 0);
+    EXPECT_EQ(out.text(), "shown\n");
+}
+
 TEST(RmRf, RemovesExactlyThePathWhateverItHolds)
 {
     PhoneTree tree;
@@ -139,7 +186,7 @@ TEST(RmRf, FailureGivesMinus2AndItsLogLine)
     ::chmod(QFile::encodeName(dir).constData(), 0500);
     LogCapture log;
     EXPECT_EQ(J2ME_VEXU_RmRf(dir + "/f"), -2);
-    EXPECT_TRUE(log.contains("Error in system call to rm -rf -- '"));
+    EXPECT_TRUE(log.contains("Error in system call to rm -rf -- " + dir + "/f!"));
     ::chmod(QFile::encodeName(dir).constData(), 0700);
 }
 

@@ -6,6 +6,7 @@
 #include "plugin/J2ME_VEXU_PackageManager.h"
 
 #include "InstallScenario.h"
+#include "OutputCapture.h"
 #include "PhoneTree.h"
 #include "PluginTree.h"
 #include "PushDaemon.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -303,44 +305,55 @@ TEST(MoveSuite, MovesThatStopBeforeTheQuestionOrAtItChangeNothing)
 
 TEST(MoveSuite, AMoveThatFailsOnTheWayLeavesBothDevicesAsTheyWere)
 {
+    // Each failure says what stopped the move (a .ss that does not decipher
+    // is told on standard error).
     struct Case {
         const char* name;
         std::function<void(World&)> prepare;
+        const char* logLine;
     };
     const Case cases[] = {
-        {"cancelled", [](World& w) { w.user.cancelProgressAt(20); }},
+        {"cancelled", [](World& w) { w.user.cancelProgressAt(20); },
+         "am_javapackage: moveJavaApp:: cancelled by the user !"},
         {"card not mounted",
          [](World& w) {
              // Its mount point cannot even be made.
              PhoneTree::writeFile(w.tree.root() + "/blocked", "x");
              w.tree.setEnv("CARD1_MOUNT_PATH", w.tree.root() + "/blocked/card");
-         }},
+         },
+         "am_javapackage: moveJavaApp:: device not mounted !"},
         {"new suite directory there already",
          [](World&) {
              PhoneTree::writeFile(World::home(AM_Global::MemoryCard1) + "/DownloadApps/MIDlet20000/x", "other");
-         }},
+         },
+         "/DownloadApps/MIDlet20000 exists already !"},
         {"target maxsuiteid at the range's end",
          [](World&) {
              PhoneTree::writeFile(World::home(AM_Global::MemoryCard1) + "/JAMInfo/maxsuiteid", "59999");
              PhoneTree::writeFile(World::home(AM_Global::MemoryCard1) + "/JAMInfo/index", "");
-         }},
+         },
+         "am_javapackage: moveJavaApp:: no suite ID left on the target device !"},
         {"target index without a usable maxsuiteid",
-         [](World&) { PhoneTree::writeFile(World::home(AM_Global::MemoryCard1) + "/JAMInfo/index", ""); }},
-        {"main-menu entry not modified", [](World& w) { w.tree.setState("am", "modifyResult", 5); }},
+         [](World&) { PhoneTree::writeFile(World::home(AM_Global::MemoryCard1) + "/JAMInfo/index", ""); },
+         "am_javapackage: moveJavaApp:: no usable maxsuiteid beside "},
+        {"main-menu entry not modified", [](World& w) { w.tree.setState("am", "modifyResult", 5); },
+         "movoJavaApp, updateAppRegistry failed!"},
         {"main-menu entry on another device",
-         [](World& w) { w.tree.setState("am", "app/" + w.uid + "/device", 5); }},
+         [](World& w) { w.tree.setState("am", "app/" + w.uid + "/device", 5); }, " is on device 5 !"},
         {"not a downloaded suite",
          [](World& w) {
              QByteArray index = World::index(AM_Global::PhoneMemory);
              index.replace("||DownloadApps/MIDlet00500/", "||Downloads/MIDlet00500/");
              PhoneTree::writeFile(w.tree.javaHomeFlash() + "/JAMInfo/index", index);
-         }},
+         },
+         "am_javapackage: moveJavaApp:: no secure-file identifier of suite 500 !"},
         {"a .ss that does not decipher",
          [](World& w) {
              QByteArray ss = PhoneTree::readFile(w.suite.directory + "/Files/game.ss");
              ss[ss.size() - 1] = static_cast<char>(ss.back() ^ 1);
              PhoneTree::writeFile(w.suite.directory + "/Files/game.ss", ss);
-         }},
+         },
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,10 +363,14 @@ TEST(MoveSuite, AMoveThatFailsOnTheWayLeavesBothDevicesAsTheyWere)
         const World::State before = w.state();
         w.user.answer(1, "removable memory card").answer(1, kNotMoved);
         J2ME_VEXU_PackageManager plugin;
+        LogCapture log;
         EXPECT_EQ(plugin.moveJavaApp(500, AM_Global::PhoneMemory, AM_Global::MemoryCard1), 0);
         w.daemon.waitUntilIdle();
         w.expectUnchanged(before);
         EXPECT_EQ(w.user.pending(), 0);
+        if (c.logLine != nullptr) {
+            EXPECT_TRUE(log.contains(c.logLine)) << log.text().constData();
+        }
     }
 }
 
@@ -448,6 +465,29 @@ TEST(MoveSuite, TheVariantsMoveBetweenPhoneAndCardWithTheStandardRecords)
     EXPECT_EQ(e.device, AM_Global::PhoneMemory);
     EXPECT_EQ(w.daemon.entries().value(501).size(), 1);
     EXPECT_EQ(::geteuid(), ::getuid());
+}
+
+// A device that is there but out of reach of the phone's user is no absent
+// device: the move says which directory it could not reach.
+TEST(MoveSuite, ADeviceOutOfReachIsNotReportedAsUnmounted)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the moves switch identity only as root";
+    World w(AM_Global::MemoryCard1);
+    const QByteArray phone = QFile::encodeName(w.tree.root() + "/diska");
+    ASSERT_EQ(::chown(phone.constData(), 0, 0), 0);
+    ASSERT_EQ(::chmod(phone.constData(), 0700), 0);
+    const World::State before = w.state();
+    w.user.answer(1, "Move to Phone").answer(1, kNotMoved);
+    LogCapture log;
+    J2ME_VEXU_PackageManager plugin;
+    EXPECT_EQ(plugin.moveToPhone(20000, AM_Global::PhoneMemory), 0);
+    EXPECT_TRUE(log.contains("am_javapackage: moveTophone:: cannot reach " + w.tree.root() +
+                             "/diska//.system as user 2000, errno=[13] !"))
+        << log.text().constData();
+    EXPECT_FALSE(log.contains("device not mounted")) << log.text().constData();
+    w.expectUnchanged(before);
+    EXPECT_EQ(w.user.pending(), 0);
 }
 
 }  // namespace

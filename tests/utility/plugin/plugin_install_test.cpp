@@ -312,6 +312,57 @@ TEST(PluginInstall, AnUpdateStandsWhateverBecomesOfItsEntry)
     }
 }
 
+// A suite on the memory card updated onto the phone gets a new ID there; its
+// main-menu entry follows it, and none is left on the old ID.
+TEST(PluginInstall, AnUpdateOntoAnotherDeviceTakesItsEntryAlong)
+{
+    struct Case {
+        const char* name;
+        const char* failing;  // registry switch set for the update
+        QStringList calls;    // the registry calls of the update
+    } cases[] = {
+        {"entry moved", nullptr, {"get $uid", "modify $uid"}},
+        {"modification refused: a new entry", "modifyResult", {"get $uid", "modify $uid", "remove $uid", "add Game"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Phone phone;
+        phone.tree.setEnv("CARD1_MOUNT_PATH", phone.tree.root() + "/mmc/mmca1");
+        SampleSuite v1;
+        const Call first = phone.install(v1, 0x0100 | VEXU_LOCATION_DEVICE_CARD1, "src/v1");
+        ASSERT_EQ(first.result, 900);
+        ASSERT_GE(first.suiteId, 20000);
+        const QString uid = onlyEntry();
+        AM_JavaAppRegistryEntry before;
+        AM_AppStore::read(uid, before);
+        ASSERT_EQ(before.device, AM_Global::MemoryCard1);
+        if (c.failing != nullptr)
+            phone.tree.setState("am", c.failing, 5);
+        AM_AppStore::clearCalls();
+
+        SampleSuite v2 = v1;
+        v2.version = "2.0";
+        const Call update = phone.install(v2, kPhone, "src/v2");
+        ASSERT_EQ(update.result, 900);
+        EXPECT_EQ(update.installed, 1);
+        EXPECT_EQ(update.suiteId, 500);
+        EXPECT_FALSE(QFileInfo::exists(before.directory)) << "the card's copy is gone";
+        QStringList calls = AM_AppStore::calls();
+        calls.removeAll("init");
+        EXPECT_EQ(calls, QStringList(c.calls).replaceInStrings("$uid", uid));
+
+        const QStringList uids = AM_AppStore::uids();
+        ASSERT_EQ(uids.size(), 1) << "one entry, for the updated suite";
+        AM_JavaAppRegistryEntry entry;
+        AM_AppStore::read(uids.first(), entry);
+        EXPECT_EQ(entry.javaID, 500);
+        EXPECT_EQ(entry.device, AM_Global::PhoneMemory);
+        EXPECT_EQ(entry.directory, phone.home(500));
+        EXPECT_EQ(entry.name, "Game");
+        EXPECT_EQ(phone.pm.installedUid, uids.first());
+    }
+}
+
 TEST(PluginInstall, TheInstallReportIsQueuedWithTheResultTheCallerGets)
 {
     struct Case {

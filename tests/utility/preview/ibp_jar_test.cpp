@@ -1,9 +1,11 @@
 // Building IBP JARs: the exact manifest and stored entries, the plain copy
 // without a descriptor, the refusals, and the private temporary directories.
 #include "preview/J2ME_VEXU_IbpJar.h"
+#include "preview/J2ME_VEXU_IbpJarCheck.h"
 #include "preview/J2ME_VEXU_TempDir.h"
 
 #include "interface/J2ME_VEXU_APIs.h"
+#include "platform/J2ME_VEXU_Faults.h"
 
 #include "InstalledSuite.h"
 #include "OutputCapture.h"
@@ -134,6 +136,46 @@ TEST(IbpJar, BuildsStoredArchiveWithExactManifest)
         EXPECT_EQ(c.ota ? QStringList({"game.jar", "ibp"}) : QStringList({"ibp"}), left);
         EXPECT_EQ(CONTENT, PhoneTree::readFile(jar));
     }
+}
+
+// The archive tool runs as a child with each word its own, in the directory
+// the spawn gives it: no shell, no quoting, no "cd", no redirection.
+TEST(IbpJar, TheArchiveToolGetsEachPathAsOneArgument)
+{
+    PhoneTree tree;
+    const QString src = tree.path("/it's $(touch x); a b");
+    const QString jar = src + "/game.jar";
+    const QString jad = src + "/game.jad";
+    ASSERT_TRUE(PhoneTree::writeFile(jar, CONTENT));
+    ASSERT_TRUE(PhoneTree::writeFile(jad, jadText("Game")));
+    QStringList commands;
+    J2ME_VEXU_SetFaultHook([&commands](J2ME_VEXU_FAULT_T kind, const QString& what) {
+        if (kind == VEXU_FAULT_SHELL)
+            commands << what;
+        return false;
+    });
+
+    QString ibp, tmp;
+    ASSERT_EQ(0, J2ME_VEXU_ToIBPJar(jar, jad, ibp, tmp, true));
+    ASSERT_EQ(ibp, tmp + "/game.jar");
+    const QString tool = tree.path("/usr/SYSjava/fastjar");
+    const QString built = tmp + "/ibp/Game.jar";
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_EQ(commands.at(0), tool + " -cvfm0 " + built + " " + tmp + "/MANIFEST.MF -- -C " + tmp + " Game.jar -C " +
+                                  tmp + " Game.jad");
+
+    // Unpacked again from where a user might keep it.
+    const QString kept = src + "/Game ibp.jar";
+    ASSERT_TRUE(QFile::copy(ibp, kept));
+    commands.clear();
+    QString innerJar, innerJad, unpacked;
+    ASSERT_EQ(0, J2ME_VEXU_ExtractIBPJar(kept, innerJar, innerJad, unpacked));
+    J2ME_VEXU_SetFaultHook(nullptr);
+    EXPECT_EQ(commands, QStringList({tool + " -tf " + kept, tool + " -xvf " + kept}));
+    EXPECT_EQ(innerJar, unpacked + "/Game.jar");
+    EXPECT_EQ(PhoneTree::readFile(innerJar), CONTENT);
+    EXPECT_EQ(PhoneTree::readFile(innerJad), jadText("Game"));
+    EXPECT_FALSE(QFileInfo::exists(unpacked + "/filelist"));
 }
 
 TEST(IbpJar, WithoutJadIsAPlainCopyNamedAfterTheJar)

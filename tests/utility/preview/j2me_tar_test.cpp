@@ -4,6 +4,8 @@
 
 #include "PhoneTree.h"
 
+#include "platform/J2ME_VEXU_Faults.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -98,6 +100,29 @@ TEST(J2meTar, ChecksAndUnpacksWellFormedAndOddPackages)
         EXPECT_FALSE(QFileInfo::exists(tmp + "/filelist"));
         EXPECT_FALSE(QFileInfo::exists(tmp + "/kindlist"));
     }
+}
+
+// tar runs as a child with each word its own: the listings go to their files
+// and the unpacking into the temporary directory by the spawn, not a shell.
+TEST(J2meTar, TarGetsEachPathAsOneArgument)
+{
+    PhoneTree tree;
+    const QString tar = pack(tree, {"game.jad", "game.jar"});
+    const QString odd = tree.path("/it's $(touch x); a b.j2me.tar");
+    ASSERT_TRUE(QFile::rename(tar, odd));
+    QStringList commands;
+    J2ME_VEXU_SetFaultHook([&commands](J2ME_VEXU_FAULT_T kind, const QString& what) {
+        if (kind == VEXU_FAULT_SHELL)
+            commands << what;
+        return false;
+    });
+    QString jar, jad, tmp;
+    EXPECT_EQ(0, J2ME_VEXU_Extract_J2meTar(odd, jar, jad, tmp));
+    J2ME_VEXU_SetFaultHook(nullptr);
+    EXPECT_EQ(commands, QStringList({"tar --quoting-style=escape -tf " + odd, "tar --quoting-style=escape -tvf " + odd,
+                                     "tar --no-same-owner --no-same-permissions -xf " + odd}));
+    EXPECT_EQ(jar, tmp + "/game.jar");
+    EXPECT_EQ(PhoneTree::readFile(jad), "game.jad");
 }
 
 TEST(J2meTar, RefusesWrongNamesMissingFilesAndNonArchives)

@@ -4,6 +4,7 @@
 #include "install/J2ME_VEXU_Manager.h"
 
 #include "install/J2ME_VEXU_PushClient.h"
+#include "platform/J2ME_VEXU_ByteText.h"
 #include "platform/J2ME_VEXU_Device.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
@@ -72,11 +73,14 @@ int J2ME_VEXU_Manager::checkUpdateRules(J2ME_VEXU_MidletSuite& suite, ZProgressD
         return VEXU_OTA_AUTHORIZATION_FAILURE;
     }
 
+    // The signer text ends in a blank (the serial number's form) and the
+    // registry gives its values back trimmed: the two compare trimmed.
+    const bool sameSigner = J2ME_VEXU_TrimAscii(signerName) == J2ME_VEXU_TrimAscii(oldSigner);
     bool sameOrigin = false;
     if (!registryJarUrl.isEmpty() && registryJarUrl == oldJarUrl) {
         VEXU_LOG(VEXU_LOG_DBG, "Same Jar URL, will keep data of previous version!\n");
         sameOrigin = true;
-    } else if (isTrusted == 1 && oldTrusted == 1 && signerName == oldSigner) {
+    } else if (isTrusted == 1 && oldTrusted == 1 && sameSigner) {
         VEXU_LOG(VEXU_LOG_DBG, "Same signer, will keep data of previous version!\n");
         sameOrigin = true;
     }

@@ -7,10 +7,12 @@
 #include <QByteArray>
 
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -67,6 +69,45 @@ bool peerTrusted(int fd)
         return true;
     VEXU_LOG(VEXU_LOG_ERROR, "pushdaemon peer not trusted ! uid=%u\n\n", static_cast<unsigned>(peer.uid));
     return false;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// A signal that arrives while we send or wait (a timer of the embedding
+// program, say) interrupts the call without ending the exchange: the call is
+// made again until the exchange's deadline.
+
+// Sends all of `size` bytes; false on an error, or at the deadline.
+bool sendAll(int fd, const char* data, size_t size, Clock::time_point deadline)
+{
+    size_t done = 0;
+    while (done < size) {
+        // A daemon that has closed its end must not take the process down.
+        const ssize_t sent = ::send(fd, data + done, size - done, MSG_NOSIGNAL);
+        if (sent > 0)
+            done += static_cast<size_t>(sent);
+        else if (sent == 0 || errno != EINTR || Clock::now() >= deadline)
+            return false;
+    }
+    return true;
+}
+
+// One receive that waits at most until the deadline (-1 with EAGAIN then).
+ssize_t receiveBy(int fd, char* into, size_t size, Clock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+        // A zero time-out would mean none at all.
+        if (left <= 0) {
+            errno = EAGAIN;
+            return -1;
+        }
+        timeval timeout{static_cast<time_t>(left / 1000000), static_cast<suseconds_t>(left % 1000000)};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        const ssize_t received = ::recv(fd, into, size, 0);
+        if (received >= 0 || errno != EINTR)
+            return received;
+    }
 }
 
 }  // namespace
@@ -139,10 +180,11 @@ int sendPushMsg(short code, char* message, short* reply)
     putLe16(packet.get() + 2, static_cast<int>(length));
     std::memcpy(packet.get() + kPacketPrefix, message, length);
 
-    // A daemon that has closed its end must not take the process down.
-    const ssize_t sent = ::send(fd, packet.get(), packetSize, MSG_NOSIGNAL);
+    // The send and the wait for the answer share one deadline.
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(VEXU_PUSH_ANSWER_TIMEOUT_SECONDS);
+    const bool sent = sendAll(fd, packet.get(), packetSize, deadline);
     packet.reset();
-    if (sent != static_cast<ssize_t>(packetSize)) {
+    if (!sent) {
         ::close(fd);
         return J2ME_VEXU_ERR_PUSH_IO;
     }
@@ -154,15 +196,13 @@ int sendPushMsg(short code, char* message, short* reply)
     }
 
     VEXU_LOG(VEXU_LOG_CRITICAL, "\nafter sendmsg......\n\n");
-    timeval timeout{VEXU_PUSH_ANSWER_TIMEOUT_SECONDS, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
 
     // A move's answer is only waited for: a receive with no room returns once
     // the daemon has written (or closed).
     short local[VEXU_PUSH_REPLY_SIZE / 2] = {};
     const bool isRegister = code == VEXU_PUSH_MSG_REGISTER;
     char* into = reinterpret_cast<char*>(reply ? reply : local);
-    const ssize_t received = ::recv(fd, into, isRegister ? VEXU_PUSH_REPLY_SIZE : 0, 0);
+    const ssize_t received = receiveBy(fd, into, isRegister ? VEXU_PUSH_REPLY_SIZE : 0, deadline);
 
     int result;
     if (received < 0) {

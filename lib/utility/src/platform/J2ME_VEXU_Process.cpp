@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <spawn.h>
@@ -71,6 +72,11 @@ int J2ME_VEXU_StatusSystem(const char* cmd)
 
 int J2ME_VEXU_StatusSystem(const QStringList& args)
 {
+    return J2ME_VEXU_StatusSystem(args, J2ME_VEXU_ChildSetup());
+}
+
+int J2ME_VEXU_StatusSystem(const QStringList& args, const J2ME_VEXU_ChildSetup& setup)
+{
     if (args.isEmpty())
         return -1;
     if (J2ME_VEXU_FaultAt(VEXU_FAULT_SHELL, args.join(QLatin1Char(' '))))
@@ -82,16 +88,44 @@ int J2ME_VEXU_StatusSystem(const QStringList& args)
     for (QByteArray& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
+
+    // The file actions run in the child before the tool: a failed one makes
+    // the spawn fail with its errno.
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return -1;
+    const QByteArray dir = QFile::encodeName(setup.workingDir);
+    const QByteArray output = QFile::encodeName(setup.outputFile);
+    int error = 0;
+    if (!dir.isEmpty())
+        error = posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
+    if (error == 0 && !output.isEmpty())
+        error = posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.constData(),
+                                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    else if (error == 0 && setup.dropOutput)
+        error = posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (error == 0 && setup.dropErrors)
+        error = posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
     // Spawned, not forked: copying the page tables of a large process costs
     // more than the tool itself (a copy of a JAR, say).
-    DefaultChildSignal childSignal;
     pid_t pid = 0;
-    const int error = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
-    if (error != 0) {
-        VEXU_LOG(VEXU_LOG_ERROR, "J2ME_VEXU_StatusSystem, cannot run %s, errno=[%d]\n", argv[0], error);
-        return -1;
+    if (error == 0) {
+        DefaultChildSignal childSignal;
+        error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (error == 0)
+            return waitChild(pid);
+    } else {
+        posix_spawn_file_actions_destroy(&actions);
     }
-    return waitChild(pid);
+    VEXU_LOG(VEXU_LOG_ERROR, "J2ME_VEXU_StatusSystem, cannot run %s, errno=[%d]\n", argv[0], error);
+    return -1;
+}
+
+QByteArray J2ME_VEXU_CommandText(const QStringList& argv)
+{
+    return QFile::encodeName(argv.join(QLatin1Char(' ')));
 }
 
 QByteArray J2ME_VEXU_ShellQuote(const QByteArray& text)
@@ -120,9 +154,9 @@ int J2ME_VEXU_RmRf(const QString& path)
     // "-" from being read as an option.
     if (path.isEmpty())
         return 0;
-    const QByteArray cmd = "rm -rf -- " + J2ME_VEXU_ShellQuote(path);
-    if (J2ME_VEXU_StatusSystem(cmd.constData()) != 0) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Error in system call to %s!\n", cmd.constData());
+    const QStringList cmd{QStringLiteral("rm"), QStringLiteral("-rf"), QStringLiteral("--"), path};
+    if (J2ME_VEXU_StatusSystem(cmd) != 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Error in system call to %s!\n", J2ME_VEXU_CommandText(cmd).constData());
         return J2ME_VEXU_ERR_IO;
     }
     return 0;

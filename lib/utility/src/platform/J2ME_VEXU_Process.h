@@ -14,6 +14,20 @@ int J2ME_VEXU_StatusSystem(const char* cmd);
 // and never through a shell; the wait status as above, -1 for no tool.
 int J2ME_VEXU_StatusSystem(const QStringList& argv);
 
+// Where a tool runs and where its output goes, set up by the spawn itself.
+struct J2ME_VEXU_ChildSetup {
+    QString workingDir;       // empty: the caller's
+    QString outputFile;       // standard output into this file, created new
+                              // (never opened through a link); empty: the caller's
+    bool dropOutput = false;  // standard output to /dev/null (without an outputFile)
+    bool dropErrors = false;  // standard error to /dev/null
+};
+// As above, with the child set up so; -1 also when the set-up fails (no such
+// working directory, the output file exists).
+int J2ME_VEXU_StatusSystem(const QStringList& argv, const J2ME_VEXU_ChildSetup& setup);
+// The words of a command as one line, for the log.
+QByteArray J2ME_VEXU_CommandText(const QStringList& argv);
+
 // One shell word that stands for `text` exactly, whatever it holds:
 // 'it'\''s' for it's. Every piece of outside text in a command line goes
 // through it.

@@ -166,7 +166,10 @@ int J2ME_VEXU_PackageManager::install(const QString& jarPath, const QString& jad
         // The update stands whatever becomes of its entry: removing it for a
         // main-menu fault would take the user's data with it.
         AM_JavaAppRegistryEntry entry;
-        if (!getInstalledJavaUid(suiteId, uid)) {
+        // An update onto another device has a new ID; its entry still carries
+        // the old one and points at the suite the update removed.
+        const bool otherDevice = oldSuiteId > 0 && oldSuiteId != suiteId;
+        if (!getInstalledJavaUid(suiteId, uid) && !(otherDevice && getInstalledJavaUid(oldSuiteId, uid))) {
             VEXU_LOG(VEXU_LOG_ERROR,
                      "in J2ME_VEXU_PackageManager::install, UPDATE installed java,getInstalledJavaUid by "
                      "javaID=[%d] failed! \n",
@@ -177,9 +180,21 @@ int J2ME_VEXU_PackageManager::install(const QString& jarPath, const QString& jad
             entry.bigIcon = icon;
             entry.smallIcon = icon;
             entry.directory = directory;
-            if (updateAppRegistry(MODIFY_APPLICATION_ENTRY, entry) != 0)
-                VEXU_LOG(VEXU_LOG_DBG, "modify app registry entry of updated suite %d failed\n", suiteId);
+            entry.javaID = suiteId;
+            entry.device = static_cast<AM_Global::Device>(device);
             needsEntry = false;
+            if (updateAppRegistry(MODIFY_APPLICATION_ENTRY, entry) != 0) {
+                VEXU_LOG(VEXU_LOG_DBG, "modify app registry entry of updated suite %d failed\n", suiteId);
+                if (otherDevice) {
+                    // An entry left on the old ID would open a removed suite:
+                    // the updated suite gets a new one instead.
+                    VEXU_LOG(VEXU_LOG_ERROR, "entry of suite %d replaced by one of updated suite %d\n", oldSuiteId,
+                             suiteId);
+                    updateAppRegistry(REMOVE_APPLICATION_ENTRY, entry);
+                    uid.clear();
+                    needsEntry = true;
+                }
+            }
         } else {
             // The entry was deleted: the updated suite gets a new one.
             uid.clear();

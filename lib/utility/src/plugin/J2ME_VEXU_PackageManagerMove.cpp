@@ -35,10 +35,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -361,10 +363,18 @@ private:
         J2ME_VEXU_Error_Message(VEXU_INSTALL_MOVE_FAILED, QString());
         return 0;
     }
-    void logError(const char* what) const
+    void logError(const QString& what) const
     {
-        VEXU_LOG(VEXU_LOG_ERROR, "am_javapackage: %s:: %s !\n", kind_.name, what);
+        VEXU_LOG(VEXU_LOG_ERROR, "am_javapackage: %s:: %s !\n", kind_.name, what.toUtf8().constData());
     }
+    // What stopped the move, said before its failure ending.
+    int failWith(const QString& what)
+    {
+        logError(what);
+        return fail();
+    }
+    bool switchIdentity();
+    bool mounted(AM_Global::Device device);
 
     bool newSuiteId();
     bool copyTree();
@@ -418,18 +428,27 @@ bool Move::newSuiteId()
     const QString indexPath = J2ME_VEXU_GetIndexPath(targetHome_);
     if (last >= 0) {
         newId_ = last + 1;
-        return newId_ <= lastAllowed;
-    }
-    if (QFileInfo::exists(maxPath) || QFileInfo::exists(indexPath))
+        if (newId_ <= lastAllowed)
+            return true;
+        logError("no suite ID left on the target device");
         return false;
+    }
+    if (QFileInfo::exists(maxPath) || QFileInfo::exists(indexPath)) {
+        logError(QString("no usable maxsuiteid beside %1").arg(indexPath));
+        return false;
+    }
 
     // The device's first suite: its directories and empty records first.
     if (kind_.newDeviceLine != nullptr)
         VEXU_LOG(VEXU_LOG_CRITICAL, "%s", kind_.newDeviceLine);
-    if (kind_.variant != Variant::ToPhone &&
-        (J2ME_VEXU_MakeDirs(targetHome_ + QLatin1String("/DownloadApps")) != 0 ||
-         J2ME_VEXU_MakeDirs(targetHome_ + QLatin1String("/JAMInfo")) != 0))
-        return false;
+    if (kind_.variant != Variant::ToPhone) {
+        for (const char* dir : {"/DownloadApps", "/JAMInfo"}) {
+            if (J2ME_VEXU_MakeDirs(targetHome_ + QLatin1String(dir)) != 0) {
+                logError(QString("cannot create %1").arg(targetHome_ + QLatin1String(dir)));
+                return false;
+            }
+        }
+    }
     QStringList created{indexPath, maxPath};
     if (kind_.variant != Variant::ToPhone)
         created << targetHome_ + QLatin1String("/CardRegistry");
@@ -522,8 +541,10 @@ bool Move::moveMenuEntry()
         VEXU_LOG(VEXU_LOG_CRITICAL, "%s", kind_.entryGetFailed);
         return false;
     }
-    if (entry.device != source_)
+    if (entry.device != source_) {
+        logError(QString("main-menu entry %1 is on device %2").arg(uid).arg(entry.device));
         return false;
+    }
     const AM_JavaAppRegistryEntry old = entry;
     entry.javaID = newId_;
     entry.directory = newSuiteDir_;
@@ -550,6 +571,37 @@ bool Move::rekey()
     else
         std::fprintf(stderr, "{%d} %s:%d\tmove ss and rh file failed\n", 1, J2ME_VEXU_LogBaseName(__FILE__),
                      __LINE__);
+    return false;
+}
+
+bool Move::switchIdentity()
+{
+    if (identity_.switchTo())
+        return true;
+    logError(QString("cannot work as user %1, group %2")
+                 .arg(static_cast<int>(VEXU_KAV_USER))
+                 .arg(static_cast<int>(VEXU_KAV_GROUP)));
+    return false;
+}
+
+bool Move::mounted(AM_Global::Device device)
+{
+    if (J2ME_VEXU_IsDeviceMounted(device))
+        return true;
+    // A device that is there but out of reach of the identity the move works
+    // as is not an absent one.
+    const QString system = J2ME_VEXU_GetDeviceRoot(device) + QLatin1String("/.system");
+    struct statfs st {};
+    if (!J2ME_VEXU_GetDeviceRoot(device).isEmpty() &&
+        ::statfs(QFile::encodeName(system).constData(), &st) != 0 && (errno == EACCES || errno == EPERM)) {
+        const int error = errno;
+        logError(QString("cannot reach %1 as user %2, errno=[%3]")
+                     .arg(system)
+                     .arg(static_cast<int>(::geteuid()))
+                     .arg(error));
+    } else {
+        logError("device not mounted");
+    }
     return false;
 }
 
@@ -580,52 +632,54 @@ int Move::run()
 
     progress_ = std::make_unique<MoveProgress>(texts.progressHeader.get(),
                                                (one ? texts.progressOne : texts.progressMany).get());
-    if (kind_.variant == Variant::ToPhone && !identity_.switchTo())
+    if (kind_.variant == Variant::ToPhone && !switchIdentity())
         return fail();
     progress_->set(2);
 
-    if ((!variant() && !J2ME_VEXU_IsDeviceMounted(source_)) || !J2ME_VEXU_IsDeviceMounted(target_)) {
-        logError("device not mounted");
+    if ((!variant() && !mounted(source_)) || !mounted(target_))
         return fail();
-    }
     if (J2ME_VEXU_GetFreeSpace(target_) < needed) {
         logError("space error");
         return fail();
     }
     if (kind_.environment != nullptr && qEnvironmentVariable(kind_.environment).isEmpty())
-        return fail();
+        return failWith(QString("%1 is not set").arg(QLatin1String(kind_.environment)));
     // moveJavaApp switches before progress 5, moveToCard after it; moveToPhone
     // switched when its dialog came up.
-    if (kind_.variant == Variant::AnyDevices && !identity_.switchTo())
+    if (kind_.variant == Variant::AnyDevices && !switchIdentity())
         return fail();
     progress_->set(5);
-    if (kind_.variant == Variant::ToCard && !identity_.switchTo())
+    if (kind_.variant == Variant::ToCard && !switchIdentity())
         return fail();
 
     targetHome_ = J2ME_VEXU_GetJavaHome(target_);
-    if (targetHome_.isEmpty() || !newSuiteId())
+    if (targetHome_.isEmpty())
+        return failWith(QStringLiteral("no Java home of the target device"));
+    if (!newSuiteId())
         return fail();
     progress_->set(8);
     newSuiteDir_ = targetHome_ + QString::asprintf("/DownloadApps/MIDlet%05d", newId_);
     // Another suite's directory is never written into, nor removed.
-    if (QFileInfo::exists(newSuiteDir_) || J2ME_VEXU_MakeDirs(newSuiteDir_) != 0)
-        return fail();
+    if (QFileInfo::exists(newSuiteDir_))
+        return failWith(newSuiteDir_ + QLatin1String(" exists already"));
+    if (J2ME_VEXU_MakeDirs(newSuiteDir_) != 0)
+        return failWith(QLatin1String("cannot create ") + newSuiteDir_);
     const QString newDir = newSuiteDir_;
     undo_.push_back([newDir] { J2ME_VEXU_RmRf(newDir); });
 
     oldSuiteDir_ = J2ME_VEXU_GetSuiteHome(oldId_);
     if (!copyTree())
-        return fail();
+        return failWith(QString("cannot copy %1 into %2").arg(oldSuiteDir_, newSuiteDir_));
     if (target_ == AM_Global::PhoneMemory)
         setPhoneOwner();
     progress_->set(15);
 
     if (!findIndexLine(J2ME_VEXU_GetIndexPath(J2ME_VEXU_GetJavaHome(source_)), oldId_, oldLine_))
-        return fail();
+        return failWith(QString("no index line of suite %1").arg(oldId_));
     progress_->set(18);
     QString javaHome, secureId;
     if (J2ME_VEXU_GetBrintossSuiteId(oldId_, javaHome, secureId) != 0)
-        return fail();
+        return failWith(QString("no secure-file identifier of suite %1").arg(oldId_));
     oldSecureId_ = secureId.toLatin1();
     // Only a suite of the download directory can move: its identifier's digits
     // are edited, and nothing else of it is guessed at.
@@ -635,17 +689,17 @@ int Move::run()
         return fail();
     }
     if (!recordNewId())
-        return fail();
+        return failWith(QLatin1String("cannot write ") + J2ME_VEXU_GetMaxSuiteIdPath(targetHome_));
     progress_->set(20);
     if (progress_->cancelled())
-        return fail();
+        return failWith(QStringLiteral("cancelled by the user"));
     if (!appendIndexLine())
-        return fail();
+        return failWith(QLatin1String("cannot write ") + J2ME_VEXU_GetIndexPath(targetHome_));
     if (variant() && !rekey())
         return fail();
     progress_->set(25);
     if (!rewriteRegistry())
-        return fail();
+        return failWith(QLatin1String("cannot rewrite ") + newSuiteDir_ + QLatin1String("/registry.txt"));
     progress_->set(30);
     if (!moveMenuEntry())
         return fail();
@@ -663,7 +717,7 @@ int Move::run()
     // The point of no return: from here the suite lives in its new place.
     undo_.clear();
     if (J2ME_VEXU_Remove(oldId_) != 0)
-        return fail();
+        return failWith(QString("old suite %1 not removed").arg(oldId_));
     progress_->set(45);
     progress_->dialog().setAutoReset(false);
     progress_->set(50);

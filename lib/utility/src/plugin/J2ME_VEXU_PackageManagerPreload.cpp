@@ -132,10 +132,13 @@ int J2ME_VEXU_PackageManager::preloadJavaAll()
         int failed = 0;
         {
             J2ME_VEXU_IdentitySwitch identity;
-            if (identity.switchTo())
+            if (identity.switchTo()) {
                 result = preloadFromJavaDB(tried, failed);
-            else
+            } else {
+                VEXU_LOG(VEXU_LOG_CRITICAL, " Cannot preload as user %d, group %d !\n", static_cast<int>(VEXU_KAV_USER),
+                         static_cast<int>(VEXU_KAV_GROUP));
                 result = J2ME_VEXU_ERR_FAILED;
+            }
         }
 
         VEXU_LOG(VEXU_LOG_CRITICAL, " Create result.dat...\n");

@@ -163,20 +163,30 @@ static int createIbpJar(const QString& jarPath, const QString& jadPath, QString&
     }
 
     // "--" ends the options, so a member name that begins with "-" stays a name.
-    const QByteArray dir = J2ME_VEXU_ShellQuote(tmp);
-    const QByteArray cmd = J2ME_VEXU_ShellQuote(QFile::encodeName(J2ME_VEXU_ArchiveTool())) +
-                           " -cvfm0 " + J2ME_VEXU_ShellQuote(out) + " " + J2ME_VEXU_ShellQuote(manifestPath) +
-                           " -- -C " + dir + " " + J2ME_VEXU_ShellQuote(contentName) + " -C " + dir + " " +
-                           J2ME_VEXU_ShellQuote(name + ".jad") + " >/dev/null";
-    VEXU_LOG(VEXU_LOG_INFO, "cmd is %s\n", cmd.constData());
-    const int status = J2ME_VEXU_StatusSystem(cmd.constData());
+    const QString dir = QFile::decodeName(tmp);
+    const QStringList cmd{J2ME_VEXU_ArchiveTool(),
+                          QStringLiteral("-cvfm0"),
+                          QFile::decodeName(out),
+                          QFile::decodeName(manifestPath),
+                          QStringLiteral("--"),
+                          QStringLiteral("-C"),
+                          dir,
+                          QFile::decodeName(contentName),
+                          QStringLiteral("-C"),
+                          dir,
+                          QFile::decodeName(name + ".jad")};
+    J2ME_VEXU_ChildSetup quiet;
+    quiet.dropOutput = true;
+    const QByteArray text = J2ME_VEXU_CommandText(cmd);
+    VEXU_LOG(VEXU_LOG_INFO, "cmd is %s\n", text.constData());
+    const int status = J2ME_VEXU_StatusSystem(cmd, quiet);
 
     QFile::remove(QFile::decodeName(contentCopy));
     QFile::remove(QFile::decodeName(jadCopy));
     QFile::remove(QFile::decodeName(manifestPath));
 
     if (status != 0 || !exists(out)) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Error in fastjar %s\n", cmd.constData());
+        VEXU_LOG(VEXU_LOG_ERROR, "Error in fastjar %s\n", text.constData());
         QFile::remove(QFile::decodeName(out));
         return -1;
     }

@@ -36,13 +36,14 @@ bool hasExtension(const QString& name, const char* ext)
 int listArchive(const QString& tool, const QString& jar, const QString& dir)
 {
     const QString listing = dir + "/filelist";
-    const QByteArray cmd = J2ME_VEXU_ShellQuote(QFile::encodeName(tool)) + " -tf " +
-                           J2ME_VEXU_ShellQuote(QFile::encodeName(jar)) + " >" +
-                           J2ME_VEXU_ShellQuote(QFile::encodeName(listing)) + " 2>/dev/null";
-    const int status = J2ME_VEXU_StatusSystem(cmd.constData());
+    const QStringList cmd{tool, QStringLiteral("-tf"), jar};
+    J2ME_VEXU_ChildSetup intoListing;
+    intoListing.outputFile = listing;
+    intoListing.dropErrors = true;
+    const int status = J2ME_VEXU_StatusSystem(cmd, intoListing);
     QFile file(listing);
     if (status != 0 || !file.open(QIODevice::ReadOnly)) {
-        VEXU_LOG(VEXU_LOG_ERROR, " Error in extracting process: %s\n", cmd.constData());
+        VEXU_LOG(VEXU_LOG_ERROR, " Error in extracting process: %s\n", J2ME_VEXU_CommandText(cmd).constData());
         QFile::remove(listing);
         return J2ME_VEXU_ERR_FAILED;
     }
@@ -68,12 +69,15 @@ int extractIbpJar(const QString& jarPath, QString& jarOut, QString& jadOut, cons
     const QString jar = QFileInfo(jarPath).absoluteFilePath();
     if (listArchive(tool, jar, tmp) != 0)
         return J2ME_VEXU_ERR_FAILED;
-    const QByteArray cmd = "cd " + J2ME_VEXU_ShellQuote(QFile::encodeName(tmp)) + " && " +
-                           J2ME_VEXU_ShellQuote(QFile::encodeName(tool)) + " -xvf " +
-                           J2ME_VEXU_ShellQuote(QFile::encodeName(jar)) + " >/dev/null 2>&1";
-    VEXU_LOG(VEXU_LOG_INFO, "Extract command is : %s\n", cmd.constData());
-    if (J2ME_VEXU_StatusSystem(cmd.constData()) != 0) {
-        VEXU_LOG(VEXU_LOG_ERROR, " Error in extracting process: %s\n", cmd.constData());
+    const QStringList cmd{tool, QStringLiteral("-xvf"), jar};
+    J2ME_VEXU_ChildSetup inTmp;
+    inTmp.workingDir = tmp;
+    inTmp.dropOutput = true;
+    inTmp.dropErrors = true;
+    const QByteArray text = J2ME_VEXU_CommandText(cmd);
+    VEXU_LOG(VEXU_LOG_INFO, "Extract command is : %s\n", text.constData());
+    if (J2ME_VEXU_StatusSystem(cmd, inTmp) != 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, " Error in extracting process: %s\n", text.constData());
         return J2ME_VEXU_ERR_FAILED;
     }
     return J2ME_VEXU_PickUpJadAndJar(tmp, jadOut, jarOut);

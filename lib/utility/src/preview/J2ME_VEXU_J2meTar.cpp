@@ -44,15 +44,18 @@ int judgePackage(const QString& path, const QString& dir)
 {
     const QString names = dir + "/filelist";
     const QString kinds = dir + "/kindlist";
-    const QByteArray pkg = J2ME_VEXU_ShellQuote(QFile::encodeName(path));
-    const QByteArray list = "tar --quoting-style=escape -tf " + pkg + " >" +
-                            J2ME_VEXU_ShellQuote(QFile::encodeName(names)) + " 2>/dev/null";
-    const QByteArray verbose = "tar --quoting-style=escape -tvf " + pkg + " >" +
-                               J2ME_VEXU_ShellQuote(QFile::encodeName(kinds)) + " 2>/dev/null";
+    const QStringList list{QStringLiteral("tar"), QStringLiteral("--quoting-style=escape"), QStringLiteral("-tf"), path};
+    const QStringList verbose{QStringLiteral("tar"), QStringLiteral("--quoting-style=escape"), QStringLiteral("-tvf"),
+                              path};
+    J2ME_VEXU_ChildSetup intoNames;
+    intoNames.outputFile = names;
+    intoNames.dropErrors = true;
+    J2ME_VEXU_ChildSetup intoKinds = intoNames;
+    intoKinds.outputFile = kinds;
     int verdict = -1;
     QByteArray nameBytes, kindBytes;
-    if (J2ME_VEXU_StatusSystem(list.constData()) != 0 || J2ME_VEXU_StatusSystem(verbose.constData()) != 0)
-        VEXU_LOG(VEXU_LOG_ERROR, " Error in extracting process: %s\n", list.constData());
+    if (J2ME_VEXU_StatusSystem(list, intoNames) != 0 || J2ME_VEXU_StatusSystem(verbose, intoKinds) != 0)
+        VEXU_LOG(VEXU_LOG_ERROR, " Error in extracting process: %s\n", J2ME_VEXU_CommandText(list).constData());
     else if (readListing(names, nameBytes) && readListing(kinds, kindBytes))
         verdict = J2ME_VEXU_JudgeListing(nameBytes, kindBytes);
     QFile::remove(names);
@@ -201,11 +204,14 @@ int J2ME_VEXU_Extract_J2meTar(const QString& tarPath, QString& jarPath, QString&
         return J2ME_VEXU_ERR_FAILED;
     }
     // Stored owners and modes are not ours to restore.
-    const QByteArray cmd = "tar -C " + J2ME_VEXU_ShellQuote(QFile::encodeName(tmp)) +
-                           " --no-same-owner --no-same-permissions -xf " +
-                           J2ME_VEXU_ShellQuote(QFile::encodeName(pkg)) + " >/dev/null 2>&1";
-    if (J2ME_VEXU_StatusSystem(cmd.constData()) != 0) {
-        VEXU_LOG(VEXU_LOG_ERROR, " Error in extracting process: %s\n", cmd.constData());
+    const QStringList cmd{QStringLiteral("tar"), QStringLiteral("--no-same-owner"),
+                          QStringLiteral("--no-same-permissions"), QStringLiteral("-xf"), pkg};
+    J2ME_VEXU_ChildSetup inTmp;
+    inTmp.workingDir = tmp;
+    inTmp.dropOutput = true;
+    inTmp.dropErrors = true;
+    if (J2ME_VEXU_StatusSystem(cmd, inTmp) != 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, " Error in extracting process: %s\n", J2ME_VEXU_CommandText(cmd).constData());
         return J2ME_VEXU_ERR_FAILED;
     }
     return J2ME_VEXU_PickUpJadAndJar(tmp, jadPath, jarPath);

@@ -266,6 +266,26 @@ int J2ME_VEXU_GetRegistry_New(int suiteId, QString& jarPath, QString& jadPath, Q
     });
 }
 
+int J2ME_VEXU_GetSimpleRegistry(int suiteId, QString& jarPath, QString& jadPath, int& flag, int& heapSize)
+{
+    flag = 0;
+    return J2ME_VEXU_GetSimpleRegistry(suiteId, jarPath, jadPath, heapSize);
+}
+
+int J2ME_VEXU_GetRegistry_New(int suiteId, QString& jarPath, QString& jadPath, QString& permPath,
+                              QString& suiteIcon, int& flag, int& numMidlets, QList<J2ME_VEXU_MidletInfo>& midlets)
+{
+    flag = 0;
+    J2ME_VEXU_OwningList<J2ME_VEXU_MidletInfo> records;
+    const int result = J2ME_VEXU_GetRegistry_New(suiteId, jarPath, jadPath, permPath, suiteIcon, numMidlets, records);
+    if (result == 0) {
+        midlets.clear();
+        for (const J2ME_VEXU_MidletInfo* info : records)
+            midlets.append(*info);
+    }
+    return result;
+}
+
 bool getRealFile(int suiteId, QString& jadPath, QString& jarPath)
 {
     std::unique_ptr<J2ME_VEXU_Registry> registry(new (std::nothrow) J2ME_VEXU_Registry(suiteId));

@@ -47,6 +47,15 @@ VEXU_EXPORT int J2ME_VEXU_GetRegistry_New(int suiteId, QString& jarPath, QString
                                           QString& suiteIcon, int& numMidlets,
                                           J2ME_VEXU_OwningList<J2ME_VEXU_MidletInfo>& midlets);
 
+// The forms of the exported interface table, over the two above. `flag` is
+// an output that no caller reads: it is always set to 0. The MIDlet records
+// come as copies; `midlets` is replaced only on success.
+VEXU_EXPORT int J2ME_VEXU_GetSimpleRegistry(int suiteId, QString& jarPath, QString& jadPath, int& flag,
+                                            int& heapSize);
+VEXU_EXPORT int J2ME_VEXU_GetRegistry_New(int suiteId, QString& jarPath, QString& jadPath, QString& permPath,
+                                          QString& suiteIcon, int& flag, int& numMidlets,
+                                          QList<J2ME_VEXU_MidletInfo>& midlets);
+
 // The installed JAD and JAR paths; false when the registry cannot be read.
 bool getRealFile(int suiteId, QString& jadPath, QString& jarPath);
 

@@ -98,26 +98,7 @@ static_assert(kFold.k[1][0] == 0x01751997d0ull && kFold.k[4][1] == 0x01c6e41596u
 alignas(16) const uint64_t kK5K0[2] = {reflectedPower(64), 0};
 alignas(16) const uint64_t kPoly[2] = {0x01db710641ull, 0x01f7011641ull};  // P' = P with x^32, mu = floor(x^64 / P)
 
-#define CRC32_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
 #define CRC32_INLINE __attribute__((always_inline)) inline
-
-CRC32_CLMUL_TARGET CRC32_INLINE __m128i foldConstant(unsigned j)
-{
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(kFold.k[j]));
-}
-
-// x moved forward by the constant k, xored onto next.
-CRC32_CLMUL_TARGET CRC32_INLINE __m128i clmulFold(__m128i x, __m128i k, __m128i next)
-{
-    const __m128i lo = _mm_clmulepi64_si128(x, k, 0x00);
-    const __m128i hi = _mm_clmulepi64_si128(x, k, 0x11);
-    return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
-}
-
-CRC32_CLMUL_TARGET CRC32_INLINE __m128i load128(const unsigned char* at)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-}
 
 // Byte shuffles: 16 bytes from kShift + r move a block up by 16 - r bytes,
 // 16 bytes from kShift + 16 + r move it down by r (0xFF gives a zero byte).
@@ -128,69 +109,13 @@ const uint8_t kShift[48] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF
 
 // The start of a buffer of 16 bytes or more whose length leaves r (1 to
 // 15) bytes over 16-byte blocks: the first block (those r bytes behind
-// zeros) and the register c to xor into the next one, which starts at p + r. The register goes onto the buffer's first four bytes,
-// which may straddle the two.
+// zeros) and the register c to xor into the next one, which starts at
+// p + r. The register goes onto the buffer's first four bytes, which may
+// straddle the two.
 struct ClmulStart {
     __m128i first;
     __m128i carry;
 };
-CRC32_CLMUL_TARGET CRC32_INLINE ClmulStart clmulStart(uint32_t c, const unsigned char* p, size_t r)
-{
-    const __m128i x = _mm_xor_si128(load128(p), _mm_cvtsi32_si128(static_cast<int>(c)));
-    const __m128i up = load128(kShift + r);
-    const __m128i down = load128(kShift + 16 + r);
-    return {_mm_shuffle_epi8(x, up), _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(c)), down)};
-}
-
-// 128 -> 64 bits, then Barrett reduction to 32.
-CRC32_CLMUL_TARGET CRC32_INLINE uint32_t clmulReduce(__m128i x)
-{
-    const __m128i mask32 = _mm_setr_epi32(-1, 0, -1, 0);
-    __m128i k = foldConstant(1);
-    x = _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x10), _mm_srli_si128(x, 8));
-    k = _mm_load_si128(reinterpret_cast<const __m128i*>(kK5K0));
-    x = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, mask32), k, 0x00), _mm_srli_si128(x, 4));
-    k = _mm_load_si128(reinterpret_cast<const __m128i*>(kPoly));
-    __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x, mask32), k, 0x10);
-    t = _mm_clmulepi64_si128(_mm_and_si128(t, mask32), k, 0x00);
-    x = _mm_xor_si128(x, t);
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(x, 4)));
-}
-
-// acc plus the piece x moved forward by `after` blocks.
-CRC32_CLMUL_TARGET CRC32_INLINE __m128i foldOnto(__m128i acc, __m128i x, unsigned after)
-{
-    return after == 0 ? _mm_xor_si128(acc, x) : clmulFold(x, foldConstant(after), acc);
-}
-
-// The lane x holds the 16 bytes before p, and r (1 to 15) bytes follow
-// it: the lane's first r bytes, as a block of their own, are folded onto
-// its other 16 - r bytes followed by those r bytes.
-CRC32_CLMUL_TARGET CRC32_INLINE __m128i foldTail(__m128i x, const unsigned char* p, size_t r)
-{
-    const __m128i up = load128(kShift + r);
-    const __m128i down = load128(kShift + 16 + r);
-    const __m128i rest = _mm_blendv_epi8(_mm_shuffle_epi8(x, down), load128(p + r - 16), down);
-    return clmulFold(_mm_shuffle_epi8(x, up), foldConstant(1), rest);
-}
-
-// Lanes in message order, then the whole blocks of [p, p + n): each moved
-// to the last block in one step (lanes + n / 16 is at most kMaxFold + 1);
-// then the last n % 16 bytes, then the reduction.
-template <unsigned Lanes>
-CRC32_CLMUL_TARGET CRC32_INLINE uint32_t clmulFoldRest(const __m128i (&lane)[Lanes], const unsigned char* p, size_t n)
-{
-    const unsigned blocks = unsigned(n / 16);
-    __m128i acc = _mm_setzero_si128();
-#pragma GCC unroll 8
-    for (unsigned i = 0; i < Lanes; ++i)
-        acc = foldOnto(acc, lane[i], Lanes - 1 - i + blocks);
-    for (unsigned i = 0; i < blocks; ++i, p += 16)
-        acc = foldOnto(acc, load128(p), blocks - 1 - i);
-    if (n % 16 != 0)
-        acc = foldTail(acc, p, n % 16);
-    return clmulReduce(acc);
-}
 
 // Below kLanesMinLength no loop: every block folded straight to the last.
 // Then four lanes folded forward four blocks at a time, and from
@@ -199,93 +124,18 @@ constexpr size_t kLanesMinLength = 128;
 constexpr size_t kEightLanesMinLength = 1024;
 static_assert(kLanesMinLength / 16 <= kMaxFold + 1, "a short buffer is folded in one step");
 
-template <unsigned Lanes>
-CRC32_CLMUL_TARGET CRC32_INLINE uint32_t clmulLanes(uint32_t c, const unsigned char* p, size_t n)
-{
-    static_assert(2 * Lanes - 1 <= kMaxFold + 1, "what the loop leaves is folded in one step");
-    const size_t r = n % 16;
-    __m128i v[Lanes];
-    if (r == 0) {
-#pragma GCC unroll 8
-        for (unsigned i = 0; i < Lanes; ++i)
-            v[i] = load128(p + 16 * i);
-        v[0] = _mm_xor_si128(v[0], _mm_cvtsi32_si128(static_cast<int>(c)));
-        p += 16 * Lanes;
-        n -= 16 * Lanes;
-    } else {
-        const ClmulStart start = clmulStart(c, p, r);
-        p += r;
-        n -= r;
-        v[0] = start.first;
-#pragma GCC unroll 8
-        for (unsigned i = 1; i < Lanes; ++i)
-            v[i] = load128(p + 16 * (i - 1));
-        v[1] = _mm_xor_si128(v[1], start.carry);
-        p += 16 * (Lanes - 1);
-        n -= 16 * (Lanes - 1);
-    }
-    const __m128i k = foldConstant(Lanes);
-    while (n >= 16 * Lanes) {
-#pragma GCC unroll 8
-        for (unsigned i = 0; i < Lanes; ++i)
-            v[i] = clmulFold(v[i], k, load128(p + 16 * i));
-        p += 16 * Lanes;
-        n -= 16 * Lanes;
-    }
-    return clmulFoldRest(v, p, n);
-}
-
-// Eight lanes over 16-byte aligned blocks, which the loads then fold into
-// the xors: the first block takes the bytes up to the first aligned
-// address, the last the bytes after the last; needs n >= 128 + 15.
-CRC32_CLMUL_TARGET uint32_t clmulLong(uint32_t c, const unsigned char* p, size_t n)
-{
-    const size_t head = -reinterpret_cast<uintptr_t>(p) & 15u;
-    __m128i v[8];
-    if (head == 0) {
-        v[0] = _mm_xor_si128(load128(p), _mm_cvtsi32_si128(static_cast<int>(c)));
-        p += 16;
-        n -= 16;
-    } else {
-        const ClmulStart start = clmulStart(c, p, head);
-        v[0] = start.first;
-        p += head;
-        n -= head;
-        v[1] = _mm_xor_si128(load128(p), start.carry);
-        p += 16;
-        n -= 16;
-    }
-    const unsigned first = head == 0 ? 1 : 2;
-    for (unsigned i = first; i < 8; ++i, p += 16, n -= 16)
-        v[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i k = foldConstant(8);
-    while (n >= 128) {
-#pragma GCC unroll 8
-        for (unsigned i = 0; i < 8; ++i)
-            v[i] = clmulFold(v[i], k, _mm_load_si128(reinterpret_cast<const __m128i*>(p + 16 * i)));
-        p += 128;
-        n -= 128;
-    }
-    return clmulFoldRest(v, p, n);
-}
-
-// 16 bytes or more.
-CRC32_CLMUL_TARGET uint32_t clmulByLength(uint32_t c, const unsigned char* p, size_t n)
-{
-    if (n < kLanesMinLength) {
-        const size_t r = n % 16;
-        if (r == 0) {
-            const __m128i lanes[1] = {_mm_xor_si128(load128(p), _mm_cvtsi32_si128(static_cast<int>(c)))};
-            return clmulFoldRest(lanes, p + 16, n - 16);
-        }
-        const ClmulStart start = clmulStart(c, p, r);
-        const __m128i lanes[2] = {start.first, _mm_xor_si128(load128(p + r), start.carry)};
-        return clmulFoldRest(lanes, p + r + 16, n - r - 16);
-    }
-    if (n < kEightLanesMinLength)
-        return clmulLanes<4>(c, p, n);
-    return clmulLong(c, p, n);
-}
+// The 128-bit paths, once with SSE encoding and once with VEX encoding,
+// which needs AVX.
+namespace sse {
+#define CRC32_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
+#include "jarlib/jar_crc32_clmul.inc"
+#undef CRC32_CLMUL_TARGET
+}  // namespace sse
+namespace vex {
+#define CRC32_CLMUL_TARGET __attribute__((target("pclmul,avx")))
+#include "jarlib/jar_crc32_clmul.inc"
+#undef CRC32_CLMUL_TARGET
+}  // namespace vex
 
 // Eight lanes in four 256-bit registers, folded forward eight blocks at a
 // time; needs n >= 128.
@@ -304,16 +154,16 @@ __attribute__((target("avx2"))) inline __m256i load(const unsigned char* at)
 __attribute__((target("vpclmulqdq,avx2,pclmul"))) uint32_t clmulUpdateWide(uint32_t c, const unsigned char* p, size_t n)
 {
     const size_t r = n % 16;
-    const ClmulStart start = clmulStart(c, p, r);
+    const ClmulStart start = vex::clmulStart(c, p, r);
     p += r;
     n -= r;
-    __m256i y0 = _mm256_set_m128i(_mm_xor_si128(load128(p), start.carry), start.first);
+    __m256i y0 = _mm256_set_m128i(_mm_xor_si128(vex::load128(p), start.carry), start.first);
     __m256i y1 = load(p + 16);
     __m256i y2 = load(p + 48);
     __m256i y3 = load(p + 80);
     p += 112;
     n -= 112;
-    const __m256i k = _mm256_broadcastsi128_si256(foldConstant(8));
+    const __m256i k = _mm256_broadcastsi128_si256(vex::foldConstant(8));
     while (n >= 128) {
         y0 = clmulFold256(y0, k, load(p));
         y1 = clmulFold256(y1, k, load(p + 32));
@@ -332,7 +182,7 @@ __attribute__((target("vpclmulqdq,avx2,pclmul"))) uint32_t clmulUpdateWide(uint3
     v[5] = _mm256_extracti128_si256(y2, 1);
     v[6] = _mm256_castsi256_si128(y3);
     v[7] = _mm256_extracti128_si256(y3, 1);
-    return clmulFoldRest(v, p, n);
+    return vex::clmulFoldRest(v, p, n);
 }
 
 // With 256-bit carry-less multiplication, eight lanes of it for long
@@ -342,7 +192,7 @@ uint32_t wideByLength(uint32_t c, const unsigned char* p, size_t n)
 {
     if (n >= kWideMinLength)
         return clmulUpdateWide(c, p, n);
-    return clmulByLength(c, p, n);
+    return vex::clmulByLength(c, p, n);
 }
 #endif
 
@@ -359,7 +209,9 @@ UpdateFn chooseUpdate()
         return tableUpdate;
     if (__builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx2"))
         return wideByLength;
-    return clmulByLength;
+    if (__builtin_cpu_supports("avx"))
+        return vex::clmulByLength;
+    return sse::clmulByLength;
 #endif
     return tableUpdate;
 }

@@ -725,9 +725,12 @@ private:
         FastEnd result = FastEnd::NearEnd;
 
         // Takes whole bytes until at least kMinBitsAfterRefill bits are held.
+        // Only the low 6 bits of bl count: a consume takes the whole entry
+        // off it, which leaves them right (an entry's low byte is the bits it
+        // uses, below 64, and never more than are held) and saves a mask.
         auto refill = [&] {
-            bb |= load64(in) << bl;
-            in += (63 - bl) >> 3;
+            bb |= load64(in) << (bl & 63u);
+            in += 7 - ((bl >> 3) & 7u);
             bl |= kMinBitsAfterRefill;  // bl + 8 * ((63 - bl) / 8), for bl < 64
         };
         // The bits an entry uses: its low 6 bits, which a shift takes as they
@@ -735,7 +738,7 @@ private:
         auto consume = [&](uint32_t entry) {
             static_assert(kMaxCodeLen + kMaxDistExtraBits < 64, "bits used fit 6 bits");
             bb >>= (entry & 63u);
-            bl -= (entry & 63u);
+            bl -= entry;
         };
 
         if (size_t(inEnd_ - in) < kFastInMargin)
@@ -819,7 +822,7 @@ private:
             out += len;
         }
         bitbuf_ = bb;
-        bitsLeft_ = bl;
+        bitsLeft_ = bl & 63u;
         inNext_ = in;
         outNext_ = out;
         return result;

@@ -132,8 +132,7 @@ constexpr size_t kFastOutRoom = kFastMaxLiterals;
 constexpr size_t kCopyBurst = 5 * sizeof(uint64_t);
 constexpr size_t kCopyOverrun = kCopyBurst;
 
-struct LitLenKind {
-    static constexpr unsigned kTableBits = kLitLenTableBits;
+struct LitLenKind {  // its first level's width is chosen per entry
     static constexpr unsigned kEnough = kLitLenEnough;
     static constexpr uint32_t kNoCode = kExcFlag;
     static uint32_t entry(unsigned sym, unsigned len)

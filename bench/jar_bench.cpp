@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -139,29 +140,49 @@ size_t runLibdeflate(const Corpus& c, std::vector<unsigned char>& out)
     return bad;
 }
 
+// The median of a few per-round figures.
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 struct Rates {
     double ours, zlib, libdeflate;
+    double medianVsLibdeflate;  // of the rounds' ratios
 };
+
+constexpr int kRounds = 7;
 
 Rates measureInflate(const Corpus& c)
 {
     std::vector<unsigned char> out(c.maxSize + 1);
     const double mb = double(c.totalSize) / 1e6;
     size_t bad[3] = {};
-    // Rounds taking turns, best of each: the machine's other load then
-    // weighs on all three alike.
+    // Rounds taking turns, best of each and the median of the rounds'
+    // ratios: the machine's other load then weighs on all three alike.
     double tOurs = 1e30, tZlib = 1e30, tLd = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        tOurs = std::min(tOurs, benchTime([&] { bad[0] = runOurs(c, out); }, 0.2));
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        const double a = benchTime([&] { bad[0] = runOurs(c, out); }, 0.2);
         tZlib = std::min(tZlib, benchTime([&] { bad[1] = runZlib(c, out); }, 0.2));
-        tLd = std::min(tLd, benchTime([&] { bad[2] = runLibdeflate(c, out); }, 0.2));
+        const double b = benchTime([&] { bad[2] = runLibdeflate(c, out); }, 0.2);
+        tOurs = std::min(tOurs, a);
+        tLd = std::min(tLd, b);
+        ratios.push_back(b / a);
     }
+    const double med = median(ratios);
     std::printf("%s: %zu deflated entries, %.1f MB uncompressed\n", c.name.c_str(), c.entries.size(), mb);
-    std::printf("  inflate+crc32  ours %8.1f MB/s   zlib %8.1f MB/s   libdeflate %8.1f MB/s\n", mb / tOurs, mb / tZlib,
-                mb / tLd);
+    std::printf("  inflate+crc32  ours %8.1f MB/s   zlib %8.1f MB/s   libdeflate %8.1f MB/s   vs libdeflate: best %.2f,"
+                " median %.2f (rounds %.2f-%.2f)\n",
+                mb / tOurs, mb / tZlib, mb / tLd, tLd / tOurs, med, *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
     if (bad[0] || bad[1] || bad[2])
         std::printf("  FAILED entries: ours %zu, zlib %zu, libdeflate %zu\n", bad[0], bad[1], bad[2]);
-    return {mb / tOurs, mb / tZlib, mb / tLd};
+    return {mb / tOurs, mb / tZlib, mb / tLd, med};
 }
 
 void measureCrc(const Corpus& c)
@@ -191,42 +212,60 @@ void measureCrc(const Corpus& c)
                 mb / tOurs, mb / tZlib, mb / tLd, tZlib / tOurs);
 }
 
-// Inflate alone (no CRC) on the entries below and from 4 KiB, and the CRC
-// alone on buffers below 1 KiB: where the two libraries differ.
-void measureBySize(const Corpus& c)
+// Inflate + CRC-32 by entry size, and the CRC alone on buffers below 1 KiB:
+// where the two libraries differ. Returns the median ratio of each size
+// class (0 for an empty one).
+struct SizeClass {
+    const char* name;  // in the section's lines
+    const char* key;   // in the last line
+    size_t low, high;
+};
+const SizeClass kSizeClasses[] = {{"below 1 KiB", "size_below_1k", 0, 1024},
+                                  {"1-4 KiB", "size_1k_4k", 1024, 4096},
+                                  {"4-16 KiB", "size_4k_16k", 4096, 16384},
+                                  {"16-64 KiB", "size_16k_64k", 16384, 65536},
+                                  {"64 KiB and up", "size_64k_up", 65536, size_t(-1)}};
+constexpr size_t kNumSizeClasses = sizeof kSizeClasses / sizeof *kSizeClasses;
+
+std::vector<double> measureBySize(const Corpus& c)
 {
     std::vector<unsigned char> out(c.maxSize + 1);
-    static libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-    const struct {
-        const char* name;
-        size_t low, high;
-    } classes[] = {{"below 4 KiB", 0, 4096}, {"4 KiB and more", 4096, size_t(-1)}};
-    for (const auto& k : classes) {
+    std::vector<double> medians;
+    for (const SizeClass& k : kSizeClasses) {
         Corpus part;
         for (const BenchEntry& e : c.entries)
             if (e.size >= k.low && e.size < k.high)
                 add(part, e);
-        if (part.entries.empty())
+        if (part.entries.empty()) {
+            medians.push_back(0);
             continue;
+        }
+        // Small classes are run several times over per timing, so that each
+        // timing spans about the same amount of output.
+        const int repeat = int(std::max<size_t>(1, (4u << 20) / std::max<size_t>(part.totalSize, 1)));
         const double mb = double(part.totalSize) / 1e6;
-        double tOurs = 1e30, tLd = 1e30, low = 1e30, high = 0;
-        for (int round = 0; round < 5; ++round) {
+        double tOurs = 1e30, tLd = 1e30;
+        std::vector<double> ratios;
+        size_t bad = 0;
+        for (int round = 0; round < kRounds; ++round) {
             const double a = benchTime([&] {
-                for (const BenchEntry& e : part.entries)
-                    JAR_inflateBuffer(e.data, e.compressedSize, e.compressedSize, out.data(), e.size);
-            }, 0.2);
+                for (int i = 0; i < repeat; ++i)
+                    bad += runOurs(part, out);
+            }, 0.15) / repeat;
             const double b = benchTime([&] {
-                size_t got;
-                for (const BenchEntry& e : part.entries)
-                    libdeflate_deflate_decompress(d, e.data, e.compressedSize, out.data(), e.size, &got);
-            }, 0.2);
+                for (int i = 0; i < repeat; ++i)
+                    bad += runLibdeflate(part, out);
+            }, 0.15) / repeat;
             tOurs = std::min(tOurs, a);
             tLd = std::min(tLd, b);
-            low = std::min(low, b / a);
-            high = std::max(high, b / a);
+            ratios.push_back(b / a);
         }
-        std::printf("  inflate %-15s %5zu entries  ours %8.1f MB/s   libdeflate %8.1f MB/s   ratio %.2f (rounds %.2f-%.2f)\n",
-                    k.name, part.entries.size(), mb / tOurs, mb / tLd, tLd / tOurs, low, high);
+        medians.push_back(median(ratios));
+        std::printf("  inflate+crc32 %-14s %5zu entries  ours %8.1f MB/s   libdeflate %8.1f MB/s   ratio median %.2f"
+                    " (rounds %.2f-%.2f)%s\n",
+                    k.name, part.entries.size(), mb / tOurs, mb / tLd, medians.back(),
+                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+                    bad ? "  FAILED" : "");
     }
     // The CRC of short buffers: the first bytes of each entry, 16 to 1023 of them.
     std::vector<std::vector<unsigned char>> shorts;
@@ -256,17 +295,19 @@ void measureBySize(const Corpus& c)
     const double mb = double(total) / 1e6;
     std::printf("  crc32 below 1 KiB      %5zu buffers  ours %8.1f MB/s   libdeflate %8.1f MB/s   ratio %.2f (rounds %.2f-%.2f)\n",
                 shorts.size(), mb / tOurs, mb / tLd, tLd / tOurs, low, high);
+    return medians;
 }
 
 void jarSection(BenchContext& ctx)
 {
     const Corpus real = realCorpus();
     std::printf("%zu real JARs found\n", benchRealJars().size());
-    Rates r{0, 0, 0};
+    Rates r{0, 0, 0, 0};
+    std::vector<double> bySize(kNumSizeClasses, 0.0);
     if (!real.entries.empty()) {
         r = measureInflate(real);
         measureCrc(real);
-        measureBySize(real);
+        bySize = measureBySize(real);
     } else {
         std::printf("no real JARs found; set VEXU_BENCH_JAR_DIRS\n");
     }
@@ -275,10 +316,16 @@ void jarSection(BenchContext& ctx)
     measureCrc(gen);
     measureBySize(gen);
 
-    char line[128];
-    std::snprintf(line, sizeof line, "ratio_vs_zlib=%.2f ratio_vs_libdeflate=%.2f", r.zlib > 0 ? r.ours / r.zlib : 0.0,
-                  r.libdeflate > 0 ? r.ours / r.libdeflate : 0.0);
-    ctx.finalLine = ctx.finalLine.empty() ? std::string(line) : ctx.finalLine + " " + line;
+    std::string line;
+    char item[96];
+    std::snprintf(item, sizeof item, "ratio_vs_zlib=%.2f ratio_vs_libdeflate=%.2f ratio_vs_libdeflate_median=%.2f",
+                  r.zlib > 0 ? r.ours / r.zlib : 0.0, r.libdeflate > 0 ? r.ours / r.libdeflate : 0.0, r.medianVsLibdeflate);
+    line = item;
+    for (size_t i = 0; i < kNumSizeClasses; ++i) {
+        std::snprintf(item, sizeof item, " %s=%.2f", kSizeClasses[i].key, bySize[i]);
+        line += item;
+    }
+    ctx.finalLine = ctx.finalLine.empty() ? line : ctx.finalLine + " " + line;
 }
 
 }  // namespace

@@ -237,14 +237,15 @@ Totals readAllLibdeflate(const std::vector<std::string>& paths)
 // Rounds taking turns: the best time of each, and the range of the
 // per-round ratios, so that the machine's other load shows.
 struct Race {
-    double ours, theirs, lowRatio, highRatio;
+    double ours, theirs, lowRatio, highRatio, medianRatio;
     Totals t;
 };
 
 Race race(const std::vector<std::string>& paths, int rounds)
 {
-    Race r{1e30, 1e30, 1e30, 0, {}};
+    Race r{1e30, 1e30, 1e30, 0, 0, {}};
     Totals ld;
+    std::vector<double> ratios;
     {
         BenchQuietStdout quiet;
         for (int i = 0; i < rounds; ++i) {
@@ -254,8 +255,12 @@ Race race(const std::vector<std::string>& paths, int rounds)
             r.theirs = std::min(r.theirs, b);
             r.lowRatio = std::min(r.lowRatio, b / a);
             r.highRatio = std::max(r.highRatio, b / a);
+            ratios.push_back(b / a);
         }
     }
+    std::sort(ratios.begin(), ratios.end());
+    const size_t n = ratios.size();
+    r.medianRatio = n == 0 ? 0 : n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
     if (r.t.bad || ld.bad)
         std::printf("  FAILED: ours %zu, libdeflate %zu\n", r.t.bad, ld.bad);
     return r;
@@ -332,7 +337,7 @@ std::vector<std::string> midletJars(TempDir& dir)
     return paths;
 }
 
-void perFileSection(BenchContext&)
+void perFileSection(BenchContext& ctx)
 {
     TempDir dir;
     if (!dir.ok()) {
@@ -350,22 +355,27 @@ void perFileSection(BenchContext&)
         const char* name;
         const std::vector<std::string>& paths;
     } sets[] = {{"real JARs", real}, {"MIDlet-sized JARs", midlets}, {"both", all}};
-    double ratio = 0;
+    double ratio = 0, medianRatio = 0;
     for (const auto& set : sets) {
         if (set.paths.empty()) {
             std::printf("%s: none\n", set.name);
             continue;
         }
-        const Race r = race(set.paths, 5);
+        const Race r = race(set.paths, 7);
         const double mb = double(r.t.bytes) / 1e6;
         std::printf("%s: %zu files, %zu entries, %.1f MB\n", set.name, set.paths.size(), r.t.entries, mb);
         std::printf("  open+read+check  ours %8.1f MB/s %7.2f us/entry   libdeflate %8.1f MB/s %7.2f us/entry"
-                    "   ratio %.2f (rounds %.2f-%.2f)\n",
+                    "   ratio %.2f, median %.2f (rounds %.2f-%.2f)\n",
                     mb / r.ours, 1e6 * r.ours / double(r.t.entries), mb / r.theirs,
-                    1e6 * r.theirs / double(r.t.entries), r.theirs / r.ours, r.lowRatio, r.highRatio);
+                    1e6 * r.theirs / double(r.t.entries), r.theirs / r.ours, r.medianRatio, r.lowRatio, r.highRatio);
         ratio = r.theirs / r.ours;
+        medianRatio = r.medianRatio;
     }
-    std::printf("perfile_ratio_vs_libdeflate=%.2f\n", ratio);
+    char line[96];
+    std::snprintf(line, sizeof line, "perfile_ratio_vs_libdeflate=%.2f perfile_ratio_vs_libdeflate_median=%.2f", ratio,
+                  medianRatio);
+    std::printf("%s\n", line);
+    ctx.finalLine = ctx.finalLine.empty() ? std::string(line) : ctx.finalLine + " " + line;
 }
 
 // ---- Scaling with the number of entries ----

@@ -6,6 +6,8 @@
 
 #include <zlib.h>
 
+#include <vector>
+
 namespace {
 
 TEST(Crc32, CheckValueOfTheStandardString)
@@ -35,6 +37,36 @@ TEST(Crc32, FastPathsAgreeWithBitwiseAtEveryLengthAndAlignment)
             EXPECT_EQ(JAR_crc32(0, p, len), want);
             EXPECT_EQ(JAR_crc32Table(0, p, len), want);
             EXPECT_EQ(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(p), uInt(len))), want);
+        }
+    }
+}
+
+// Each length class has its own path (the table below 16 bytes, every block
+// folded straight to the end, four lanes, eight lanes over aligned blocks,
+// the 256-bit lanes where the processor has them), and each length splits
+// into blocks its own way: every length up to 300 and the edges of the long
+// paths, at every start within 16 bytes, from a register that is not the
+// initial one too, against the table path and zlib.
+TEST(Crc32, EveryPathAgreesWithTableAndZlibAtEveryLengthAndStart)
+{
+    const QByteArray data = randomBytes(8192 + 64, 11);
+    std::vector<size_t> lengths;
+    for (size_t len = 0; len <= 300; ++len)
+        lengths.push_back(len);
+    for (size_t len : {size_t(1023), size_t(1024), size_t(1025), size_t(1039), size_t(1040), size_t(1151), size_t(1152),
+                       size_t(1167), size_t(2047), size_t(2048), size_t(2049), size_t(2063), size_t(4096), size_t(4111),
+                       size_t(8191), size_t(8192)})
+        lengths.push_back(len);
+    for (size_t start = 0; start < 16; ++start) {
+        for (size_t len : lengths) {
+            SCOPED_TRACE(testing::Message() << "start " << start << " length " << len);
+            const char* p = data.constData() + start;
+            const auto* z = reinterpret_cast<const Bytef*>(p);
+            const uint32_t want = uint32_t(crc32(0, z, uInt(len)));
+            ASSERT_EQ(JAR_crc32(0, p, len), want);
+            ASSERT_EQ(JAR_crc32Table(0, p, len), want);
+            const uint32_t seed = 0x5A17C3E9u;
+            ASSERT_EQ(JAR_crc32(seed, p, len), uint32_t(crc32(seed, z, uInt(len))));
         }
     }
 }

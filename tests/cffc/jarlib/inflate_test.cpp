@@ -57,6 +57,9 @@ TEST(Inflate, RoundTripsZlibOutputAtEveryLevelAndStrategy)
         {"empty", QByteArray()},
         {"one byte", QByteArray("x")},
         {"tiny", QByteArray("abcabcabcabcabc")},
+        // Below 4 KiB the literal/length first level is one bit narrower.
+        {"short text", sampleText(3000, 5)},
+        {"short random", randomBytes(4000, 6)},
         {"text", sampleText(300000, 1)},
         {"repeats", farRepeats()},
         {"random", randomBytes(3u << 20, 2)},
@@ -95,6 +98,8 @@ TEST(Inflate, FastAndCheckedLoopsAgreeNearTheEnds)
         int strategy;
     } inputs[] = {
         {"text", sampleText(6000, 21), 9, Z_DEFAULT_STRATEGY},
+        // Output sizes from below to above 4 KiB: both first-level widths.
+        {"text across the table widths", sampleText(4200, 24), 9, Z_DEFAULT_STRATEGY},
         {"short periods", periods, 9, Z_DEFAULT_STRATEGY},
         {"long matches at the end", randomBytes(400, 22) + QByteArray(1200, 'z'), 6, Z_DEFAULT_STRATEGY},
         {"runs", periods, 6, Z_RLE},

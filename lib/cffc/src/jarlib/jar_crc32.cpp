@@ -1,5 +1,7 @@
 #include "jarlib/jar_crc32.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -52,110 +54,91 @@ uint32_t tableUpdate(uint32_t c, const unsigned char* p, size_t n)
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the slice-by-8 loads assume a little-endian host");
 
 #ifdef CRC32_HAVE_CLMUL
-// Carry-less multiplication folding: four 128-bit lanes are folded forward
-// 512 bits at a time, then into one lane, then reduced to 32 bits (Barrett).
-// The constants are x^k mod P for the fold distances, bit-reflected:
-//   k1 = x^(4*128+32), k2 = x^(4*128-32)   fold by 512 bits
-//   k3 = x^(128+32),   k4 = x^(128-32)     fold by 128 bits
-//   k5 = x^64                              128 -> 64 bits
-//   P' = P with x^32, mu = floor(x^64 / P) Barrett reduction
-__attribute__((target("pclmul,sse4.1"))) inline __m128i clmulFold(__m128i x, __m128i k, __m128i next)
+// Carry-less multiplication folding. A 128-bit lane holding 16 message
+// bytes is moved forward by j blocks of 16 bytes (multiplied by x^(128 j)
+// mod P) with two multiplications by the pair x^(128 j + 32), x^(128 j - 32)
+// mod P, bit-reflected. The buffer is cut into blocks that end where it
+// ends: the first takes the 1 to 15 bytes left over, behind zeros (zeros in
+// front change nothing). Lanes are folded forward in a loop; what the loop
+// leaves (the lanes and the blocks after them) is folded to the last block
+// in one step, each piece by its own distance, so that the chain of
+// dependent multiplications stays short. The last lane is reduced to the
+// 32-bit register through x^64 and Barrett.
+
+// x^e mod P, bit-reflected and shifted as the multiplications want it.
+constexpr uint64_t reflectedPower(unsigned e)
 {
-    const __m128i lo = _mm_clmulepi64_si128(x, k, 0x00);
-    const __m128i hi = _mm_clmulepi64_si128(x, k, 0x11);
-    return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
+    uint64_t r = 1;  // normal bit order, P = 0x104C11DB7
+    for (unsigned i = 0; i < e; ++i) {
+        r <<= 1;
+        if (r & (uint64_t(1) << 32))
+            r ^= 0x104C11DB7ull;
+    }
+    uint64_t reflected = 0;
+    for (unsigned i = 0; i < 32; ++i)
+        if (r & (uint64_t(1) << i))
+            reflected |= uint64_t(1) << (31 - i);
+    return reflected << 1;
 }
 
-alignas(16) const uint64_t kK1K2[2] = {0x0154442bd4ull, 0x01c6e41596ull};
-alignas(16) const uint64_t kK3K4[2] = {0x01751997d0ull, 0x00ccaa009eull};
-alignas(16) const uint64_t kK5K0[2] = {0x0163cd6124ull, 0};
-alignas(16) const uint64_t kPoly[2] = {0x01db710641ull, 0x01f7011641ull};
+// kFold.k[j] moves a lane forward by j blocks (j = 1 .. kMaxFold).
+constexpr unsigned kMaxFold = 15;
+struct FoldConstants {
+    alignas(16) uint64_t k[kMaxFold + 1][2];
+    constexpr FoldConstants() : k()
+    {
+        for (unsigned j = 1; j <= kMaxFold; ++j) {
+            k[j][0] = reflectedPower(128 * j + 32);
+            k[j][1] = reflectedPower(128 * j - 32);
+        }
+    }
+};
+constexpr FoldConstants kFold;
+static_assert(kFold.k[1][0] == 0x01751997d0ull && kFold.k[4][1] == 0x01c6e41596ull, "the known fold constants");
+alignas(16) const uint64_t kK5K0[2] = {reflectedPower(64), 0};
+alignas(16) const uint64_t kPoly[2] = {0x01db710641ull, 0x01f7011641ull};  // P' = P with x^32, mu = floor(x^64 / P)
 
-// Byte shuffles for the last partial block: 16 bytes from kShift + r move a
-// block up by 16 - r bytes, 16 bytes from kShift + 16 + r move it down by r
-// (0xFF gives a zero byte and, in a blend, picks the other operand).
+#define CRC32_INLINE __attribute__((always_inline)) inline
+
+// Byte shuffles: 16 bytes from kShift + r move a block up by 16 - r bytes,
+// 16 bytes from kShift + 16 + r move it down by r (0xFF gives a zero byte).
 const uint8_t kShift[48] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                             0xFF, 0xFF, 0xFF, 0xFF, 0,    1,    2,    3,    4,    5,    6,    7,
                             8,    9,    10,   11,   12,   13,   14,   15,   0xFF, 0xFF, 0xFF, 0xFF,
                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-// Folds the rest [p, p + n) into the lane, which holds the 16 bytes before p,
-// then reduces it to the 32-bit register. The last 1 to 15 bytes are taken
-// without the table: the lane's first r bytes, as a block of their own
-// (zeros in front change nothing), are folded onto its other 16 - r bytes
-// followed by those r bytes, which end the buffer.
-__attribute__((target("pclmul,sse4.1"))) uint32_t clmulFinish(__m128i x1, const unsigned char* p, size_t n)
-{
-    __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(kK3K4));
-    while (n >= 16) {
-        x1 = clmulFold(x1, k, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-        p += 16;
-        n -= 16;
-    }
-    if (n != 0) {
-        const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShift + n));
-        const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShift + 16 + n));
-        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
-        const __m128i rest = _mm_blendv_epi8(_mm_shuffle_epi8(x1, down), last, down);
-        x1 = clmulFold(_mm_shuffle_epi8(x1, up), k, rest);
-    }
+// The start of a buffer of 16 bytes or more whose length leaves r (1 to
+// 15) bytes over 16-byte blocks: the first block (those r bytes behind
+// zeros) and the register c to xor into the next one, which starts at
+// p + r. The register goes onto the buffer's first four bytes, which may
+// straddle the two.
+struct ClmulStart {
+    __m128i first;
+    __m128i carry;
+};
 
-    // 128 -> 64 bits.
-    const __m128i mask32 = _mm_setr_epi32(-1, 0, -1, 0);
-    __m128i x = _mm_xor_si128(_mm_clmulepi64_si128(x1, k, 0x10), _mm_srli_si128(x1, 8));
-    k = _mm_load_si128(reinterpret_cast<const __m128i*>(kK5K0));
-    x = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, mask32), k, 0x00), _mm_srli_si128(x, 4));
+// Below kLanesMinLength no loop: every block folded straight to the last.
+// Then four lanes folded forward four blocks at a time, and from
+// kEightLanesMinLength eight by eight.
+constexpr size_t kLanesMinLength = 128;
+constexpr size_t kEightLanesMinLength = 1024;
+static_assert(kLanesMinLength / 16 <= kMaxFold + 1, "a short buffer is folded in one step");
 
-    // Barrett reduction to 32 bits.
-    k = _mm_load_si128(reinterpret_cast<const __m128i*>(kPoly));
-    __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x, mask32), k, 0x10);
-    t = _mm_clmulepi64_si128(_mm_and_si128(t, mask32), k, 0x00);
-    x = _mm_xor_si128(x, t);
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(x, 4)));
-}
+// The 128-bit paths, once with SSE encoding and once with VEX encoding,
+// which needs AVX.
+namespace sse {
+#define CRC32_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
+#include "jarlib/jar_crc32_clmul.inc"
+#undef CRC32_CLMUL_TARGET
+}  // namespace sse
+namespace vex {
+#define CRC32_CLMUL_TARGET __attribute__((target("pclmul,avx")))
+#include "jarlib/jar_crc32_clmul.inc"
+#undef CRC32_CLMUL_TARGET
+}  // namespace vex
 
-// Four lanes; needs n >= 64.
-__attribute__((target("pclmul,sse4.1"))) uint32_t clmulUpdate(uint32_t c, const unsigned char* p, size_t n)
-{
-    __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x00));
-    __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x10));
-    __m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x20));
-    __m128i x4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x30));
-    x1 = _mm_xor_si128(x1, _mm_cvtsi32_si128(static_cast<int>(c)));
-    __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(kK1K2));
-    p += 64;
-    n -= 64;
-
-    while (n >= 64) {
-        x1 = clmulFold(x1, k, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x00)));
-        x2 = clmulFold(x2, k, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x10)));
-        x3 = clmulFold(x3, k, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x20)));
-        x4 = clmulFold(x4, k, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 0x30)));
-        p += 64;
-        n -= 64;
-    }
-    k = _mm_load_si128(reinterpret_cast<const __m128i*>(kK3K4));
-    x1 = clmulFold(x1, k, x2);
-    x1 = clmulFold(x1, k, x3);
-    x1 = clmulFold(x1, k, x4);
-    return clmulFinish(x1, p, n);
-}
-
-// One lane, for 16 to 63 bytes: short buffers skip the table, whose byte
-// steps cost more than the lane's set-up.
-__attribute__((target("pclmul,sse4.1"))) uint32_t clmulShort(uint32_t c, const unsigned char* p, size_t n)
-{
-    const __m128i x1 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-                                     _mm_cvtsi32_si128(static_cast<int>(c)));
-    return clmulFinish(x1, p + 16, n - 16);
-}
-
-// Eight lanes in four 256-bit registers, folded forward 1024 bits at a time
-// (k = x^(8*128+32), x^(8*128-32)), then into four lanes (by 512 bits) and
-// on as above; needs n >= 128.
-alignas(32) const uint64_t kK1024[4] = {0x01e88ef372ull, 0x014a7fe880ull, 0x01e88ef372ull, 0x014a7fe880ull};
-alignas(32) const uint64_t kK512[4] = {0x0154442bd4ull, 0x01c6e41596ull, 0x0154442bd4ull, 0x01c6e41596ull};
-
+// Eight lanes in four 256-bit registers, folded forward eight blocks at a
+// time; needs n >= 128.
 __attribute__((target("vpclmulqdq,avx2,pclmul"))) inline __m256i clmulFold256(__m256i x, __m256i k, __m256i next)
 {
     const __m256i lo = _mm256_clmulepi64_epi128(x, k, 0x00);
@@ -170,13 +153,17 @@ __attribute__((target("avx2"))) inline __m256i load(const unsigned char* at)
 
 __attribute__((target("vpclmulqdq,avx2,pclmul"))) uint32_t clmulUpdateWide(uint32_t c, const unsigned char* p, size_t n)
 {
-    __m256i y0 = _mm256_xor_si256(load(p), _mm256_set_epi32(0, 0, 0, 0, 0, 0, 0, static_cast<int>(c)));
-    __m256i y1 = load(p + 32);
-    __m256i y2 = load(p + 64);
-    __m256i y3 = load(p + 96);
-    p += 128;
-    n -= 128;
-    __m256i k = _mm256_load_si256(reinterpret_cast<const __m256i*>(kK1024));
+    const size_t r = n % 16;
+    const ClmulStart start = vex::clmulStart(c, p, r);
+    p += r;
+    n -= r;
+    __m256i y0 = _mm256_set_m128i(_mm_xor_si128(vex::load128(p), start.carry), start.first);
+    __m256i y1 = load(p + 16);
+    __m256i y2 = load(p + 48);
+    __m256i y3 = load(p + 80);
+    p += 112;
+    n -= 112;
+    const __m256i k = _mm256_broadcastsi128_si256(vex::foldConstant(8));
     while (n >= 128) {
         y0 = clmulFold256(y0, k, load(p));
         y1 = clmulFold256(y1, k, load(p + 32));
@@ -185,41 +172,35 @@ __attribute__((target("vpclmulqdq,avx2,pclmul"))) uint32_t clmulUpdateWide(uint3
         p += 128;
         n -= 128;
     }
-    k = _mm256_load_si256(reinterpret_cast<const __m256i*>(kK512));
-    y2 = clmulFold256(y0, k, y2);
-    y3 = clmulFold256(y1, k, y3);
-    const __m128i k34 = _mm_load_si128(reinterpret_cast<const __m128i*>(kK3K4));
-    __m128i x1 = _mm256_castsi256_si128(y2);
-    x1 = clmulFold(x1, k34, _mm256_extracti128_si256(y2, 1));
-    x1 = clmulFold(x1, k34, _mm256_castsi256_si128(y3));
-    x1 = clmulFold(x1, k34, _mm256_extracti128_si256(y3, 1));
-    return clmulFinish(x1, p, n);
+    // Eight lanes, then what is left, in one step.
+    __m128i v[8];
+    v[0] = _mm256_castsi256_si128(y0);
+    v[1] = _mm256_extracti128_si256(y0, 1);
+    v[2] = _mm256_castsi256_si128(y1);
+    v[3] = _mm256_extracti128_si256(y1, 1);
+    v[4] = _mm256_castsi256_si128(y2);
+    v[5] = _mm256_extracti128_si256(y2, 1);
+    v[6] = _mm256_castsi256_si128(y3);
+    v[7] = _mm256_extracti128_si256(y3, 1);
+    return vex::clmulFoldRest(v, p, n);
 }
 
-// Four lanes from 64 bytes, one from 16; below that the table.
-uint32_t clmulOrTable(uint32_t c, const unsigned char* p, size_t n)
-{
-    if (n >= 64)
-        return clmulUpdate(c, p, n);
-    if (n >= 16)
-        return clmulShort(c, p, n);
-    return tableUpdate(c, p, n);
-}
-
-// With 256-bit carry-less multiplication, eight lanes for long buffers:
-// below this their set-up costs more than they save.
+// With 256-bit carry-less multiplication, eight lanes of it for long
+// buffers: below this their set-up costs more than they save.
 constexpr size_t kWideMinLength = 2048;
-uint32_t wideOrTable(uint32_t c, const unsigned char* p, size_t n)
+uint32_t wideByLength(uint32_t c, const unsigned char* p, size_t n)
 {
     if (n >= kWideMinLength)
         return clmulUpdateWide(c, p, n);
-    return clmulOrTable(c, p, n);
+    return vex::clmulByLength(c, p, n);
 }
 #endif
 
+// Below this JAR_crc32 takes the table, whatever the processor offers.
+constexpr size_t kVectorMinLength = 16;
+
 using UpdateFn = uint32_t (*)(uint32_t, const unsigned char*, size_t);
 
-// Chosen once, at the first call.
 UpdateFn chooseUpdate()
 {
 #ifdef CRC32_HAVE_CLMUL
@@ -227,20 +208,34 @@ UpdateFn chooseUpdate()
     if (!__builtin_cpu_supports("pclmul") || !__builtin_cpu_supports("sse4.1"))
         return tableUpdate;
     if (__builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx2"))
-        return wideOrTable;
-    return clmulOrTable;
+        return wideByLength;
+    if (__builtin_cpu_supports("avx"))
+        return vex::clmulByLength;
+    return sse::clmulByLength;
 #endif
     return tableUpdate;
+}
+
+// The path for 16 bytes and more: chosen at the first call, which goes
+// through here. (No guarded local static on every call.)
+uint32_t chooseAndUpdate(uint32_t c, const unsigned char* p, size_t n);
+std::atomic<UpdateFn> s_update{chooseAndUpdate};
+
+uint32_t chooseAndUpdate(uint32_t c, const unsigned char* p, size_t n)
+{
+    const UpdateFn chosen = chooseUpdate();
+    s_update.store(chosen, std::memory_order_relaxed);
+    return chosen(c, p, n);
 }
 
 }  // namespace
 
 uint32_t JAR_crc32(uint32_t crc, const void* data, size_t length)
 {
-    static const UpdateFn update = chooseUpdate();
-    if (length == 0)
-        return crc;
-    return ~update(~crc, static_cast<const unsigned char*>(data), length);
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    if (length < kVectorMinLength)
+        return ~tableUpdate(~crc, p, length);
+    return ~s_update.load(std::memory_order_relaxed)(~crc, p, length);
 }
 
 uint32_t JAR_crc32Table(uint32_t crc, const void* data, size_t length)

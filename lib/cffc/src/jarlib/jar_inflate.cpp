@@ -54,8 +54,18 @@ constexpr uint8_t kPrecodeOrder[kNumPrecodeSyms] = {16, 17, 18, 0, 8, 7, 9, 6, 1
 // Worst case size: the first level plus one subtable per code longer than
 // kTableBits (every subtable holds at least one code), each of at most
 // 2^(kMaxCodeLen - kTableBits) entries.
-constexpr unsigned kLitLenTableBits = 10;
-constexpr unsigned kLitLenEnough = (1u << kLitLenTableBits) + kNumLitLenSyms * (1u << (kMaxCodeLen - kLitLenTableBits));
+//
+// The literal/length first level is kLitLenTableBits wide for entries from
+// kWideLitLenMinSize on, one bit narrower below: short entries spend more
+// on building the table than they save on lookups, long ones the other way
+// round. A code whose longest length is shorter still gets a first level of
+// that length.
+constexpr unsigned kLitLenTableBits = 11;
+constexpr unsigned kNarrowLitLenTableBits = kLitLenTableBits - 1;
+constexpr size_t kWideLitLenMinSize = 4096;
+constexpr unsigned kLitLenEnough = (1u << kNarrowLitLenTableBits) + kNumLitLenSyms * (1u << (kMaxCodeLen - kNarrowLitLenTableBits));
+static_assert((1u << kLitLenTableBits) + kNumLitLenSyms * (1u << (kMaxCodeLen - kLitLenTableBits)) <= kLitLenEnough,
+              "the wide first level needs no more room");
 constexpr unsigned kDistTableBits = 8;
 constexpr unsigned kDistEnough = (1u << kDistTableBits) + kNumDistSyms * (1u << (kMaxCodeLen - kDistTableBits));
 constexpr unsigned kPrecodeTableBits = kMaxPrecodeLen;  // one level
@@ -71,8 +81,9 @@ constexpr unsigned kPrecodeEnough = 1u << kPrecodeTableBits;
 //              length, bits used = the code length and the number of extra
 //              bits after it, so one shift consumes both.
 //   X S        a subtable link (first level only): [23:8] offset of the
-//              subtable, [28:24] its index bits. The subtable's entries
-//              carry the full code length, so nothing is consumed before it.
+//              subtable, [28:24] its index bits, [7:0] the first level's
+//              width. The subtable's entries carry the full code length, so
+//              nothing is consumed before it.
 //   X, not S   bits used != 0: end of block; 0: no code (a hole of an
 //              incomplete code, or symbol 286/287, which never decode).
 constexpr uint32_t kLitFlag = 1u << 31;
@@ -121,8 +132,7 @@ constexpr size_t kFastOutRoom = kFastMaxLiterals;
 constexpr size_t kCopyBurst = 5 * sizeof(uint64_t);
 constexpr size_t kCopyOverrun = kCopyBurst;
 
-struct LitLenKind {
-    static constexpr unsigned kTableBits = kLitLenTableBits;
+struct LitLenKind {  // its first level's width is chosen per entry
     static constexpr unsigned kEnough = kLitLenEnough;
     static constexpr uint32_t kNoCode = kExcFlag;
     static uint32_t entry(unsigned sym, unsigned len)
@@ -135,7 +145,10 @@ struct LitLenKind {
             return (uint32_t(kLenBase[sym - kFirstLengthSym]) << 16) | (len << 8) | (len + kLenExtra[sym - kFirstLengthSym]);
         return kNoCode;
     }
-    static uint32_t link(unsigned offset, unsigned bits) { return kExcFlag | kSubFlag | (offset << 8) | (bits << 24); }
+    static uint32_t link(unsigned offset, unsigned bits, unsigned tableBits)
+    {
+        return kExcFlag | kSubFlag | (offset << 8) | (bits << 24) | tableBits;
+    }
     static unsigned linkOffset(uint32_t e) { return (e >> 8) & ((1u << kLitLenOffsetBits) - 1); }
 };
 
@@ -149,7 +162,7 @@ struct DistKind {
             return (uint32_t(kDistBase[sym]) << 16) | (len << 8) | (len + kDistExtra[sym]);
         return kNoCode;
     }
-    static uint32_t link(unsigned offset, unsigned bits) { return kDistExcFlag | (offset << 16) | (bits << 8); }
+    static uint32_t link(unsigned offset, unsigned bits, unsigned) { return kDistExcFlag | (offset << 16) | (bits << 8); }
     static unsigned linkOffset(uint32_t e) { return (e >> 16) & 0x7FFFu; }
 };
 
@@ -158,7 +171,7 @@ struct PrecodeKind {
     static constexpr unsigned kEnough = kPrecodeEnough;
     static constexpr uint32_t kNoCode = 0;
     static uint32_t entry(unsigned sym, unsigned len) { return (sym << 8) | len; }
-    static uint32_t link(unsigned, unsigned) { return kNoCode; }  // no code is longer than the table
+    static uint32_t link(unsigned, unsigned, unsigned) { return kNoCode; }  // no code is longer than the table
     static unsigned linkOffset(uint32_t) { return 0; }
 };
 
@@ -185,7 +198,7 @@ inline unsigned distLinkBits(uint32_t d) { return (d >> 8) & 0xFFu; }
 // first bit.
 inline uint32_t litLenSubEntry(const uint32_t* lt, uint32_t link, uint64_t bits)
 {
-    return lt[LitLenKind::linkOffset(link) + ((bits >> kLitLenTableBits) & ((uint64_t(1) << ((link >> 24) & 0x1Fu)) - 1))];
+    return lt[LitLenKind::linkOffset(link) + ((bits >> (link & 0xFFu)) & ((uint64_t(1) << ((link >> 24) & 0x1Fu)) - 1))];
 }
 inline uint32_t distSubEntry(const uint32_t* dt, uint32_t link, uint64_t bits)
 {
@@ -240,10 +253,14 @@ inline void copyTableHalf(uint32_t* table, unsigned n)
 // fail when they are decoded. `lensCount[len]` is the number of symbols of
 // each length 1 to 15 (index 0 is not read); the code-length decoder counts
 // them as it goes, which costs less than a pass over the lengths here.
+//
+// The first level is `tableBits` wide, or as wide as the longest code when
+// `shrink` is set and that is shorter; returns its width, 0 when the set is
+// refused.
 template <class Kind>
-bool JAR_buildHuffmanTable(const uint8_t* lens, unsigned num, const unsigned* lensCount, uint32_t* table)
+unsigned JAR_buildHuffmanTable(const uint8_t* lens, unsigned num, const unsigned* lensCount, uint32_t* table,
+                               unsigned tableBits = Kind::kTableBits, bool shrink = false)
 {
-    constexpr unsigned tb = Kind::kTableBits;
     unsigned count[kMaxCodeLen + 1];
     count[0] = 0;
     for (unsigned len = 1; len <= kMaxCodeLen; ++len)
@@ -254,12 +271,13 @@ bool JAR_buildHuffmanTable(const uint8_t* lens, unsigned num, const unsigned* le
     for (unsigned len = 1; len <= kMaxCodeLen; ++len) {
         left = (left << 1) - static_cast<int>(count[len]);
         if (left < 0)
-            return false;
+            return 0;
         if (count[len] != 0)
             maxLen = len;
     }
     if (maxLen == 0)
-        return false;
+        return 0;
+    const unsigned tb = shrink && maxLen < tableBits ? maxLen : tableBits;
 
     // Symbols in canonical order (by length, then symbol), the unused ones
     // after them: storing every symbol saves a branch per symbol that the
@@ -291,7 +309,7 @@ bool JAR_buildHuffmanTable(const uint8_t* lens, unsigned num, const unsigned* le
         code <<= 1;
     }
     if (maxLen <= tb)
-        return true;
+        return tb;
 
     // Codes longer than the first level, in canonical order: the ones under
     // one first-level prefix are consecutive and the last is the longest,
@@ -315,13 +333,13 @@ bool JAR_buildHuffmanTable(const uint8_t* lens, unsigned num, const unsigned* le
             ++last;
         const unsigned bits = longLens[last] - tb;
         if (subNext + (1u << bits) > Kind::kEnough)  // cannot happen, by the bound above
-            return false;
+            return 0;
         uint32_t* const sub = table + subNext;
         // A complete set fills each subtable; only an incomplete one has holes.
         if (left != 0)
             for (unsigned i = 0; i < (1u << bits); ++i)
                 sub[i] = Kind::kNoCode;
-        table[reverseBits(prefix, tb)] = Kind::link(subNext, bits);
+        table[reverseBits(prefix, tb)] = Kind::link(subNext, bits, tb);
         for (; j <= last; ++j) {
             const unsigned rest = longLens[j] - tb;
             const uint32_t e = Kind::entry(longSyms[j], longLens[j]);
@@ -330,7 +348,7 @@ bool JAR_buildHuffmanTable(const uint8_t* lens, unsigned num, const unsigned* le
         }
         subNext += 1u << bits;
     }
-    return true;
+    return tb;
 }
 
 // The number of symbols of each code length, for JAR_buildHuffmanTable.
@@ -351,6 +369,7 @@ struct Tables {
 struct FixedTables {
     uint32_t litLen[kLitLenEnough];
     uint32_t dist[kDistEnough];
+    unsigned litLenBits;
     FixedTables()
     {
         uint8_t lens[kNumLitLenSyms];
@@ -361,7 +380,7 @@ struct FixedTables {
         for (; i < kNumLitLenSyms; ++i) lens[i] = 8;
         unsigned count[kMaxCodeLen + 1];
         countLengths(lens, kNumLitLenSyms, count);
-        JAR_buildHuffmanTable<LitLenKind>(lens, kNumLitLenSyms, count, litLen);
+        litLenBits = JAR_buildHuffmanTable<LitLenKind>(lens, kNumLitLenSyms, count, litLen, kLitLenTableBits, true);
         uint8_t dlens[kNumDistSyms];
         for (i = 0; i < kNumDistSyms; ++i) dlens[i] = 5;
         countLengths(dlens, kNumDistSyms, count);
@@ -390,7 +409,7 @@ public:
         : inBegin_(in), inNext_(in), inEnd_(in + available), overrun_(0),
           overrunLimit_(compressedSize - available + kBudgetSlack + sizeof(uint64_t)),
           bitbuf_(0), bitsLeft_(0), compressedSize_(compressedSize),
-          outBegin_(out), outNext_(out), outEnd_(out + size), fast_(fast)
+          outBegin_(out), outNext_(out), outEnd_(out + size), fast_(fast), wideLitLen_(size >= kWideLitLenMinSize)
     {
     }
 
@@ -406,7 +425,7 @@ public:
                 ok = storedBlock();
             } else if (type == 1) {
                 const FixedTables& f = fixedTables();
-                ok = JAR_inflateBlock(f.litLen, f.dist);
+                ok = JAR_inflateBlock(f.litLen, f.litLenBits, f.dist);
             } else if (type == 2) {
                 ok = dynamicBlock();
             }
@@ -442,6 +461,7 @@ private:
     uint8_t* outNext_;
     uint8_t* outEnd_;
     bool fast_;
+    bool wideLitLen_;  // the wide literal/length first level
 
     // Input bytes used so far; a partly used byte counts whole.
     size_t consumed() const { return size_t(inNext_ - inBegin_) + overrun_ - bitsLeft_ / 8; }
@@ -555,7 +575,7 @@ private:
         }
         unsigned precodeCount[kMaxCodeLen + 1];
         countLengths(precodeLens, kNumPrecodeSyms, precodeCount);
-        if (!JAR_buildHuffmanTable<PrecodeKind>(precodeLens, kNumPrecodeSyms, precodeCount, t.precode))
+        if (JAR_buildHuffmanTable<PrecodeKind>(precodeLens, kNumPrecodeSyms, precodeCount, t.precode) == 0)
             return false;
 
         // A code-length symbol with its extra bits (18: 7 of them).
@@ -598,17 +618,19 @@ private:
             std::memset(lens + i, value, repeat);
             i += repeat;
         }
-        if (!JAR_buildHuffmanTable<LitLenKind>(lens, numLitLen, count[0], t.litLen))
+        const unsigned litLenBits = JAR_buildHuffmanTable<LitLenKind>(
+            lens, numLitLen, count[0], t.litLen, wideLitLen_ ? kLitLenTableBits : kNarrowLitLenTableBits, true);
+        if (litLenBits == 0)
             return false;
         if (count[1][0] == numDist) {
             // No distance code: a block of literals only, which the format
             // allows; a length code in it then finds no distance.
             for (unsigned i = 0; i < (1u << kDistTableBits); ++i)
                 t.dist[i] = DistKind::kNoCode;
-        } else if (!JAR_buildHuffmanTable<DistKind>(lens + numLitLen, numDist, count[1], t.dist)) {
+        } else if (JAR_buildHuffmanTable<DistKind>(lens + numLitLen, numDist, count[1], t.dist) == 0) {
             return false;
         }
-        return JAR_inflateBlock(t.litLen, t.dist);
+        return JAR_inflateBlock(t.litLen, litLenBits, t.dist);
     }
 
     // Copies a match of len bytes from dist bytes back, a word at a time;
@@ -670,7 +692,7 @@ private:
     // kFastOutRoom bytes of output are left. The decoder's state lives in
     // locals here, since the compiler must assume that every byte stored
     // to the output may change the members.
-    FastEnd decodeFast(const uint32_t* lt, const uint32_t* dt)
+    FastEnd decodeFast(const uint32_t* lt, uint64_t litMask, const uint32_t* dt)
     {
 #ifdef INFLATE_HAVE_BMI2
         // Variable shifts and masks take one instruction each with BMI2.
@@ -679,22 +701,21 @@ private:
             return __builtin_cpu_supports("bmi2") != 0;
         }();
         if (bmi2)
-            return decodeFastBmi2(lt, dt);
+            return decodeFastBmi2(lt, litMask, dt);
 #endif
-        return decodeFastLoop(lt, dt);
+        return decodeFastLoop(lt, litMask, dt);
     }
 
 #ifdef INFLATE_HAVE_BMI2
-    __attribute__((target("bmi2"))) FastEnd decodeFastBmi2(const uint32_t* lt, const uint32_t* dt)
+    __attribute__((target("bmi2"))) FastEnd decodeFastBmi2(const uint32_t* lt, uint64_t litMask, const uint32_t* dt)
     {
-        return decodeFastLoop(lt, dt);
+        return decodeFastLoop(lt, litMask, dt);
     }
 #endif
 
     // Inlined into each of the above, compiled for its instruction set.
-    __attribute__((always_inline)) inline FastEnd decodeFastLoop(const uint32_t* lt, const uint32_t* dt)
+    __attribute__((always_inline)) inline FastEnd decodeFastLoop(const uint32_t* lt, uint64_t litMask, const uint32_t* dt)
     {
-        constexpr uint64_t litMask = (1u << kLitLenTableBits) - 1;
         constexpr uint64_t distMask = (1u << kDistTableBits) - 1;
         uint64_t bb = bitbuf_;
         unsigned bl = bitsLeft_;
@@ -703,9 +724,12 @@ private:
         FastEnd result = FastEnd::NearEnd;
 
         // Takes whole bytes until at least kMinBitsAfterRefill bits are held.
+        // Only the low 6 bits of bl count: a consume takes the whole entry
+        // off it, which leaves them right (an entry's low byte is the bits it
+        // uses, below 64, and never more than are held) and saves a mask.
         auto refill = [&] {
-            bb |= load64(in) << bl;
-            in += (63 - bl) >> 3;
+            bb |= load64(in) << (bl & 63u);
+            in += 7 - ((bl >> 3) & 7u);
             bl |= kMinBitsAfterRefill;  // bl + 8 * ((63 - bl) / 8), for bl < 64
         };
         // The bits an entry uses: its low 6 bits, which a shift takes as they
@@ -713,7 +737,7 @@ private:
         auto consume = [&](uint32_t entry) {
             static_assert(kMaxCodeLen + kMaxDistExtraBits < 64, "bits used fit 6 bits");
             bb >>= (entry & 63u);
-            bl -= (entry & 63u);
+            bl -= entry;
         };
 
         if (size_t(inEnd_ - in) < kFastInMargin)
@@ -797,20 +821,21 @@ private:
             out += len;
         }
         bitbuf_ = bb;
-        bitsLeft_ = bl;
+        bitsLeft_ = bl & 63u;
         inNext_ = in;
         outNext_ = out;
         return result;
     }
 
     // Decodes the Huffman-coded data of one block up to its end-of-block code.
-    bool JAR_inflateBlock(const uint32_t* lt, const uint32_t* dt)
+    // `litLenBits` is the width of lt's first level.
+    bool JAR_inflateBlock(const uint32_t* lt, unsigned litLenBits, const uint32_t* dt)
     {
-        constexpr uint64_t litMask = (1u << kLitLenTableBits) - 1;
+        const uint64_t litMask = (uint64_t(1) << litLenBits) - 1;
         constexpr uint64_t distMask = (1u << kDistTableBits) - 1;
 
         if (fast_) {
-            const FastEnd end = decodeFast(lt, dt);
+            const FastEnd end = decodeFast(lt, litMask, dt);
             if (end != FastEnd::NearEnd)
                 return end == FastEnd::EndOfBlock;
         }

@@ -324,8 +324,13 @@ TEST(MoveSuite, AMoveThatFailsOnTheWayLeavesBothDevicesAsTheyWere)
              PhoneTree::writeFile(World::home(AM_Global::MemoryCard1) + "/JAMInfo/maxsuiteid", "59999");
              PhoneTree::writeFile(World::home(AM_Global::MemoryCard1) + "/JAMInfo/index", "");
          }},
-        {"target index without a usable maxsuiteid",
-         [](World&) { PhoneTree::writeFile(World::home(AM_Global::MemoryCard1) + "/JAMInfo/index", ""); }},
+        // An empty index without maxsuiteid is a device with no suite, which
+        // takes the suite; one that lists suites has lost its last ID.
+        {"target index listing a suite without a usable maxsuiteid",
+         [](World&) {
+             PhoneTree::writeFile(World::home(AM_Global::MemoryCard1) + "/JAMInfo/index",
+                                  "20003||Other||Acme||1.0||/x/MIDlet20003||DownloadApps/MIDlet20003/Files/o\n");
+         }},
         {"main-menu entry not modified", [](World& w) { w.tree.setState("am", "modifyResult", 5); }},
         {"main-menu entry on another device",
          [](World& w) { w.tree.setState("am", "app/" + w.uid + "/device", 5); }},

@@ -172,9 +172,10 @@ public:
     // The same for a preloaded suite, asking nothing: 0, 910 or 911.
     int registerPreloadPush(J2ME_VEXU_MidletSuite& suite, J2ME_SEC_Suite& verification);
 
-    // The suite's records: maxsuiteid and the index line (added, replaced on
-    // an update on the same device, moved on an update to another device),
-    // registry.txt, then .ap, .ii, .ss and (with a root-key hash) .rh. 0; -2
+    // The suite's records: registry.txt, .ap, .ii, .ss and (with a root-key
+    // hash) .rh, then maxsuiteid and the index line (added, replaced on an
+    // update on the same device, moved on an update to another device), so
+    // that the index lists the suite only once it is whole. 0; -2
     // for a refused value or a file that cannot be read or written; else the
     // first failing record writer's result. Undoes nothing itself.
     int writeRegistry(J2ME_VEXU_MidletSuite& suite);

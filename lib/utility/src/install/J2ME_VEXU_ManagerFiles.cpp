@@ -188,7 +188,7 @@ int J2ME_VEXU_Manager::moveBackFile(QString& installed, const QString& source, b
     const QString keptDir = suiteHome + QLatin1String("_kept");
     const QString kept = keptDir + QLatin1Char('/') + QFileInfo(installed).fileName();
     if (!suiteHome.isEmpty() && installed.startsWith(suiteHome + QLatin1Char('/')) && J2ME_VEXU_MakeDirs(keptDir) == 0
-        && ::rename(QFile::encodeName(installed).constData(), QFile::encodeName(kept).constData()) == 0)
+        && J2ME_VEXU_RenameFile(installed, kept) == 0)
         installed = kept;
     VEXU_LOG(VEXU_LOG_ERROR, "The file of %s is kept at %s!\n", source.toUtf8().constData(),
              installed.toUtf8().constData());

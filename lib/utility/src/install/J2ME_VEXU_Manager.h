@@ -29,10 +29,12 @@ class ZProgressDlg;
 //   3. initDirs (the target device's DownloadApps, JAMInfo, index, maxsuiteid);
 //   4. allocateID (update or new install, suite IDs, old device);
 //   5. security results and the values taken from the descriptors;
-//   6. suiteHome (and backupDir on update), then moveSuiteFiles (which runs
+//   6. backups of maxsuiteid and index (the commit takes them before any
+//      suite is touched);
+//   7. suiteHome (and backupDir on update), then moveSuiteFiles (which runs
 //      makeSuiteHome) or copyPreloadIcons (which runs makePreloadSuiteHome);
-//   7. backups of maxsuiteid and index, rootKeyHash of a trusted suite;
-//   8. writeRegistry or writePreloadRegistry, which write every record.
+//   8. rootKeyHash of a trusted suite, then writeRegistry or
+//      writePreloadRegistry, which write every record, the index last.
 class J2ME_VEXU_Manager : public J2ME_VEXU_SuiteRecords {
 public:
     // Arguments in this order: the JAR comes first although jadPath is

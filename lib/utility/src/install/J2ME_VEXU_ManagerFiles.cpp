@@ -4,6 +4,7 @@
 
 #include "install/J2ME_VEXU_CancelQuestions.h"
 #include "platform/J2ME_VEXU_Device.h"
+#include "platform/J2ME_VEXU_Faults.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
 #include "platform/J2ME_VEXU_Process.h"
@@ -74,6 +75,7 @@ int J2ME_VEXU_Manager::extractIcon(J2ME_VEXU_JarReader& reader, QString entry, c
 {
     if (entry.startsWith(QLatin1Char('/')))
         entry.remove(0, 1);
+    J2ME_VEXU_Step("extract", target);
     // Descriptor text is kept as its bytes, one character each.
     return reader.writeEntryToFile(entry.toLatin1().constData(), QFile::encodeName(target).constData());
 }

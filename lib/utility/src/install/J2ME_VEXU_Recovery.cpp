@@ -123,6 +123,19 @@ QString homeOf(const Place& place, int id)
     return place.javaHome + QLatin1String("/DownloadApps") + name;
 }
 
+// A marker of two IDs whose devices are both mounted; false also while a
+// device is out (the marker waits for it).
+struct Pair {
+    int oldId = -1, newId = -1;
+    Place from, to;
+};
+
+bool readPair(const char* marker, Pair& pair)
+{
+    return readMarker(marker, pair.oldId, pair.newId) && pair.newId >= 0 && placeOf(pair.oldId, pair.from) &&
+           placeOf(pair.newId, pair.to);
+}
+
 // The main menu's Java objects as (uid, suite ID).
 QList<QPair<QString, int>> javaEntries()
 {
@@ -181,12 +194,11 @@ void moveEntry(int oldId, int newId, const Place& target, const QString& newHome
 // whole then), else the copy goes and the suite stays where it was.
 int recoverMove()
 {
-    int oldId = -1, newId = -1;
-    if (!readMarker(kMoving, oldId, newId))
+    Pair pair;
+    if (!readPair(kMoving, pair))
         return 0;
-    Place source, target;
-    if (newId < 0 || !placeOf(oldId, source) || !placeOf(newId, target))
-        return 0;  // a device is out: the marker waits for it
+    const int oldId = pair.oldId, newId = pair.newId;
+    const Place& target = pair.to;
     const QString newHome = homeOf(target, newId);
     if (lists(indexLines(target.indexPath()), newId)) {
         moveEntry(oldId, newId, target, newHome);
@@ -211,34 +223,37 @@ int recoverMove()
 // version, which is whole, and only the old copy goes.
 int recoverUpdate()
 {
-    int oldId = -1, newId = -1;
-    if (!readMarker(kUpdating, oldId, newId))
+    Pair pair;
+    if (!readPair(kUpdating, pair))
         return 0;
-    Place oldPlace, newPlace;
-    if (newId < 0 || !placeOf(oldId, oldPlace) || !placeOf(newId, newPlace))
-        return 0;
+    const int oldId = pair.oldId, newId = pair.newId;
+    const Place& oldPlace = pair.from;
+    const Place& newPlace = pair.to;
     const bool sameId = oldId == newId;
     const QString oldHome = homeOf(oldPlace, oldId);
     const QString backupDir = oldHome + QLatin1String("_bak");
     const QString newHome = sameId ? oldHome : homeOf(newPlace, newId);
     // The commit backs up the index of the device the old suite leaves.
     const QString decidingBackup = oldPlace.indexPath() + QLatin1String("_bak");
+    // A backup is copied back, not renamed: until the old suite is back in
+    // its place the backups must stay, so that a recovery cut off in turn
+    // decides the same way the next time. They go with the other leftovers.
     const auto putBack = [](const QString& path) {
-        const QString backup = path + QLatin1String("_bak");
-        if (QFileInfo(backup).isFile())
-            J2ME_VEXU_RenameFile(backup, path);
+        QFile backup(path + QLatin1String("_bak"));
+        if (backup.open(QIODevice::ReadOnly))
+            J2ME_VEXU_ReplaceFile(path, backup.readAll());
     };
     if (QFileInfo(backupDir).isDir()) {
         if (QFileInfo(decidingBackup).isFile()) {
-            if (QFileInfo(newHome).exists())
-                J2ME_VEXU_RmRf(newHome);
-            J2ME_VEXU_RenameFile(backupDir, oldHome);
             if (!sameId && !QFileInfo(newPlace.indexPath() + QLatin1String("_bak")).isFile())
                 dropLine(newPlace.indexPath(), newId);  // the target had no index before
             putBack(newPlace.indexPath());
             putBack(newPlace.maxPath());
             if (oldPlace.javaHome != newPlace.javaHome)
                 putBack(oldPlace.indexPath());
+            if (QFileInfo(newHome).exists())
+                J2ME_VEXU_RmRf(newHome);
+            J2ME_VEXU_RenameFile(backupDir, oldHome);
             VEXU_LOG(VEXU_LOG_INFO, "Recovery: interrupted update of suite %05d undone, the old version kept\n",
                      oldId);
         } else {

@@ -6,16 +6,17 @@
 
 namespace {
 
-J2ME_VEXU_FaultHook& hook()
+// The one hook of each kind (the three types differ).
+template <typename Hook>
+Hook& installed()
 {
-    static J2ME_VEXU_FaultHook installed;
-    return installed;
+    static Hook hook;
+    return hook;
 }
 
-J2ME_VEXU_StepHook& stepHook()
+J2ME_VEXU_FaultHook& hook()
 {
-    static J2ME_VEXU_StepHook installed;
-    return installed;
+    return installed<J2ME_VEXU_FaultHook>();
 }
 
 }  // namespace
@@ -35,11 +36,21 @@ bool J2ME_VEXU_FaultAt(J2ME_VEXU_FAULT_T kind, const QString& what)
 
 void J2ME_VEXU_SetStepHook(J2ME_VEXU_StepHook h)
 {
-    stepHook() = std::move(h);
+    installed<J2ME_VEXU_StepHook>() = std::move(h);
 }
 
 void J2ME_VEXU_Step(const char* action, const QString& what)
 {
-    if (stepHook())
-        stepHook()(action, what);
+    if (installed<J2ME_VEXU_StepHook>())
+        installed<J2ME_VEXU_StepHook>()(action, what);
+}
+
+void J2ME_VEXU_SetSyncHook(J2ME_VEXU_SyncHook h)
+{
+    installed<J2ME_VEXU_SyncHook>() = std::move(h);
+}
+
+bool J2ME_VEXU_SyncWanted()
+{
+    return !installed<J2ME_VEXU_SyncHook>() || installed<J2ME_VEXU_SyncHook>()();
 }

@@ -39,4 +39,12 @@ using J2ME_VEXU_StepHook = std::function<void(const char* action, const QString&
 void J2ME_VEXU_SetStepHook(J2ME_VEXU_StepHook hook);
 void J2ME_VEXU_Step(const char* action, const QString& what);
 
+// The sync seam: J2ME_VEXU_SyncAll asks it before each sync of the whole
+// storage; a hook that returns false skips that sync. A test that ends
+// processes (not the power) may count the syncs and skip them. Without a
+// hook every sync runs.
+using J2ME_VEXU_SyncHook = std::function<bool()>;
+void J2ME_VEXU_SetSyncHook(J2ME_VEXU_SyncHook hook);
+bool J2ME_VEXU_SyncWanted();
+
 #endif

@@ -181,7 +181,8 @@ int J2ME_VEXU_RenameFile(const QString& from, const QString& to)
 
 void J2ME_VEXU_SyncAll()
 {
-    ::sync();
+    if (J2ME_VEXU_SyncWanted())
+        ::sync();
 }
 
 int J2ME_VEXU_SyncDir(const char* path)

@@ -29,7 +29,6 @@
 
 #include <memory>
 
-#include <unistd.h>
 
 namespace {
 // Type of a Java suite's object in the application manager's registry view.
@@ -222,12 +221,12 @@ int J2ME_VEXU_PackageManager::install(const QString& jarPath, const QString& jad
             // What is left of a new suite; the suite an update replaced is as
             // the engine restored it.
             J2ME_VEXU_Deinstall(suiteId, 0);
-            ::sync();
+            J2ME_VEXU_SyncAll();
         }
         if (addFailed) {
             // No suite stays installed without its main-menu entry.
             J2ME_VEXU_Deinstall(suiteId, 0);
-            ::sync();
+            J2ME_VEXU_SyncAll();
             result = VEXU_INSTALL_GENERAL_FAILURE;
         }
         saveIBPReport(result, installNotifyUrl, name, vendor);
@@ -239,7 +238,7 @@ int J2ME_VEXU_PackageManager::install(const QString& jarPath, const QString& jad
     saveIBPReport(result, installNotifyUrl, name, vendor);
     // The index and the entry reach storage before the marker goes: until
     // then a cut-off install is removed again by the recovery.
-    ::sync();
+    J2ME_VEXU_SyncAll();
     clearInstallMarker(isUpdate);
     AM_Mutex::setNotBusy();
     // A successful install consumes its source files (the engine may have
@@ -587,7 +586,7 @@ int J2ME_VEXU_PackageManager::uninstall(int javaID, bool askConfirm, unsigned in
     // card. The MegaSIM is as removable as the memory card.
     if (entry.device != AM_Global::PhoneMemory && !J2ME_VEXU_IsDeviceMounted(entry.device)) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "uninstall: on card, but card is out !! [property error]\n");
-        ::sync();
+        J2ME_VEXU_SyncAll();
         return 0;
     }
 
@@ -599,7 +598,7 @@ int J2ME_VEXU_PackageManager::uninstall(int javaID, bool askConfirm, unsigned in
         updateAppRegistry(REMOVE_APPLICATION_ENTRY, entry);
         entryRemoved = true;
     });
-    ::sync();
+    J2ME_VEXU_SyncAll();
     if (r != 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "java return error when java uninstall java application: %d\n", r);
         if (r == J2ME_VEXU_ERR_SUITE_RUNNING)

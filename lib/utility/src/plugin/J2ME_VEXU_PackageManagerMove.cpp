@@ -413,7 +413,7 @@ int Move::fail()
         J2ME_VEXU_RemoveMoveMarker();
     marked_ = false;
     if (variant())
-        ::sync();
+        J2ME_VEXU_SyncAll();
     identity_.restore();
     progress_.reset();
     J2ME_VEXU_Error_Message(VEXU_INSTALL_MOVE_FAILED, QString());
@@ -700,7 +700,7 @@ int Move::run()
     progress_->dialog().setAutoReset(false);
     progress_->set(50);
     if (variant())
-        ::sync();
+        J2ME_VEXU_SyncAll();
     identity_.restore();
     progress_.reset();
     J2ME_VEXU_Error_Message(VEXU_INSTALL_MOVE_SUCCESS, QString());

@@ -33,6 +33,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <spawn.h>
@@ -83,11 +84,15 @@ void handTreeToKav(const QString& root)
 {
     if (::geteuid() != 0)
         return;
+    const auto hand = [](const QString& path) {
+        if (::lchown(QFile::encodeName(path).constData(), 2000, 233) != 0)
+            ADD_FAILURE() << "cannot hand " << path.toStdString() << " to kav";
+    };
+    hand(root);
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
-    ::lchown(QFile::encodeName(root).constData(), 2000, 233);
     while (it.hasNext())
-        ::lchown(QFile::encodeName(it.next()).constData(), 2000, 233);
+        hand(it.next());
 }
 
 int installThroughPlugin(const QString& jar, const QString& jad)
@@ -211,6 +216,7 @@ struct Phone {
 
     explicit Phone(Op o) : op(o)
     {
+        ScriptedUser::ensureApplication();  // the install's progress dialog is a widget
         EXPECT_TRUE(writeUntrustedPolicy(tree.root()));
         EXPECT_TRUE(QDir().mkpath(tree.javaHomeFlash()));
         tree.removeCard("MEGASIM1_MOUNT_PATH");
@@ -403,6 +409,28 @@ TEST_P(CrashRecovery, EveryKillPointLeavesAWorkingPhone)
         ASSERT_EQ(phone.runInChild(n), -1) << "killed at step " << n;
         ++counts.killPoints;
 
+        // What the recovery alone makes of it, as the application manager
+        // starts again: a whole phone, and the user's records wherever the
+        // suite is listed (the old version, or a new one that keeps them).
+        bool lost = false;
+        bool broken = false;
+        {
+            J2ME_VEXU_PackageManager restarted;
+            const QStringList problems = inconsistencies();
+            if (!problems.isEmpty()) {
+                broken = true;
+                ADD_FAILURE() << "kill at step " << n << ", after the recovery:\n" << qPrintable(problems.join("\n"));
+            }
+            const int id = std::max(listedId(AM_Global::PhoneMemory), listedId(AM_Global::MemoryCard1));
+            const bool oldVersion =
+                !PhoneTree::readFile(J2ME_VEXU_GetIndexPathOfDevice(AM_Global::PhoneMemory)).contains("||2.0||");
+            if (op != Op::FirstInstall && id >= 0 && (oldVersion || phone.dataKept) &&
+                phone.dataOf(J2ME_VEXU_GetSuiteHome(id)) != dataBefore) {
+                lost = true;
+                ADD_FAILURE() << "kill at step " << n << ": the recovery lost the record stores";
+            }
+        }
+
         // The next operation, as the user would start it again.
         if (op != Op::Removal && op != Op::MoveToCard)
             phone.writeSources();
@@ -412,8 +440,8 @@ TEST_P(CrashRecovery, EveryKillPointLeavesAWorkingPhone)
 
         const QStringList problems = inconsistencies();
         if (!problems.isEmpty()) {
-            ++counts.inconsistent;
-            ADD_FAILURE() << "kill at step " << n << ":\n" << qPrintable(problems.join("\n"));
+            broken = true;
+            ADD_FAILURE() << "kill at step " << n << ", after the next operation:\n" << qPrintable(problems.join("\n"));
         }
         const int onPhone = listedId(AM_Global::PhoneMemory);
         const int onCard = listedId(AM_Global::MemoryCard1);
@@ -443,9 +471,11 @@ TEST_P(CrashRecovery, EveryKillPointLeavesAWorkingPhone)
         }
         if (op != Op::FirstInstall && op != Op::Removal && phone.dataKept && reached &&
             phone.dataOf(home) != dataBefore) {
-            ++counts.dataLost;
+            lost = true;
             ADD_FAILURE() << "kill at step " << n << ": the record stores were lost";
         }
+        counts.inconsistent += broken ? 1 : 0;
+        counts.dataLost += lost ? 1 : 0;
     }
     std::printf("crash: %s: kill points %d, inconsistent %d, data lost %d, next failed %d (syncs %d)\n",
                 nameOf(op), counts.killPoints, counts.inconsistent, counts.dataLost, counts.nextFailed, syncs);

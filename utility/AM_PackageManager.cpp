@@ -1,7 +1,9 @@
 #include "AM_PackageManager.h"
 
+#include "platform/J2ME_VEXU_Faults.h"
 #include "platform/J2ME_VEXU_Log.h"
 
+#include "AM_AppRegistryEntry.h"
 #include "AM_AppRegistryImpl.h"
 
 AM_PackageManager::AM_PackageManager()
@@ -51,6 +53,7 @@ int AM_PackageManager::updateAppRegistry(APP_REGISTRY_UPDATE_TYPE_T type, AM_App
     AM_DEBUG("updateAppRegistry()");
     if (const int r = initAppRegistry())
         return r;
+    J2ME_VEXU_Step("main menu", entry.uid.isEmpty() ? entry.name : entry.uid);
     switch (type) {
     case ADD_APPLICATION_ENTRY:
         return appRegistry->addApplicationEntry(entry);

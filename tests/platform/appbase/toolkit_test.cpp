@@ -17,12 +17,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QSet>
 #include <QTimer>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -184,7 +190,7 @@ TEST_F(ToolkitTest, textLookupPrefersALoadedTranslation)
     QCoreApplication::removeTranslator(&german);
 }
 
-TEST_F(ToolkitTest, busyFlagIsTakenOnceAndSharedThroughState)
+TEST_F(ToolkitTest, busyFlagIsTakenOnceAndEndsWithItsProcess)
 {
     EXPECT_TRUE(AM_Mutex::setBusy());
     EXPECT_FALSE(AM_Mutex::setBusy());
@@ -192,8 +198,28 @@ TEST_F(ToolkitTest, busyFlagIsTakenOnceAndSharedThroughState)
     EXPECT_TRUE(AM_Mutex::setBusy());
     AM_Mutex::setNotBusy();
 
-    tree.setState("appbase", "busy", true);  // another program holds it
-    EXPECT_FALSE(AM_Mutex::setBusy());
+    {
+        // Another program holds it on its own descriptor.
+        const int other = ::open(QFile::encodeName(AM_Mutex::lockPath()).constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+        EXPECT_TRUE(AM_Mutex::isBusy());
+        EXPECT_FALSE(AM_Mutex::setBusy());
+        ::close(other);
+    }
+    EXPECT_FALSE(AM_Mutex::isBusy());
+
+    // A holder that dies without releasing it leaves the flag free.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(AM_Mutex::setBusy() ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child took the flag";
+    EXPECT_FALSE(AM_Mutex::isBusy());
+    EXPECT_TRUE(AM_Mutex::setBusy());
+    AM_Mutex::setNotBusy();
 }
 
 TEST_F(ToolkitTest, flagBitsComeFromThePlatformSettingsFile)

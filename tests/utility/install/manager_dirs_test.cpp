@@ -84,12 +84,14 @@ TEST(ManagerDirsTest, AllocateIdFromTheDevicesLastIdOrItsFirst)
          false, -1, -1, nullptr},
         {"top of the range", AM_Global::PhoneMemory, "19999", true, nullptr, false, 0, nullptr, -3, 20000,
          false, -1, -1, "Suite ID exceed limit!"},
-        {"index without maxsuiteid", AM_Global::PhoneMemory, nullptr, true, nullptr, false, 0, nullptr, -2, 0,
-         false, -1, -1, "Registry damaged, maxsuiteid or index file lost!"},
-        {"empty maxsuiteid with an index", AM_Global::PhoneMemory, "", true, nullptr, false, 0, nullptr, -2,
-         0, false, -1, -1, "Registry damaged"},
-        {"maxsuiteid without index", AM_Global::PhoneMemory, "00517", false, nullptr, false, 0, nullptr, -2,
-         0, false, -1, -1, "Registry damaged"},
+        // A device holding no suite with one ID file and not the other is
+        // repaired; only an index that lists suites needs its maxsuiteid.
+        {"index without maxsuiteid, no suite", AM_Global::PhoneMemory, nullptr, true, nullptr, false, 0, nullptr,
+         0, 500, false, -1, -1, "index without maxsuiteid, IDs start again"},
+        {"empty maxsuiteid with an empty index", AM_Global::PhoneMemory, "", true, nullptr, false, 0, nullptr, 0,
+         500, false, -1, -1, nullptr},
+        {"maxsuiteid without index", AM_Global::PhoneMemory, "00517", false, nullptr, false, 0, nullptr, 0, 518,
+         false, -1, -1, "maxsuiteid without index, IDs go on from it"},
         {"maxsuiteid outside the range", AM_Global::PhoneMemory, "20001", true, nullptr, false, 0, nullptr,
          -2, 0, false, -1, -1, "Registry damaged"},
         {"device outside the table", AM_Global::MemoryCard2, nullptr, false, nullptr, false, 0, nullptr, -3, 0,
@@ -148,6 +150,22 @@ TEST(ManagerDirsTest, AllocateIdFromTheDevicesLastIdOrItsFirst)
         // Allocation only computes: maxsuiteid is written with the records.
         EXPECT_EQ(PhoneTree::readFile(phone + "maxsuiteid"), QByteArray(c.phoneMaxSuiteId));
     }
+}
+
+TEST(ManagerDirsTest, AnIndexListingSuitesWithoutMaxSuiteIdIsDamage)
+{
+    PhoneTree tree;
+    const QString jamInfo = tree.javaHomeFlash() + "/JAMInfo/";
+    ASSERT_TRUE(PhoneTree::writeFile(jamInfo + "index", "00530||Other||Acme||1.0||/x/MIDlet00530||DownloadApps/MIDlet00530/Files/o\n"));
+    SourceSuite source(descriptor());
+    ASSERT_TRUE(source.write(tree.root() + "/src"));
+    J2ME_VEXU_MidletSuite suite(source.jarPath, QString());
+    J2ME_VEXU_Manager m(source.jarPath, QString(), QString(), QString(), AM_Global::PhoneMemory);
+    ASSERT_EQ(m.initDirs(), 0);
+    LogCapture log;
+    QString version;
+    EXPECT_EQ(m.allocateID(suite, m.isUpdate, version), -2);
+    EXPECT_TRUE(log.contains("Registry damaged, maxsuiteid or index file lost!")) << log.text().constData();
 }
 
 TEST(ManagerDirsTest, AllocateIdPassesOnAnUnreadableIndex)

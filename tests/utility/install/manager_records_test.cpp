@@ -399,10 +399,11 @@ TEST(RecordWriterTest, FullDeviceFailsWithoutTruncatingAnyFile)
     const QString jam = "/diska/.system/java/JAMInfo/";
     const QString suite = "/diska/.system/java/DownloadApps/MIDlet00501/";
     const Case cases[] = {
+        // The suite's own records come first, maxsuiteid and the index last.
+        {"registry.txt", "/registry.txt", {jam + "maxsuiteid", jam + "index"}},
+        {"attribute record", ".ap", {jam + "maxsuiteid", jam + "index"}},
         {"maxsuiteid", "/maxsuiteid", {jam + "maxsuiteid", jam + "index"}},
         {"index", "/index", {jam + "index"}},
-        {"registry.txt", "/registry.txt", {}},
-        {"attribute record", ".ap", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -426,7 +427,7 @@ TEST(RecordWriterTest, FullDeviceFailsWithoutTruncatingAnyFile)
         EXPECT_EQ(second.run(tree), -2);
         J2ME_VEXU_SetReplaceFileHook(nullptr);
         const QMap<QString, QByteArray> after = snapshot(tree);
-        if (QByteArray(c.failAt) == "/maxsuiteid") {
+        if (QByteArray(c.failAt) == "/registry.txt") {
             EXPECT_EQ(after, before) << "the first write failed: every file as it was";
         }
         for (const QString& path : c.unchanged)

@@ -141,7 +141,8 @@ void runRemovalCases(const QList<RemovalCase>& cases, int (*removal)(int))
             makeSuite(id);
         writeStore(c.before);
         EXPECT_EQ(removal(c.remove), c.result);
-        EXPECT_FALSE(QFileInfo::exists(suiteHome(c.remove)));
+        // A removal that fails before its line goes keeps the tree too.
+        EXPECT_EQ(QFileInfo::exists(suiteHome(c.remove)), c.result != 0);
         for (int id : c.directories) {
             if (id != c.remove) {
                 EXPECT_TRUE(QFileInfo::exists(suiteHome(id) + "/registry.txt")) << id;
@@ -174,7 +175,7 @@ TEST(Deinstall, IndexAndMaxSuiteIdAfterTheRemoval)
         {"the only suite, maxsuiteid missing: both files go", {512}, {Ids{512}, {}, {}, {}}, 512, 0, {{}, {}, {}, {}}},
         {"backups are not the removal's business", {512, 513}, {Ids{512, 513}, "00513", Ids{512}, "00512"}, 513, 0,
          {Ids{512}, "00513", Ids{512}, "00512"}},
-        {"no index: the directory goes, the call fails", {512}, {{}, "00512", {}, {}}, 512, -2, {{}, "00512", {}, {}}},
+        {"no index: nothing changes, the call fails", {512}, {{}, "00512", {}, {}}, 512, -2, {{}, "00512", {}, {}}},
     };
     runRemovalCases(cases, deinstall);
 }

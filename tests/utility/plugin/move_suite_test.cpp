@@ -333,8 +333,13 @@ TEST(MoveSuite, AMoveThatFailsOnTheWayLeavesBothDevicesAsTheyWere)
              PhoneTree::writeFile(World::home(AM_Global::MemoryCard1) + "/JAMInfo/index", "");
          },
          "am_javapackage: moveJavaApp:: no suite ID left on the target device !"},
-        {"target index without a usable maxsuiteid",
-         [](World&) { PhoneTree::writeFile(World::home(AM_Global::MemoryCard1) + "/JAMInfo/index", ""); },
+        // An empty index without maxsuiteid is a device with no suite, which
+        // takes the suite; one that lists suites has lost its last ID.
+        {"target index listing a suite without a usable maxsuiteid",
+         [](World&) {
+             PhoneTree::writeFile(World::home(AM_Global::MemoryCard1) + "/JAMInfo/index",
+                                  "20003||Other||Acme||1.0||/x/MIDlet20003||DownloadApps/MIDlet20003/Files/o\n");
+         },
          "am_javapackage: moveJavaApp:: no usable maxsuiteid beside "},
         {"main-menu entry not modified", [](World& w) { w.tree.setState("am", "modifyResult", 5); },
          "movoJavaApp, updateAppRegistry failed!"},

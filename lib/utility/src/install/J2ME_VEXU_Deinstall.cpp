@@ -3,6 +3,7 @@
 #include "J2ME_VEXU_Utilities_Tarsivel.h"
 #include "install/J2ME_VEXU_PushClient.h"
 #include "platform/J2ME_VEXU_Device.h"
+#include "platform/J2ME_VEXU_Faults.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
 #include "platform/J2ME_VEXU_Process.h"
@@ -151,8 +152,7 @@ bool repairFromIndex(const QString& indexPath, const QString& maxPath, AM_Global
 
 void removeFile(const QString& path)
 {
-    if (QFileInfo::exists(path) && !QFile::remove(path))
-        VEXU_LOG(VEXU_LOG_ERROR, "Error: Can't delete file %s!\n", QFile::encodeName(path).constData());
+    J2ME_VEXU_RemoveFile(path);
 }
 
 // The ID written in a usable maxsuiteid backup when it lies in the device's
@@ -205,6 +205,56 @@ int placeSuite(int suiteId, SuitePlace& place)
     return 0;
 }
 
+// The suite leaves its device in the order that keeps a cut-off removal
+// recoverable: its index line first (from then on nothing finds it), then
+// what the caller drops with it (its main-menu entry), then its tree, which
+// is now a directory that no line names. 0, or -2 when the index cannot be
+// rewritten (nothing changed) or the tree cannot be removed.
+int dropSuite(int suiteId, const SuitePlace& place, const std::function<void()>& beforeTree)
+{
+    if (J2ME_VEXU_ReplaceFile(place.indexPath, keptLines(place.lines, suiteId)) != 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", QFile::encodeName(place.indexPath).constData());
+        return J2ME_VEXU_ERR_IO;
+    }
+    if (beforeTree)
+        beforeTree();
+    if (!QFileInfo(place.suiteHome).isDir()) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Suite dir doesn't exist!\n");
+        return 0;
+    }
+    const int removed = J2ME_VEXU_RmRf(place.suiteHome);
+    if (removed != 0)
+        VEXU_LOG(VEXU_LOG_ERROR, "Failed to remove %s\n", QFile::encodeName(place.suiteHome).constData());
+    return removed;
+}
+
+// The device's maxsuiteid after a removal, when it is missing or empty: the
+// highest ID still in the index (never below a usable `backupPath`'s), else
+// the backup itself, else, with no suite left, no ID store at all. The
+// backup goes once it has served.
+void repairMaxSuiteId(const SuitePlace& place, const QString& backupPath)
+{
+    const QString maxPath = J2ME_VEXU_GetMaxSuiteIdPath(place.javaHome);
+    const bool withBackup = !backupPath.isEmpty();
+    if (usable(maxPath)) {
+        if (withBackup)
+            removeFile(backupPath);
+    } else if (usable(place.indexPath)) {
+        repairFromIndex(place.indexPath, maxPath, place.device,
+                        withBackup ? backupMaxSuiteId(backupPath, place.device) : -1);
+        if (withBackup)
+            removeFile(backupPath);
+    } else if (withBackup && usable(backupPath)) {
+        J2ME_VEXU_RenameFile(backupPath, maxPath);
+    } else {
+        // No suite is left on the device: its ID store starts again.
+        removeFile(place.indexPath);
+        removeFile(maxPath);
+        if (withBackup)
+            removeFile(backupPath);
+    }
+}
+
 }  // namespace
 
 QString J2ME_VEXU_GetDeleteNotifyListPath()
@@ -212,7 +262,7 @@ QString J2ME_VEXU_GetDeleteNotifyListPath()
     return J2ME_VEXU_GetJavaHome(AM_Global::PhoneMemory) + QLatin1String("/JAMInfo/deletenotifylist");
 }
 
-int J2ME_VEXU_Deinstall(int suiteId, int flags)
+int J2ME_VEXU_Deinstall(int suiteId, int flags, const std::function<void()>& beforeTree)
 {
     // A running suite is refused before anything changes.
     if ((flags & 1) == 0 && suiteId > 0 && suiteId == J2ME_VEXU_GetRunningId()) {
@@ -239,34 +289,24 @@ int J2ME_VEXU_Deinstall(int suiteId, int flags)
     if (getRealFile(suiteId, jadPath, jarPath))
         parseJadJarFile(decodedPath(jadPath), decodedPath(jarPath), jarUrl, jarSize, name, vendor, installNotify,
                         deleteNotify);
-
     QString notifyListUrl;
-    if (QFileInfo(place.suiteHome).isDir()) {
-        if (J2ME_VEXU_GetDeleteNotifyUrl(suiteId, notifyListUrl) != 0) {
-            VEXU_LOG(VEXU_LOG_ERROR, "Error while getting delete notify url from registry\n");
-            notifyListUrl.clear();
-        }
-        const int removed = J2ME_VEXU_RmRf(place.suiteHome);
-        if (removed != 0) {
-            VEXU_LOG(VEXU_LOG_ERROR, "Failed to remove %s\n", QFile::encodeName(place.suiteHome).constData());
-            return removed;
-        }
-    } else {
-        VEXU_LOG(VEXU_LOG_ERROR, "Suite dir doesn't exist!\n");
+    if (QFileInfo(place.suiteHome).isDir() && J2ME_VEXU_GetDeleteNotifyUrl(suiteId, notifyListUrl) != 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Error while getting delete notify url from registry\n");
+        notifyListUrl.clear();
     }
-
     if (place.indexState != INDEX_READ) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", QFile::encodeName(place.indexPath).constData());
         return J2ME_VEXU_ERR_IO;
     }
-    if (J2ME_VEXU_ReplaceFile(place.indexPath, keptLines(place.lines, suiteId)) != 0) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", QFile::encodeName(place.indexPath).constData());
-        return J2ME_VEXU_ERR_IO;
-    }
+
+    const int dropped = dropSuite(suiteId, place, beforeTree);
+    if (dropped != 0)
+        return dropped;
 
     if (!notifyListUrl.isEmpty()) {
         const QString listPath = J2ME_VEXU_GetDeleteNotifyListPath();
         QFile list(listPath);
+        J2ME_VEXU_Step("append", listPath);
         if (list.open(QIODevice::ReadWrite)) {
             const QByteArray line = notifyListUrl.toLatin1() + '\n';
             if (!list.seek(list.size()) || list.write(line) != line.size() || !list.flush()) {
@@ -276,17 +316,7 @@ int J2ME_VEXU_Deinstall(int suiteId, int flags)
         }
     }
 
-    const QString maxPath = J2ME_VEXU_GetMaxSuiteIdPath(place.javaHome);
-    if (!usable(maxPath)) {
-        if (usable(place.indexPath)) {
-            repairFromIndex(place.indexPath, maxPath, place.device, -1);
-        } else {
-            // No suite is left on the device: its ID store starts again.
-            removeFile(place.indexPath);
-            removeFile(maxPath);
-        }
-    }
-
+    repairMaxSuiteId(place, QString());
     unRegPush(suiteId);
 
     if (!name.isEmpty() && !vendor.isEmpty() && !deleteNotify.isEmpty()) {
@@ -312,6 +342,7 @@ int J2ME_VEXU_Remove(int suiteId)
     if (placed != 0)
         return placed;
     const QString indexBackupPath = place.indexPath + QLatin1String("_bak");
+    // Its line goes before its tree: with the tree gone, so is the line.
     if (!QFileInfo(place.suiteHome).isDir())
         return 0;
     // An index whose lines cannot be read must not be rewritten without them.
@@ -319,36 +350,15 @@ int J2ME_VEXU_Remove(int suiteId)
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", QFile::encodeName(place.indexPath).constData());
         return J2ME_VEXU_ERR_FAILED;
     }
-
-    J2ME_VEXU_RmRf(place.suiteHome);
-
     // The current index is the truth; the install's backup may be older than
     // installs made since, so it stands in only for an index that is gone.
     if (place.lines.isEmpty() && usable(indexBackupPath) && readLines(indexBackupPath, place.lines) != INDEX_READ)
         place.lines.clear();
-    if (J2ME_VEXU_ReplaceFile(place.indexPath, keptLines(place.lines, suiteId)) != 0) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Failed in updating index file: %s\n", QFile::encodeName(place.indexPath).constData());
+    if (dropSuite(suiteId, place, nullptr) != 0)
         return J2ME_VEXU_ERR_FAILED;
-    }
     if (usable(indexBackupPath))
         removeFile(indexBackupPath);
-
-    const QString maxPath = J2ME_VEXU_GetMaxSuiteIdPath(place.javaHome);
-    const QString maxBackupPath = maxPath + QLatin1String("_bak");
-    if (usable(maxPath)) {
-        removeFile(maxBackupPath);
-    } else if (usable(place.indexPath)) {
-        // A backup never lowers the device's last ID below an installed suite's.
-        repairFromIndex(place.indexPath, maxPath, place.device, backupMaxSuiteId(maxBackupPath, place.device));
-        removeFile(maxBackupPath);
-    } else if (usable(maxBackupPath)) {
-        if (::rename(QFile::encodeName(maxBackupPath).constData(), QFile::encodeName(maxPath).constData()) != 0)
-            VEXU_LOG(VEXU_LOG_ERROR, "Can't rename %s!\n", QFile::encodeName(maxBackupPath).constData());
-    } else {
-        removeFile(place.indexPath);
-        removeFile(maxPath);
-        removeFile(maxBackupPath);
-    }
+    repairMaxSuiteId(place, J2ME_VEXU_GetMaxSuiteIdPath(place.javaHome) + QLatin1String("_bak"));
     return 0;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Removing installed suites from the store. A removal only ever deletes the
 // suite's own directory, <Java home of its device>/DownloadApps/MIDlet%05d or
 // .../SystemApps/MIDlet%05d: when an index line of the ID names any other
@@ -13,20 +15,23 @@
 // is missing or empty is repaired with the highest ID still in the index, so
 // that no later install is given the ID of an installed suite.
 
-// Removes one installed suite: its directory, its index lines, its push
-// entries; appends its Delete-Notify URL to the delete-notify list and queues
-// a 912 delete report when its descriptor names a delete URL. With flag bit 0
-// clear the running suite is refused (message box, -5, nothing changed).
+// Removes one installed suite: its index lines first, then `beforeTree` (the
+// plug-in drops the main-menu entry there), then its directory, then its
+// push entries; appends its Delete-Notify URL to the delete-notify list and
+// queues a 912 delete report when its descriptor names a delete URL. Cut off
+// at any point, the suite is either listed and whole or a directory that no
+// index line names, which the recovery removes. With flag bit 0 clear the
+// running suite is refused (message box, -5, nothing changed).
 // 0; -4 ID in no device range; -1 no Java home or not its own directory;
-// -2 the directory cannot be removed, the index cannot be read or rewritten,
-// or the delete-notify line cannot be written.
-int J2ME_VEXU_Deinstall(int suiteId, int flags);
+// -2 the index cannot be read or rewritten (nothing changed), the directory
+// cannot be removed, or the delete-notify line cannot be written.
+int J2ME_VEXU_Deinstall(int suiteId, int flags, const std::function<void()>& beforeTree = nullptr);
 
-// The removal of a moved suite's old copy: its directory and its index lines,
-// nothing else. The index's own lines are kept; the install's index backup is
-// used only when the index is missing or empty. 0 (also when the directory was
-// already gone: then nothing is done); -4 ID in no device range; -1 not its own
-// directory, or the index cannot be read or written.
+// The removal of a moved suite's old copy: its index lines, then its
+// directory, nothing else. The index's own lines are kept; the install's
+// index backup is used only when the index is missing or empty. 0 (also when
+// the directory was already gone: then nothing is done); -4 ID in no device
+// range; -1 not its own directory, or the index cannot be read or written.
 VEXU_EXPORT int J2ME_VEXU_Remove(int suiteId);
 
 // Deletes the delete-notify list once another program has taken its lines.

@@ -3,6 +3,7 @@
 #include "install/J2ME_VEXU_Deinstall.h"
 
 #include "platform/J2ME_VEXU_Device.h"
+#include "platform/J2ME_VEXU_Faults.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
 #include "platform/J2ME_VEXU_Results.h"
@@ -33,6 +34,22 @@ QString markerDir()
 QByteArray fiveDigits(int id)
 {
     return QByteArray::number(id).rightJustified(5, '0');
+}
+
+// Whether the index names a suite ID of the device's range.
+bool indexListsSuites(const QString& indexPath, int slot)
+{
+    QFile file(indexPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;  // unreadable: taken as holding suites
+    const VEXU_DEVICE_SLOT_T& range = VEXU_DEVICE_SLOTS[slot];
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        bool ok = false;
+        const int id = line.left(5).toInt(&ok);
+        if (ok && line.mid(5, 2) == "||" && id >= range.firstSuiteId && id <= range.lastSuiteId)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -79,6 +96,7 @@ int J2ME_VEXU_Manager::removeInstallMarker(ZProgressDlg*& dialog)
     dialog = nullptr;
     const QByteArray path =
         QFile::encodeName(markerDir() + QLatin1String(isUpdate ? UPDATING_MARKER : INSTALLING_MARKER));
+    J2ME_VEXU_Step("unlink", QFile::decodeName(path));
     if (::unlink(path.constData()) != 0) {
         if (errno == ENOENT)
             return 0;
@@ -202,14 +220,25 @@ int J2ME_VEXU_Manager::allocateID(J2ME_VEXU_MidletSuite& suite, bool& found, QSt
     } else {
         const int max = J2ME_VEXU_GetMaxSuiteId(device);
         const bool hasIndex = QFileInfo::exists(indexPath);
+        // A device that holds no suite may have one of its two ID files
+        // without the other (an install cut off between them): the IDs go on
+        // from maxsuiteid, or start again without it. Only a device whose
+        // index lists suites and whose last ID is lost is damaged.
+        const bool noSuite = !hasIndex || (slot >= 0 && !indexListsSuites(indexPath, slot));
         int candidate = 0;
-        if (max >= 0 && hasIndex) {
+        if (max >= 0 && (hasIndex || noSuite)) {
+            if (!hasIndex)
+                VEXU_LOG(VEXU_LOG_INFO, "No suite on device %d: maxsuiteid without index, IDs go on from it\n",
+                         static_cast<int>(device));
             candidate = max + 1;
-        } else if (max == -1 && !hasIndex) {
+        } else if (max == -1 && noSuite) {
             if (slot < 0) {
                 VEXU_LOG(VEXU_LOG_ERROR, "Target device not found in avaiable devices!\n");
                 return J2ME_VEXU_ERR_NO_DEVICE;
             }
+            if (hasIndex)
+                VEXU_LOG(VEXU_LOG_INFO, "No suite on device %d: index without maxsuiteid, IDs start again\n",
+                         static_cast<int>(device));
             candidate = VEXU_DEVICE_SLOTS[slot].firstSuiteId;
         } else {
             VEXU_LOG(VEXU_LOG_ERROR, "Registry damaged, maxsuiteid or index file lost!\n");

@@ -29,10 +29,12 @@ class ZProgressDlg;
 //   3. initDirs (the target device's DownloadApps, JAMInfo, index, maxsuiteid);
 //   4. allocateID (update or new install, suite IDs, old device);
 //   5. security results and the values taken from the descriptors;
-//   6. suiteHome (and backupDir on update), then moveSuiteFiles (which runs
+//   6. backups of maxsuiteid and index (the commit takes them before any
+//      suite is touched);
+//   7. suiteHome (and backupDir on update), then moveSuiteFiles (which runs
 //      makeSuiteHome) or copyPreloadIcons (which runs makePreloadSuiteHome);
-//   7. backups of maxsuiteid and index, rootKeyHash of a trusted suite;
-//   8. writeRegistry or writePreloadRegistry, which write every record.
+//   8. rootKeyHash of a trusted suite, then writeRegistry or
+//      writePreloadRegistry, which write every record, the index last.
 class J2ME_VEXU_Manager : public J2ME_VEXU_SuiteRecords {
 public:
     // Arguments in this order: the JAR comes first although jadPath is
@@ -172,9 +174,10 @@ public:
     // The same for a preloaded suite, asking nothing: 0, 910 or 911.
     int registerPreloadPush(J2ME_VEXU_MidletSuite& suite, J2ME_SEC_Suite& verification);
 
-    // The suite's records: maxsuiteid and the index line (added, replaced on
-    // an update on the same device, moved on an update to another device),
-    // registry.txt, then .ap, .ii, .ss and (with a root-key hash) .rh. 0; -2
+    // The suite's records: registry.txt, .ap, .ii, .ss and (with a root-key
+    // hash) .rh, then maxsuiteid and the index line (added, replaced on an
+    // update on the same device, moved on an update to another device), so
+    // that the index lists the suite only once it is whole. 0; -2
     // for a refused value or a file that cannot be read or written; else the
     // first failing record writer's result. Undoes nothing itself.
     int writeRegistry(J2ME_VEXU_MidletSuite& suite);

@@ -64,8 +64,8 @@ const Row kRowC{"C checkpoint 3 cancel", UP | RM, UP | RM, kCancelled};
 const Row kRowBackupMove{"old suite not moved aside", 0, UP | RM, J2ME_VEXU_ERR_IO};
 const Row kRowD{"D files not placed", MB | RH | UP | RM, MB | RB | UP | RM, kOwnCode};
 const Row kRowE{"E checkpoint 15-17 cancel", MB | RH | UP | RM, MB | RB | UP | RM, kCancelled};
-const Row kRowF{"F old-device index backup", 0, MB | RB | RM, J2ME_VEXU_ERR_IO};
-const Row kRowG{"G target backups", MB | RH | RM, MB | RB | RM, J2ME_VEXU_ERR_IO};
+const Row kRowF{"F old-device index backup", 0, RM, J2ME_VEXU_ERR_IO};
+const Row kRowG{"G target backups", RM, RM, J2ME_VEXU_ERR_IO};
 const Row kRowH{"H records not written", MB | RH | RT | RM, MB | RB | RO | RT | RM, kOwnCode};
 const Row kRowI{"I push permission not stored", MB | RH | RB | RT | RM, MB | RH | RB | RO | RT | RM,
                 VEXU_OTA_AUTHORIZATION_FAILURE};
@@ -107,13 +107,19 @@ int J2ME_VEXU_Manager::backUp(const QString& path, bool& existed, bool& backedUp
 
 int J2ME_VEXU_Manager::restore(const QString& path, bool existed, bool backedUp)
 {
-    if (backedUp)
-        return J2ME_VEXU_CopyFile(QFile::encodeName(path + QLatin1String("_bak")).constData(), QFile::encodeName(path).constData()) == 0
-                   ? 0
-                   : J2ME_VEXU_ERR_IO;
+    if (backedUp) {
+        // Through a new file: a rollback cut off halfway leaves no torn index.
+        QFile backup(path + QLatin1String("_bak"));
+        if (!backup.open(QIODevice::ReadOnly))
+            return J2ME_VEXU_ERR_IO;
+        const QByteArray data = backup.readAll();
+        if (backup.error() != QFileDevice::NoError)
+            return J2ME_VEXU_ERR_IO;
+        return J2ME_VEXU_ReplaceFile(path, data, QString(), VEXU_FILE_MODE, false) == 0 ? 0 : J2ME_VEXU_ERR_IO;
+    }
     // A file that the install created goes again, so that a failed first
     // install on a device leaves no half records.
-    if (!existed && QFileInfo::exists(path) && ::unlink(QFile::encodeName(path).constData()) != 0)
+    if (!existed && J2ME_VEXU_RemoveFile(path) != 0)
         return J2ME_VEXU_ERR_IO;
     return 0;
 }
@@ -124,7 +130,7 @@ void J2ME_VEXU_Manager::dropBackups()
         if (!saved)
             return true;
         saved = false;
-        return ::unlink(QFile::encodeName(path + QLatin1String("_bak")).constData()) == 0;
+        return J2ME_VEXU_RemoveFile(path + QLatin1String("_bak")) == 0;
     };
     if (!drop(backups.oldIndexPath, backups.oldIndexSaved))
         VEXU_LOG(VEXU_LOG_ERROR, "Failed to delete backup index file!\n");
@@ -166,7 +172,28 @@ int J2ME_VEXU_Manager::commit(J2ME_VEXU_MidletSuite& suite, J2ME_SEC_Suite& veri
                          return int(J2ME_VEXU_ERR_FAILED);
                      }});
     steps.push_back({"checkpoint 3", &kRowC, [&] { return cancelAt(3); }});
+    // The backups come before anything of the suites changes: while an
+    // update's old suite is moved aside, the index backup tells the recovery
+    // of a cut-off update that the index still lists the old version.
+    if (otherDevice)
+        steps.push_back({"back up the old device's index", &kRowF, [&] {
+                             J2ME_VEXU_GetIndexById(oldSuiteId, backups.oldIndexPath);
+                             return backUp(backups.oldIndexPath, backups.oldIndexExisted, backups.oldIndexSaved);
+                         }});
+    steps.push_back({"back up maxsuiteid and index", &kRowG, [&] {
+                         maxSuiteIdBackupPath = maxSuiteIdPath + QLatin1String("_bak");
+                         indexBackupPath = indexPath + QLatin1String("_bak");
+                         // Both are attempted, each on its own.
+                         const int a = backUp(maxSuiteIdPath, backups.maxIdExisted, backups.maxIdSaved);
+                         const int b = backUp(indexPath, backups.indexExisted, backups.indexSaved);
+                         return a != 0 ? a : b;
+                     }});
     if (isUpdate) {
+        // The backups reach storage before the old suite is moved aside.
+        steps.push_back({"sync the backups", nullptr, [] {
+                             J2ME_VEXU_SyncAll();
+                             return 0;
+                         }});
         // Removes the marker itself when the move fails.
         steps.push_back({"move the old suite aside", &kRowBackupMove, [&] { return backupOldSuite(dialog); }});
         steps.push_back({"progress 4", nullptr, [&] {
@@ -193,19 +220,6 @@ int J2ME_VEXU_Manager::commit(J2ME_VEXU_MidletSuite& suite, J2ME_SEC_Suite& veri
     if (isUpdate)
         steps.push_back({"checkpoint 16", &kRowE, [&] { return cancelAt(16); }});
     steps.push_back({"checkpoint 17", &kRowE, [&] { return cancelAt(17); }});
-    if (otherDevice)
-        steps.push_back({"back up the old device's index", &kRowF, [&] {
-                             J2ME_VEXU_GetIndexById(oldSuiteId, backups.oldIndexPath);
-                             return backUp(backups.oldIndexPath, backups.oldIndexExisted, backups.oldIndexSaved);
-                         }});
-    steps.push_back({"back up maxsuiteid and index", &kRowG, [&] {
-                         maxSuiteIdBackupPath = maxSuiteIdPath + QLatin1String("_bak");
-                         indexBackupPath = indexPath + QLatin1String("_bak");
-                         // Both are attempted, each on its own.
-                         const int a = backUp(maxSuiteIdPath, backups.maxIdExisted, backups.maxIdSaved);
-                         const int b = backUp(indexPath, backups.indexExisted, backups.indexSaved);
-                         return a != 0 ? a : b;
-                     }});
     steps.push_back({"root-key hash", nullptr, [&] {
                          if (isTrusted == 0)
                              return 0;
@@ -269,9 +283,14 @@ int J2ME_VEXU_Manager::commit(J2ME_VEXU_MidletSuite& suite, J2ME_SEC_Suite& veri
         return step.row->result == kOwnCode ? r : step.row->result;
     }
 
-    // The point of no return: the suite is installed; only backups go.
+    // The point of no return: the suite is installed; only backups go. An
+    // update's new index line reaches storage before its backup goes: the
+    // recovery takes an old suite moved aside without an index backup for an
+    // update whose index was written.
     delete dialog;
     dialog = nullptr;
+    if (isUpdate)
+        J2ME_VEXU_SyncAll();
     dropBackups();
     if (isUpdate && J2ME_VEXU_RmRf(backupDir) != 0)
         VEXU_LOG(VEXU_LOG_ERROR, "Failed to delete backup suite!\n");

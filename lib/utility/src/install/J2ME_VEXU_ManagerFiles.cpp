@@ -4,6 +4,7 @@
 
 #include "install/J2ME_VEXU_CancelQuestions.h"
 #include "platform/J2ME_VEXU_Device.h"
+#include "platform/J2ME_VEXU_Faults.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
 #include "platform/J2ME_VEXU_Process.h"
@@ -74,6 +75,7 @@ int J2ME_VEXU_Manager::extractIcon(J2ME_VEXU_JarReader& reader, QString entry, c
 {
     if (entry.startsWith(QLatin1Char('/')))
         entry.remove(0, 1);
+    J2ME_VEXU_Step("extract", target);
     // Descriptor text is kept as its bytes, one character each.
     return reader.writeEntryToFile(entry.toLatin1().constData(), QFile::encodeName(target).constData());
 }
@@ -188,7 +190,7 @@ int J2ME_VEXU_Manager::moveBackFile(QString& installed, const QString& source, b
     const QString keptDir = suiteHome + QLatin1String("_kept");
     const QString kept = keptDir + QLatin1Char('/') + QFileInfo(installed).fileName();
     if (!suiteHome.isEmpty() && installed.startsWith(suiteHome + QLatin1Char('/')) && J2ME_VEXU_MakeDirs(keptDir) == 0
-        && ::rename(QFile::encodeName(installed).constData(), QFile::encodeName(kept).constData()) == 0)
+        && J2ME_VEXU_RenameFile(installed, kept) == 0)
         installed = kept;
     VEXU_LOG(VEXU_LOG_ERROR, "The file of %s is kept at %s!\n", source.toUtf8().constData(),
              installed.toUtf8().constData());

@@ -279,20 +279,17 @@ int J2ME_VEXU_Manager::writeSuiteRecords(J2ME_VEXU_MidletSuite& suite, bool prel
     }
 
     // Each file is replaced whole through a new file, so a failure leaves the
-    // old one (and the other suites' lines) as it was. The index line comes
-    // before the records: their key is taken from it. Only the preload syncs
-    // them to storage; an interactive install leaves that to the system, as
-    // its other files (one sync costs about as much as placing the files of a
+    // old one (and the other suites' lines) as it was. The suite's own records
+    // come first and the index last: a suite that the index lists is whole,
+    // and one cut off before it is a directory that no line names. The keys of
+    // .ss and .rh come from the identifier the line will hold. Only the
+    // preload syncs each file; an interactive install syncs once, between
+    // the records and the index, as the recovery of a cut-off install relies
+    // on that order (one sync costs about as much as placing the files of a
     // 1 MB suite).
     const auto replace = [preload](const QString& path, const QByteArray& data) {
         return J2ME_VEXU_ReplaceFile(path, data, QString(), VEXU_FILE_MODE, preload);
     };
-    if (!sameDevice && replace(maxSuiteIdPath, fiveDigits(suiteId)) != 0)
-        return J2ME_VEXU_ERR_IO;
-    if (replace(indexPath, newIndex) != 0)
-        return J2ME_VEXU_ERR_IO;
-    if (otherDevice && replace(oldIndexPath, oldIndex) != 0)
-        return J2ME_VEXU_ERR_IO;
     if (replace(registryPath, registry) != 0)
         return J2ME_VEXU_ERR_IO;
 
@@ -301,6 +298,7 @@ int J2ME_VEXU_Manager::writeSuiteRecords(J2ME_VEXU_MidletSuite& suite, bool prel
     const auto record = [](const QString& path, const std::function<int()>& write) {
         return J2ME_VEXU_FaultAt(VEXU_FAULT_RECORD, path) ? int(J2ME_VEXU_ERR_IO) : write();
     };
+    secureFileId = brintossSuiteId;
     int result = record(apFilePath, [&] { return writeApFile(suite); });
     const QString* failed = &apFilePath;
     if (result == 0) {
@@ -315,9 +313,23 @@ int J2ME_VEXU_Manager::writeSuiteRecords(J2ME_VEXU_MidletSuite& suite, bool prel
         result = record(rhPath, [this] { return writeRhFile(); });
         failed = &rhPath;
     }
-    if (result != 0)
+    if (result != 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error while writing %s!\n", QFile::encodeName(*failed).constData());
-    return result;
+        return result;
+    }
+
+    if (!preload)
+        J2ME_VEXU_SyncAll();
+    // maxsuiteid before the index: a device left with the one and not the
+    // other holds no suite of this install, and the next install repairs it.
+    if (!sameDevice && replace(maxSuiteIdPath, fiveDigits(suiteId)) != 0)
+        return J2ME_VEXU_ERR_IO;
+    if (replace(indexPath, newIndex) != 0)
+        return J2ME_VEXU_ERR_IO;
+    // The old device's line goes once the new one is listed.
+    if (otherDevice && replace(oldIndexPath, oldIndex) != 0)
+        return J2ME_VEXU_ERR_IO;
+    return 0;
 }
 
 void J2ME_VEXU_Manager::insertAttributes(const J2ME_VEXU_SuiteProperties& p, bool isJad,
@@ -371,6 +383,7 @@ int J2ME_VEXU_Manager::writeApFile(J2ME_VEXU_MidletSuite& suite)
         VEXU_LOG(VEXU_LOG_ERROR, "Error: All properties empty!\n");
         return J2ME_VEXU_ERR_NOT_FOUND;
     }
+    J2ME_VEXU_Step("record", apFilePath);
     J2ME_VEXU_FilePtr f(std::fopen(path.constData(), "wb"));
     if (f == nullptr) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", path.constData());

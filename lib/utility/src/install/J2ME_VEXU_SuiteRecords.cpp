@@ -2,6 +2,7 @@
 
 #include "J2ME_SEC_Permission.h"
 #include "J2ME_SEC_SecureFile.h"
+#include "platform/J2ME_VEXU_Faults.h"
 #include "platform/J2ME_VEXU_FilePtr.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
@@ -24,6 +25,7 @@ using P = J2ME_SEC_Permission;
 // A record file opened for writing, created or truncated, with at most `mode`.
 FILE* createRecord(const QByteArray& path, mode_t mode)
 {
+    J2ME_VEXU_Step("record", QFile::decodeName(path));
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0)
         return nullptr;
@@ -39,11 +41,12 @@ bool writeAll(FILE* f, const QByteArray& bytes)
            static_cast<size_t>(bytes.size());
 }
 
-// The key text of the suite's .ss and .rh from its index line; 0 or -2.
-int keyOfSuite(int suiteId, QByteArray& key)
+// The key text of the suite's .ss and .rh from its identifier, or from its
+// index line when the identifier is not given; 0 or -2.
+int keyOfSuite(int suiteId, const QString& given, QByteArray& key)
 {
-    QString javaHome, secureFileId;
-    if (J2ME_VEXU_GetBrintossSuiteId(suiteId, javaHome, secureFileId) != 0)
+    QString javaHome, secureFileId = given;
+    if (secureFileId.isEmpty() && J2ME_VEXU_GetBrintossSuiteId(suiteId, javaHome, secureFileId) != 0)
         return J2ME_VEXU_ERR_IO;
     return J2ME_VEXU_GetSecureFileKey(secureFileId, key);
 }
@@ -108,7 +111,7 @@ int J2ME_VEXU_SuiteRecords::writeSsFile()
         return J2ME_VEXU_ERR_IO;
     }
     QByteArray key;
-    if (keyOfSuite(suiteId, key) != 0) {
+    if (keyOfSuite(suiteId, secureFileId, key) != 0) {
         return J2ME_VEXU_ERR_IO;
     }
     QByteArray plain(J2ME_VEXU_SS_RECORD_SIZE, '\0');
@@ -137,7 +140,7 @@ int J2ME_VEXU_SuiteRecords::writeRhFile()
     if (f == nullptr)
         return J2ME_VEXU_ERR_IO;
     QByteArray key, enciphered;
-    if (keyOfSuite(suiteId, key) != 0 || J2ME_VEXU_EncryptBuffer(key, rootKeyHash, enciphered) < 0 ||
+    if (keyOfSuite(suiteId, secureFileId, key) != 0 || J2ME_VEXU_EncryptBuffer(key, rootKeyHash, enciphered) < 0 ||
         !writeAll(f.get(), enciphered)) {
         return J2ME_VEXU_ERR_IO;
     }

@@ -17,12 +17,13 @@
 //        (pushLevel, count 53 as 32-bit little-endian, the 53 levels,
 //        ssReserved as 32-bit little-endian), 63 in the file.
 //   .rh  the 20-byte root-key hash of a trusted suite's domain, enciphered (21).
-// The key of .ss and .rh comes from the secure-file identifier of the suite's
-// index line, so the index line must be written first.
+// The key of .ss and .rh comes from the suite's secure-file identifier: the
+// one in secureFileId when it is set, else the one of the suite's index line.
 //
-// The install transaction holds these fields and calls the writers after the
-// index line and registry.txt: writeIiFile, writeSsFile, and writeRhFile only
-// when rootKeyHash is present; the first failure fails the install.
+// The install transaction holds these fields and calls the writers after
+// registry.txt and before the index line, which lists the suite only once its
+// records are whole: writeIiFile, writeSsFile, and writeRhFile only when
+// rootKeyHash is present; the first failure fails the install.
 class J2ME_VEXU_SuiteRecords {
 public:
     QString jarUrl;        // null for a preload
@@ -35,6 +36,7 @@ public:
     QString iiPath;
     QString ssPath;
     QString rhPath;
+    QString secureFileId;  // the identifier the index line will hold; empty: read the line
     QString domainName;    // the domain type's name, "Untrusted" for instance
     QString domainCaName;  // the domain's own name
     QByteArray rootKeyHash;  // 20 bytes, or empty when the suite has none

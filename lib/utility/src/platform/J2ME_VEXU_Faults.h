@@ -28,4 +28,23 @@ void J2ME_VEXU_SetFaultHook(J2ME_VEXU_FaultHook hook);
 // Whether the operation about to run is to fail.
 bool J2ME_VEXU_FaultAt(J2ME_VEXU_FAULT_T kind, const QString& what);
 
+// The step seam: every helper that changes a file or a directory of the phone
+// (a file replaced, copied, created, renamed or removed, a directory made, a
+// tool spawned, a main-menu write) reports the step just before it runs, so
+// that a test can count the steps of an operation and end the process at any
+// one of them. `action` names the kind of step, `what` its file or command.
+// Without a hook a step costs one test of a function object.
+using J2ME_VEXU_StepHook = std::function<void(const char* action, const QString& what)>;
+
+void J2ME_VEXU_SetStepHook(J2ME_VEXU_StepHook hook);
+void J2ME_VEXU_Step(const char* action, const QString& what);
+
+// The sync seam: J2ME_VEXU_SyncAll asks it before each sync of the whole
+// storage; a hook that returns false skips that sync. A test that ends
+// processes (not the power) may count the syncs and skip them. Without a
+// hook every sync runs.
+using J2ME_VEXU_SyncHook = std::function<bool()>;
+void J2ME_VEXU_SetSyncHook(J2ME_VEXU_SyncHook hook);
+bool J2ME_VEXU_SyncWanted();
+
 #endif

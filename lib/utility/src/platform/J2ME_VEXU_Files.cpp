@@ -89,6 +89,7 @@ int J2ME_VEXU_MakeDirs(const QString& dir)
     }
 
     const QByteArray path = QFile::encodeName(absolute);
+    J2ME_VEXU_Step("mkdir", absolute);
     if (::mkdir(path.constData(), VEXU_DIR_MODE) != 0 && !(errno == EEXIST && QFileInfo(absolute).isDir())) {
         if (parentCreated)
             VEXU_LOG(VEXU_LOG_ERROR, "Error: failed to create %s\n", path.constData());
@@ -128,6 +129,7 @@ int J2ME_VEXU_CopyFile(const char* from, const char* to)
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", from);
         return J2ME_VEXU_ERR_IO;
     }
+    J2ME_VEXU_Step("copy", QFile::decodeName(to));
     const int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, VEXU_FILE_MODE);
     if (out < 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", to);
@@ -151,6 +153,36 @@ int J2ME_VEXU_CopyFile(const char* from, const char* to)
     if (::close(out) != 0)
         result = J2ME_VEXU_ERR_IO;
     return result;
+}
+
+int J2ME_VEXU_RemoveFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        return errno == ENOENT ? 0 : J2ME_VEXU_ERR_IO;
+    J2ME_VEXU_Step("unlink", path);
+    if (::unlink(name.constData()) != 0 && errno != ENOENT) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Error: Can't delete file %s!\n", name.constData());
+        return J2ME_VEXU_ERR_IO;
+    }
+    return 0;
+}
+
+int J2ME_VEXU_RenameFile(const QString& from, const QString& to)
+{
+    J2ME_VEXU_Step("rename", to);
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Can't rename %s!\n", QFile::encodeName(from).constData());
+        return J2ME_VEXU_ERR_IO;
+    }
+    return 0;
+}
+
+void J2ME_VEXU_SyncAll()
+{
+    if (J2ME_VEXU_SyncWanted())
+        ::sync();
 }
 
 int J2ME_VEXU_SyncDir(const char* path)
@@ -218,6 +250,7 @@ int J2ME_VEXU_ReplaceFile(const QString& path, const QByteArray& data, const QSt
         return -2;
     }
     const QByteArray pathName = QFile::encodeName(path);
+    J2ME_VEXU_Step("replace", path);
     // Whatever stands at the temporary name (a file left by a failed rewrite,
     // or a link planted there) is removed, not written through: the new file
     // is made here and nowhere else.

@@ -25,6 +25,17 @@ int J2ME_VEXU_MakeDirs(const QString& dir);
 // VEXU_FILE_MODE); 0 or -2.
 int J2ME_VEXU_CopyFile(const char* from, const char* to);
 
+// Removes one file (never a directory); 0 also when there was none, -2 when
+// it stays. Renames one file or directory within its file system; 0 or -2.
+// Both are steps of the fault seam's step counter.
+int J2ME_VEXU_RemoveFile(const QString& path);
+int J2ME_VEXU_RenameFile(const QString& from, const QString& to);
+
+// Everything written so far reaches storage before anything written after:
+// used only where recovering from an interruption depends on the order of
+// two writes.
+void J2ME_VEXU_SyncAll();
+
 // Flush a directory's entries or an open file to storage; 0 or J2ME_VEXU_ERR_FAILED.
 int J2ME_VEXU_SyncDir(const char* path);
 int J2ME_VEXU_SyncFile(int fd);

@@ -57,6 +57,7 @@ int J2ME_VEXU_StatusSystem(const char* cmd)
     // As a tool that ran and exited with 1.
     if (J2ME_VEXU_FaultAt(VEXU_FAULT_SHELL, QString::fromUtf8(cmd)))
         return 1 << 8;
+    J2ME_VEXU_Step("spawn", QString::fromUtf8(cmd));
     DefaultChildSignal childSignal;
     const pid_t pid = fork();
     if (pid < 0) {
@@ -81,6 +82,7 @@ int J2ME_VEXU_StatusSystem(const QStringList& args, const J2ME_VEXU_ChildSetup& 
         return -1;
     if (J2ME_VEXU_FaultAt(VEXU_FAULT_SHELL, args.join(QLatin1Char(' '))))
         return 1 << 8;
+    J2ME_VEXU_Step("spawn", args.join(QLatin1Char(' ')));
     QList<QByteArray> words;
     for (const QString& arg : args)
         words.append(QFile::encodeName(arg));

@@ -133,6 +133,7 @@ int rekeySecureFile(QString filePath, QString oldSecureFileId, QString newSecure
 
     struct stat st {};
     const mode_t mode = ::lstat(path.constData(), &st) == 0 ? (st.st_mode & VEXU_SECRET_MODE) : VEXU_SECRET_MODE;
+    J2ME_VEXU_Step("unlink", filePath);
     if (!QFile::remove(filePath)) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "can not delete file:[%s], errno=[%d]\n", path.constData(), errno);
         return J2ME_VEXU_ERR_FAILED;
@@ -153,6 +154,7 @@ int rekeySecureFile(QString filePath, QString oldSecureFileId, QString newSecure
         return J2ME_VEXU_ERR_FAILED;
     }
 
+    J2ME_VEXU_Step("record", filePath);
     const int fd = J2ME_VEXU_FaultAt(VEXU_FAULT_RECORD, filePath) ? -1 : createAnew(path, mode);
     if (fd < 0) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "can not open file to write , failed\n");

@@ -3,8 +3,10 @@
 #include "J2ME_VEXU_Utilities_Tarsivel.h"
 #include "install/J2ME_VEXU_Deinstall.h"
 #include "install/J2ME_VEXU_InstallEntry.h"
+#include "install/J2ME_VEXU_Recovery.h"
 #include "platform/J2ME_VEXU_ByteText.h"
 #include "platform/J2ME_VEXU_Device.h"
+#include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
 #include "platform/J2ME_VEXU_Results.h"
 #include "store/J2ME_VEXU_AuxQueue.h"
@@ -27,7 +29,6 @@
 
 #include <memory>
 
-#include <unistd.h>
 
 namespace {
 // Type of a Java suite's object in the application manager's registry view.
@@ -45,6 +46,9 @@ J2ME_VEXU_PackageManager::J2ME_VEXU_PackageManager()
       viaAppManager(true),
       jarOtaSaved(false)
 {
+    // The application manager creates the plug-in when it starts: what a
+    // crash left half done is finished or undone before anything else runs.
+    J2ME_VEXU_Recover(false);
 }
 
 J2ME_VEXU_PackageManager::~J2ME_VEXU_PackageManager() = default;
@@ -67,8 +71,7 @@ void clearInstallMarker(bool isUpdate)
 {
     const QString marker = J2ME_VEXU_GetMidpHome() +
                            (isUpdate ? QLatin1String("/JAMInfo/.updatingid") : QLatin1String("/JAMInfo/.installingid"));
-    if (QFile::exists(marker))
-        QFile::remove(marker);
+    J2ME_VEXU_RemoveFile(marker);
 }
 
 void saveIBPPostData(int& resultCode, QString& postUrl, QString& name, QString& vendor)
@@ -126,6 +129,7 @@ int J2ME_VEXU_PackageManager::install(const QString& jarPath, const QString& jad
         result = VEXU_INSTALL_GENERAL_FAILURE;
         return 0;
     }
+    J2ME_VEXU_Recover(true);
 
     int device = AM_Global::NoDevice;
     QString folder = QLatin1String(VEXU_FOLDER_UID_DEFAULT);
@@ -147,7 +151,6 @@ int J2ME_VEXU_PackageManager::install(const QString& jarPath, const QString& jad
     J2ME_VEXU_Install_New(jarPath, jadPath, jarUrl, jadUrl, device, folder, isUpdate, suiteId, oldSuiteId, size,
                           engineName, directory, icon, sharedFlag, result, installNotifyUrl, notifyTimeout,
                           deleteReports, nextUrl, noLocation);
-    ::sync();
 
     lastJavaId = suiteId;
     if (!engineName.isEmpty())
@@ -164,10 +167,10 @@ int J2ME_VEXU_PackageManager::install(const QString& jarPath, const QString& jad
     bool needsEntry = installed;
     if (installed && isUpdate) {
         // The update stands whatever becomes of its entry: removing it for a
-        // main-menu fault would take the user's data with it.
+        // main-menu fault would take the user's data with it. The entry is
+        // the old version's: an update onto another device gives the suite a
+        // new ID.
         AM_JavaAppRegistryEntry entry;
-        // An update onto another device has a new ID; its entry still carries
-        // the old one and points at the suite the update removed.
         const bool otherDevice = oldSuiteId > 0 && oldSuiteId != suiteId;
         if (!getInstalledJavaUid(suiteId, uid) && !(otherDevice && getInstalledJavaUid(oldSuiteId, uid))) {
             VEXU_LOG(VEXU_LOG_ERROR,
@@ -176,12 +179,12 @@ int J2ME_VEXU_PackageManager::install(const QString& jarPath, const QString& jad
                      suiteId);
             needsEntry = false;
         } else if (getAppRegistryEntry(uid, entry) == 0) {
+            entry.javaID = suiteId;
+            entry.device = static_cast<AM_Global::Device>(device);
             entry.size = size;
             entry.bigIcon = icon;
             entry.smallIcon = icon;
             entry.directory = directory;
-            entry.javaID = suiteId;
-            entry.device = static_cast<AM_Global::Device>(device);
             needsEntry = false;
             if (updateAppRegistry(MODIFY_APPLICATION_ENTRY, entry) != 0) {
                 VEXU_LOG(VEXU_LOG_DBG, "modify app registry entry of updated suite %d failed\n", suiteId);
@@ -229,29 +232,31 @@ int J2ME_VEXU_PackageManager::install(const QString& jarPath, const QString& jad
             // What is left of a new suite; the suite an update replaced is as
             // the engine restored it.
             J2ME_VEXU_Deinstall(suiteId, 0);
-            ::sync();
+            J2ME_VEXU_SyncAll();
         }
         if (addFailed) {
             // No suite stays installed without its main-menu entry.
             J2ME_VEXU_Deinstall(suiteId, 0);
-            ::sync();
+            J2ME_VEXU_SyncAll();
             result = VEXU_INSTALL_GENERAL_FAILURE;
         }
         saveIBPReport(result, installNotifyUrl, name, vendor);
-        AM_Mutex::setNotBusy();
         clearInstallMarker(isUpdate);
+        AM_Mutex::setNotBusy();
         return 0;
     }
 
     saveIBPReport(result, installNotifyUrl, name, vendor);
-    AM_Mutex::setNotBusy();
+    // The index and the entry reach storage before the marker goes: until
+    // then a cut-off install is removed again by the recovery.
+    J2ME_VEXU_SyncAll();
     clearInstallMarker(isUpdate);
+    AM_Mutex::setNotBusy();
     // A successful install consumes its source files (the engine may have
     // copied rather than moved them).
-    if (QFile::exists(jarPath))
-        QFile::remove(jarPath);
-    if (!jadPath.isEmpty() && QFile::exists(jadPath))
-        QFile::remove(jadPath);
+    J2ME_VEXU_RemoveFile(jarPath);
+    if (!jadPath.isEmpty())
+        J2ME_VEXU_RemoveFile(jadPath);
     installedUid = uid;
     return 1;
 }
@@ -544,6 +549,7 @@ bool J2ME_VEXU_PackageManager::isJavaIDExist(int javaID)
 int J2ME_VEXU_PackageManager::uninstall(int javaID, bool askConfirm, unsigned int flags)
 {
     VEXU_LOG(VEXU_LOG_DBG, "Entering function %s\n", "uninstall");
+    J2ME_VEXU_Recover(false);
     QString name;
     J2ME_VEXU_GetSuiteNameFromIndexByJavaID(javaID, name);
 
@@ -591,12 +597,19 @@ int J2ME_VEXU_PackageManager::uninstall(int javaID, bool askConfirm, unsigned in
     // card. The MegaSIM is as removable as the memory card.
     if (entry.device != AM_Global::PhoneMemory && !J2ME_VEXU_IsDeviceMounted(entry.device)) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "uninstall: on card, but card is out !! [property error]\n");
-        ::sync();
+        J2ME_VEXU_SyncAll();
         return 0;
     }
 
-    const int r = J2ME_VEXU_Deinstall(javaID, static_cast<int>(flags));
-    ::sync();
+    // The entry goes once the index no longer lists the suite and before its
+    // tree is deleted: cut off in between, the phone shows no entry of a
+    // suite that is gone, nor a suite without its entry.
+    bool entryRemoved = false;
+    const int r = J2ME_VEXU_Deinstall(javaID, static_cast<int>(flags), [&] {
+        updateAppRegistry(REMOVE_APPLICATION_ENTRY, entry);
+        entryRemoved = true;
+    });
+    J2ME_VEXU_SyncAll();
     if (r != 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "java return error when java uninstall java application: %d\n", r);
         if (r == J2ME_VEXU_ERR_SUITE_RUNNING)
@@ -616,7 +629,8 @@ int J2ME_VEXU_PackageManager::uninstall(int javaID, bool askConfirm, unsigned in
         }
     }
     // The suite is gone: its main-menu entry goes with it.
-    updateAppRegistry(REMOVE_APPLICATION_ENTRY, entry);
+    if (!entryRemoved)
+        updateAppRegistry(REMOVE_APPLICATION_ENTRY, entry);
     if (askConfirm)
         J2ME_VEXU_NoticeBox(QString(), RES_TEXT_Reader::tr("TXT_RID_INSTRUCTIONALTXT_YOU_HAVE_SUCCESSFULLY_DELETED_THE_SELECTED_APPLICATION",
                                                            "You have successfully deleted the selected application."));

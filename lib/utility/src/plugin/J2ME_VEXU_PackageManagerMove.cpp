@@ -1,18 +1,23 @@
 // Moving an installed suite to another storage device: the suite's tree is
 // copied to a new suite ID on the target, its records there are written for
-// the new place, its secure files re-keyed, its push registrations and its
-// main-menu entry moved, and the old suite removed last.
+// the new place and its secure files re-keyed; only then does the target's
+// index list it, its main-menu entry and push registrations move, and the old
+// suite is removed last (its index line before its tree).
 //
 // Every change of the target, of the push daemon and of the main menu pushes
 // its undo; a failure before the old suite's removal runs them in reverse, so
 // that both devices, the daemon and the menu are as they were. The removal
 // of the old suite is the point of no return: from there the suite lives in
-// its new place whatever happens.
+// its new place whatever happens. A process cut off on the way leaves the
+// move marker (J2ME_VEXU_Recovery.h): the recovery finishes the move once
+// the target index lists the copy, else removes the copy.
 #include "plugin/J2ME_VEXU_PackageManager.h"
 
 #include "install/J2ME_VEXU_Deinstall.h"
 #include "install/J2ME_VEXU_PushClient.h"
+#include "install/J2ME_VEXU_Recovery.h"
 #include "platform/J2ME_VEXU_Device.h"
+#include "platform/J2ME_VEXU_Faults.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
 #include "platform/J2ME_VEXU_Process.h"
@@ -194,7 +199,7 @@ void restoreState(const QString& path, const FileState& state)
     if (state.existed)
         J2ME_VEXU_ReplaceFile(path, state.bytes);
     else
-        QFile::remove(path);
+        J2ME_VEXU_RemoveFile(path);
 }
 
 // A missing file created empty, as the first suite of a device needs it;
@@ -203,6 +208,7 @@ bool createEmpty(const QString& path)
 {
     if (QFileInfo::exists(path))
         return false;
+    J2ME_VEXU_Step("create", path);
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, VEXU_FILE_MODE);
     if (fd < 0)
         return false;
@@ -377,6 +383,7 @@ private:
     bool mounted(AM_Global::Device device);
 
     bool newSuiteId();
+    bool prepareTarget();
     bool copyTree();
     void setPhoneOwner();
     bool recordNewId();
@@ -403,6 +410,8 @@ private:
     QString newSuiteDir_;
     QByteArray oldLine_;
     QByteArray oldSecureId_;
+    bool firstOnDevice_ = false;
+    bool marked_ = false;  // the move marker is written
 };
 
 int Move::fail()
@@ -410,8 +419,11 @@ int Move::fail()
     for (auto it = undo_.rbegin(); it != undo_.rend(); ++it)
         (*it)();
     undo_.clear();
+    if (marked_)
+        J2ME_VEXU_RemoveMoveMarker();
+    marked_ = false;
     if (variant())
-        ::sync();
+        J2ME_VEXU_SyncAll();
     identity_.restore();
     progress_.reset();
     J2ME_VEXU_Error_Message(VEXU_INSTALL_MOVE_FAILED, QString());
@@ -426,6 +438,7 @@ bool Move::newSuiteId()
     const int last = J2ME_VEXU_GetMaxSuiteId(target_);
     const QString maxPath = J2ME_VEXU_GetMaxSuiteIdPath(targetHome_);
     const QString indexPath = J2ME_VEXU_GetIndexPath(targetHome_);
+    firstOnDevice_ = false;
     if (last >= 0) {
         newId_ = last + 1;
         if (newId_ <= lastAllowed)
@@ -433,11 +446,24 @@ bool Move::newSuiteId()
         logError("no suite ID left on the target device");
         return false;
     }
-    if (QFileInfo::exists(maxPath) || QFileInfo::exists(indexPath)) {
+    // An empty maxsuiteid and index, or one without the other, are what a
+    // cut-off first move or install leaves on a device that holds no suite.
+    FileState index;
+    if (!readState(indexPath, index) || !index.bytes.trimmed().isEmpty()) {
         logError(QString("no usable maxsuiteid beside %1").arg(indexPath));
         return false;
     }
+    firstOnDevice_ = !QFileInfo::exists(maxPath) && !QFileInfo::exists(indexPath);
+    newId_ = slot.firstSuiteId;
+    return true;
+}
 
+bool Move::prepareTarget()
+{
+    const QString maxPath = J2ME_VEXU_GetMaxSuiteIdPath(targetHome_);
+    const QString indexPath = J2ME_VEXU_GetIndexPath(targetHome_);
+    if (!firstOnDevice_)
+        return true;
     // The device's first suite: its directories and empty records first.
     if (kind_.newDeviceLine != nullptr)
         VEXU_LOG(VEXU_LOG_CRITICAL, "%s", kind_.newDeviceLine);
@@ -454,9 +480,8 @@ bool Move::newSuiteId()
         created << targetHome_ + QLatin1String("/CardRegistry");
     for (const QString& path : created) {
         if (createEmpty(path))
-            undo_.push_back([path] { QFile::remove(path); });
+            undo_.push_back([path] { J2ME_VEXU_RemoveFile(path); });
     }
-    newId_ = slot.firstSuiteId;
     return true;
 }
 
@@ -607,6 +632,7 @@ bool Move::mounted(AM_Global::Device device)
 
 int Move::run()
 {
+    J2ME_VEXU_Recover(false);
     int size = 0;
     QString jadPath, jarPath, name;
     if (J2ME_VEXU_GetInstalledSuiteInformation(oldId_, size, jadPath, jarPath, name) != 0 || jarPath.isEmpty())
@@ -659,24 +685,10 @@ int Move::run()
         return fail();
     progress_->set(8);
     newSuiteDir_ = targetHome_ + QString::asprintf("/DownloadApps/MIDlet%05d", newId_);
-    // Another suite's directory is never written into, nor removed.
-    if (QFileInfo::exists(newSuiteDir_))
-        return failWith(newSuiteDir_ + QLatin1String(" exists already"));
-    if (J2ME_VEXU_MakeDirs(newSuiteDir_) != 0)
-        return failWith(QLatin1String("cannot create ") + newSuiteDir_);
-    const QString newDir = newSuiteDir_;
-    undo_.push_back([newDir] { J2ME_VEXU_RmRf(newDir); });
-
     oldSuiteDir_ = J2ME_VEXU_GetSuiteHome(oldId_);
-    if (!copyTree())
-        return failWith(QString("cannot copy %1 into %2").arg(oldSuiteDir_, newSuiteDir_));
-    if (target_ == AM_Global::PhoneMemory)
-        setPhoneOwner();
-    progress_->set(15);
-
+    // What the move reads of the old suite, before anything changes.
     if (!findIndexLine(J2ME_VEXU_GetIndexPath(J2ME_VEXU_GetJavaHome(source_)), oldId_, oldLine_))
         return failWith(QString("no index line of suite %1").arg(oldId_));
-    progress_->set(18);
     QString javaHome, secureId;
     if (J2ME_VEXU_GetBrintossSuiteId(oldId_, javaHome, secureId) != 0)
         return failWith(QString("no secure-file identifier of suite %1").arg(oldId_));
@@ -688,18 +700,40 @@ int Move::run()
                  oldSecureId_.constData());
         return fail();
     }
-    if (!recordNewId())
-        return failWith(QLatin1String("cannot write ") + J2ME_VEXU_GetMaxSuiteIdPath(targetHome_));
+    // Another suite's directory is never written into, nor removed.
+    if (QFileInfo::exists(newSuiteDir_))
+        return failWith(newSuiteDir_ + QLatin1String(" exists already"));
+
+    // From the marker on, a cut-off move is finished or undone by the recovery.
+    if (J2ME_VEXU_WriteMoveMarker(oldId_, newId_) != 0)
+        return failWith(QStringLiteral("cannot write the move marker"));
+    marked_ = true;
+    if (!prepareTarget())
+        return fail();
+    if (J2ME_VEXU_MakeDirs(newSuiteDir_) != 0)
+        return failWith(QLatin1String("cannot create ") + newSuiteDir_);
+    const QString newDir = newSuiteDir_;
+    undo_.push_back([newDir] { J2ME_VEXU_RmRf(newDir); });
+    if (!copyTree())
+        return failWith(QString("cannot copy %1 into %2").arg(oldSuiteDir_, newSuiteDir_));
+    if (target_ == AM_Global::PhoneMemory)
+        setPhoneOwner();
+    progress_->set(15);
+    progress_->set(18);
+    // The copy is made whole for its new place before any index lists it.
+    if (!rewriteRegistry())
+        return failWith(QLatin1String("cannot rewrite ") + newSuiteDir_ + QLatin1String("/registry.txt"));
+    if (!rekey())
+        return fail();
     progress_->set(20);
     if (progress_->cancelled())
         return failWith(QStringLiteral("cancelled by the user"));
+    J2ME_VEXU_SyncAll();
+    if (!recordNewId())
+        return failWith(QLatin1String("cannot write ") + J2ME_VEXU_GetMaxSuiteIdPath(targetHome_));
     if (!appendIndexLine())
         return failWith(QLatin1String("cannot write ") + J2ME_VEXU_GetIndexPath(targetHome_));
-    if (variant() && !rekey())
-        return fail();
     progress_->set(25);
-    if (!rewriteRegistry())
-        return failWith(QLatin1String("cannot rewrite ") + newSuiteDir_ + QLatin1String("/registry.txt"));
     progress_->set(30);
     if (!moveMenuEntry())
         return fail();
@@ -711,18 +745,20 @@ int Move::run()
         undo_.push_back([newId, oldId] { movePushRegistry(oldId, newId); });
     }
     progress_->set(40);
-    if (!variant() && !rekey())
-        return fail();
 
     // The point of no return: from here the suite lives in its new place.
     undo_.clear();
-    if (J2ME_VEXU_Remove(oldId_) != 0)
+    if (J2ME_VEXU_Remove(oldId_) != 0) {
+        marked_ = false;  // the marker stays: the recovery finishes the removal
         return failWith(QString("old suite %1 not removed").arg(oldId_));
+    }
+    J2ME_VEXU_RemoveMoveMarker();
+    marked_ = false;
     progress_->set(45);
     progress_->dialog().setAutoReset(false);
     progress_->set(50);
     if (variant())
-        ::sync();
+        J2ME_VEXU_SyncAll();
     identity_.restore();
     progress_.reset();
     J2ME_VEXU_Error_Message(VEXU_INSTALL_MOVE_SUCCESS, QString());

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -341,6 +342,15 @@ TEST(MoveSuite, AMoveThatFailsOnTheWayLeavesBothDevicesAsTheyWere)
              ss[ss.size() - 1] = static_cast<char>(ss.back() ^ 1);
              PhoneTree::writeFile(w.suite.directory + "/Files/game.ss", ss);
          }},
+        // Sized by seeking, a directory claimed LONG_MAX bytes and the read
+        // threw in the middle of the move.
+        {"a directory in place of the .ss",
+         [](World& w) {
+             QFile::remove(w.suite.directory + "/Files/game.ss");
+             QDir().mkpath(w.suite.directory + "/Files/game.ss");
+         }},
+        {"a .ss larger than any record",
+         [](World& w) { PhoneTree::writeFile(w.suite.directory + "/Files/game.ss", QByteArray(1 << 20, 'x')); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

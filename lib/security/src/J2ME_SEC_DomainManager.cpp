@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -202,15 +203,14 @@ int J2ME_SEC_DomainManager::savePolicy(int mode)
     if (mode != 0 && mode != 1)
         return J2ME_VEXU_ERR_FAILED;
     FILE* f = nullptr;
+    // Mode 0 writes a new file renamed over the policy at the end; mode 1
+    // appends in place, and refuses a link at the policy's name.
+    std::optional<J2ME_VEXU_NewFile> fresh;
     if (mode == 0) {
-        const int fd = J2ME_SEC_CreatePolicyFile(policyFile);
-        if (fd < 0)
-            return 1;
-        f = ::fdopen(fd, "w");
-        if (f == nullptr)
-            ::close(fd);
+        fresh.emplace(J2ME_SEC_CreatePolicyFile(policyFile));
+        f = fresh->stream();
     } else {
-        const int fd = ::open(policyFile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0660);
+        const int fd = ::open(policyFile, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0660);
         f = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
         if (f == nullptr && fd >= 0)
             ::close(fd);
@@ -231,9 +231,13 @@ int J2ME_SEC_DomainManager::savePolicy(int mode)
                         ? reinterpret_cast<const char*>(d->name->data) : "", result);
         }
     }
-    written = (std::fflush(f) == 0) && written;
-    written = (::fsync(::fileno(f)) == 0) && written;
-    written = (std::fclose(f) == 0) && written;
+    if (fresh) {
+        written = written && fresh->commit() == 0;
+    } else {
+        written = (std::fflush(f) == 0) && written;
+        written = (::fsync(::fileno(f)) == 0) && written;
+        written = (std::fclose(f) == 0) && written;
+    }
     if (!written) {
         // A policy cut short must not be sealed: the next init sees the
         // change again and rebuilds it.

@@ -282,20 +282,15 @@ int J2ME_SEC_DomainManager::savePermissionTables()
 {
     if (!groupTablesLoaded())
         return J2ME_VEXU_ERR_FAILED;
-    const int tablesFd = J2ME_SEC_CreatePolicyFile(permissionFile);
-    FILE* f = tablesFd >= 0 ? ::fdopen(tablesFd, "wb") : nullptr;
-    if (f == nullptr && tablesFd >= 0)
-        ::close(tablesFd);
-    if (f == nullptr) {
+    J2ME_VEXU_NewFile tables = J2ME_SEC_CreatePolicyFile(permissionFile);
+    if (!tables.isOpen()) {
         SEC_LOG(VEXU_LOG_ERROR, "Fail to open %s to write!\n", permissionFile);
         return 1;
     }
     bool written = true;
     for (int t = 0; t < J2ME_SEC_DOMAIN_TYPE_COUNT && written; ++t)
-        written = std::fwrite(*g_tables[t], 1, kTableSize, f) == static_cast<size_t>(kTableSize);
-    written = (std::fflush(f) == 0) && written;
-    written = (::fsync(::fileno(f)) == 0) && written;
-    written = (std::fclose(f) == 0) && written;
+        written = tables.write(reinterpret_cast<const char*>(*g_tables[t]), kTableSize);
+    written = written && tables.commit() == 0;
     if (!written) {
         SEC_LOG(VEXU_LOG_ERROR, "Error occurs when writing %s!\n", permissionFile);
         return 1;
@@ -306,14 +301,12 @@ int J2ME_SEC_DomainManager::savePermissionTables()
         SEC_LOG(VEXU_LOG_ERROR, "Fail to calculate hash for permission.dat\n\n");
         return 1;
     }
-    const int fd = J2ME_SEC_CreatePolicyFile(perhmacFile);
-    if (fd < 0) {
+    J2ME_VEXU_NewFile seal = J2ME_SEC_CreatePolicyFile(perhmacFile);
+    if (!seal.isOpen()) {
         SEC_LOG(VEXU_LOG_ERROR, "Fail to open %s to write!\n", perhmacFile);
         return 1;
     }
-    bool ok = ::write(fd, digest.constData(), static_cast<size_t>(digest.size())) == digest.size();
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
+    if (!seal.write(digest.constData(), digest.size()) || seal.commit(false) != 0) {
         SEC_LOG(VEXU_LOG_ERROR, "Fail to write %s!\n", perhmacFile);
         return 1;
     }

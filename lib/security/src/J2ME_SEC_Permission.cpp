@@ -3,9 +3,11 @@
 #include "J2ME_SEC_Base64.h"
 #include "J2ME_SEC_Secrets.h"
 #include "J2ME_SEC_String.h"
+#include "platform/J2ME_VEXU_NewFile.h"
 #include "platform/J2ME_VEXU_Results.h"
 
 #include <QByteArray>
+#include <QFile>
 
 #include <cerrno>
 #include <cstddef>
@@ -259,20 +261,13 @@ int J2ME_SEC_Permission::save(const char* path)
 {
     if (!record || !path)
         return J2ME_VEXU_ERR_FAILED;
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    // Written under a new name and renamed into place: a link at `path` is
+    // replaced, not written through, and a failed write keeps the old record.
+    J2ME_VEXU_NewFile file(QFile::decodeName(path), 0600);
+    if (!file.isOpen())
         return J2ME_VEXU_ERR_FAILED;
     doDisguise(0);
     doChecksum();
-    int written = 0;
-    while (written < kRecordSize) {
-        const ssize_t n = ::write(fd, record + written, kRecordSize - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += static_cast<int>(n);
-    }
-    const bool closed = ::close(fd) == 0;
-    return written == kRecordSize && closed ? 0 : J2ME_VEXU_ERR_FAILED;
+    const bool written = file.write(reinterpret_cast<const char*>(record), kRecordSize);
+    return written && file.commit(false) == 0 ? 0 : J2ME_VEXU_ERR_FAILED;
 }

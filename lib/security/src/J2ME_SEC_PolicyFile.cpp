@@ -5,6 +5,8 @@
 #include "J2ME_SEC_String.h"
 #include "platform/J2ME_VEXU_Results.h"
 
+#include <QFile>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,27 +61,17 @@ QByteArray J2ME_SEC_PlainDigest(const char* path)
     return digestOf(path, QByteArray());
 }
 
-int J2ME_SEC_CreatePolicyFile(const char* path)
+J2ME_VEXU_NewFile J2ME_SEC_CreatePolicyFile(const char* path)
 {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
-    if (fd < 0)
-        return J2ME_VEXU_ERR_FAILED;
     // The umask must not narrow the mode the other readers rely on.
-    if (::fchmod(fd, 0660) != 0) {
-        ::close(fd);
-        return J2ME_VEXU_ERR_FAILED;
-    }
-    return fd;
+    return J2ME_VEXU_NewFile(QFile::decodeName(path != nullptr ? path : ""), J2ME_SEC_POLICY_FILE_MODE,
+                             J2ME_VEXU_NewFile::ExactMode);
 }
 
 int J2ME_SEC_WriteDigestFile(const char* path, const QByteArray& digest)
 {
-    const int fd = J2ME_SEC_CreatePolicyFile(path);
-    if (fd < 0)
-        return J2ME_VEXU_ERR_FAILED;
-    bool ok = ::write(fd, digest.constData(), static_cast<size_t>(digest.size())) == digest.size();
-    ok = (::close(fd) == 0) && ok;
-    return ok ? 0 : J2ME_VEXU_ERR_FAILED;
+    J2ME_VEXU_NewFile file = J2ME_SEC_CreatePolicyFile(path);
+    return file.write(digest.constData(), digest.size()) && file.commit(false) == 0 ? 0 : J2ME_VEXU_ERR_FAILED;
 }
 
 int J2ME_SEC_ReadDigestFile(const char* path, QByteArray& digest)

@@ -1,6 +1,8 @@
 #ifndef J2ME_SEC_POLICY_FILE_H
 #define J2ME_SEC_POLICY_FILE_H
 
+#include "platform/J2ME_VEXU_NewFile.h"
+
 #include <QByteArray>
 
 #include <cstdio>
@@ -22,9 +24,12 @@ QByteArray J2ME_SEC_PolicyDigest(const char* path);
 // The plain SHA-1 of a file; empty when it cannot be made.
 QByteArray J2ME_SEC_PlainDigest(const char* path);
 
-// Opens `path` write-only, created or truncated, with exactly mode 0660;
-// the descriptor, or -1.
-int J2ME_SEC_CreatePolicyFile(const char* path);
+// The mode of every policy file: the phone's other programs read them.
+constexpr mode_t J2ME_SEC_POLICY_FILE_MODE = 0660;
+
+// A new file that replaces `path` when committed, with exactly
+// J2ME_SEC_POLICY_FILE_MODE; not open (isOpen() false) when it cannot be made.
+J2ME_VEXU_NewFile J2ME_SEC_CreatePolicyFile(const char* path);
 // Writes `digest` as the whole content of `path` (mode 0660); 0, or -1.
 int J2ME_SEC_WriteDigestFile(const char* path, const QByteArray& digest);
 // The first J2ME_SEC_POLICY_DIGEST_SIZE bytes of `path`; 0, 1 when the file

@@ -9,9 +9,11 @@
 #include "J2ME_SEC_RootCert.h"
 #include "J2ME_SEC_String.h"
 #include "cmseccert.h"
+#include "platform/J2ME_VEXU_NewFile.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -166,6 +168,27 @@ TEST_F(PolicyTest, FirstInitBuildsTheDomainsAndCreatesEveryPolicyFile)
     EXPECT_EQ(untrusted->keyHash, nullptr);
 }
 
+// Every policy file is written through a new file renamed over its name:
+// links planted at those names are replaced, never written through, and the
+// files keep exactly their mode.
+TEST_F(PolicyTest, LinksAtThePolicyFilesAreReplacedNotWrittenThrough)
+{
+    const QString victim = tree.phone.root() + "/outside/victim";
+    ASSERT_TRUE(PhoneTree::writeFile(victim, "precious"));
+    const char* names[] = {"._policy.txt", "._hmac.txt", "._perhmac.dat", "._permission.dat"};
+    ASSERT_TRUE(QDir().mkpath(tree.securityDir()));
+    for (const char* name : names)
+        ASSERT_TRUE(QFile::link(victim, tree.own(name)));
+    ASSERT_EQ(init(), 0);
+    EXPECT_EQ(PhoneTree::readFile(victim), "precious");
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(QFileInfo(tree.own(name)).isSymLink());
+        EXPECT_EQ(PolicyTree::mode(tree.own(name)), 0660);
+    }
+    EXPECT_EQ(file("._hmac.txt"), PolicyTree::keyedDigest(file("._policy.txt")));
+}
+
 TEST_F(PolicyTest, SavedRecordsHoldTheirExactBytes)
 {
     ASSERT_EQ(init(), 0);
@@ -294,18 +317,18 @@ TEST_F(PolicyTest, AChangedDeviceFileRebuildsThePolicyAndTheTables)
 
 TEST_F(PolicyTest, AFailedRebuildIsRetriedAtTheNextInit)
 {
-    if (!QFileInfo::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full to make writes fail";
     ASSERT_EQ(init(), 0);
     const QByteArray oldDigest = file("._devdomainHC.txt");
     const QByteArray oldSeal = file("._hmac.txt");
     const QByteArray changed = device + "\n";
     ASSERT_TRUE(tree.writeDevice(changed));
 
-    QFile::remove(tree.own("._policy.txt"));
-    ASSERT_TRUE(QFile::link("/dev/full", tree.own("._policy.txt")));
+    // The storage refuses the new policy file (a full device).
+    J2ME_VEXU_SetReplaceFileHook([](const QString& path) { return path.endsWith("/._policy.txt") ? 1 : 0; });
     LogCapture log;
-    EXPECT_EQ(initInNewProcess(), -1);
+    const int failed = initInNewProcess();
+    J2ME_VEXU_SetReplaceFileHook(nullptr);
+    EXPECT_EQ(failed, -1);
     EXPECT_TRUE(log.contains("Error occurs when writing")) << log.text().constData();
     EXPECT_EQ(file("._devdomainHC.txt"), oldDigest);
     EXPECT_EQ(file("._hmac.txt"), oldSeal) << "a policy cut short is not sealed";

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -402,6 +403,22 @@ TEST_F(Permission, SaveThatCannotOpenLeavesTheRecordAlone)
     const QByteArray before(reinterpret_cast<const char*>(set.record), 160);
     EXPECT_EQ(set.save(tree.path("/no/such/dir/x.ss").toLocal8Bit().constData()), -1);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(set.record), 160), before);
+}
+
+// The record is written through a new file renamed over its name: a link
+// planted there is replaced, and the file it points at keeps its bytes.
+TEST_F(Permission, SaveReplacesALinkAtItsNameWithoutWritingThroughIt)
+{
+    J2ME_SEC_String definition = text("allow: " + name(kHttp));
+    P set(definition, 0);
+    const QString victim = tree.path("/outside/victim");
+    const QString path = tree.path("/x.ss");
+    ASSERT_TRUE(PhoneTree::writeFile(victim, "precious"));
+    ASSERT_TRUE(QFile::link(victim, path));
+    ASSERT_EQ(set.save(path.toLocal8Bit().constData()), 0);
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(PhoneTree::readFile(path).size(), 160);
+    EXPECT_EQ(PhoneTree::readFile(victim), "precious");
 }
 
 }  // namespace

@@ -94,8 +94,7 @@ bool tolerated(const Call& c)
     // copy failing does not stop the install.
     // After the records the suite is installed: a backup that cannot be
     // removed is only logged.
-    return (c.kind == VEXU_FAULT_SHELL && c.what.startsWith("cp -R")) ||
-           (c.kind == VEXU_FAULT_COPY && (c.what.endsWith(".db") || c.what.endsWith(".idx"))) ||
+    return (c.kind == VEXU_FAULT_COPY && (c.what.endsWith(".db") || c.what.endsWith(".idx"))) ||
            (c.kind == VEXU_FAULT_SHELL && c.what.startsWith("rm -rf") && c.what.endsWith("_bak"));
 }
 

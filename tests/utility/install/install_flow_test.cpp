@@ -296,4 +296,22 @@ TEST_F(InstallFlow, AJarWithoutManifestIs907AndNamesTheJadsSuite)
     EXPECT_FALSE(QFileInfo::exists(tree.midpHome() + "/JAMInfo/.installingid"));
 }
 
+// Sizes too large for an int: the JAD's record stops at the first of them,
+// so they once counted as no need at all and the suite installed. Either
+// order is an invalid descriptor, and nothing is installed.
+TEST_F(InstallFlow, SizesTooLargeForAnIntAreAnInvalidDescriptor)
+{
+    for (const QByteArray& lines :
+         {QByteArray("MIDlet-Data-Size: 99999999999999\nQel-Data-Space-Requirement: 99999999999999\n"),
+          QByteArray("Qel-Data-Space-Requirement: 99999999999999\nMIDlet-Data-Size: 99999999999999\n")}) {
+        SCOPED_TRACE(lines.constData());
+        SampleSuite s;
+        s.extraJad = lines;
+        ASSERT_TRUE(s.write(tree.root() + "/src"));
+        EXPECT_EQ(installSilently(s, AM_Global::PhoneMemory).result, 906);
+        EXPECT_TRUE(indexOf(AM_Global::PhoneMemory).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(tree.javaHomeFlash() + "/DownloadApps/MIDlet00500"));
+    }
+}
+
 }  // namespace

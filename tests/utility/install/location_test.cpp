@@ -214,7 +214,8 @@ TEST(Space, NeededBytesFromTheAttributesOrTheJar)
         {0, 0, 50000, 0, 100000},              // middle JAR: twice its size
         {0, 0, 200000, 0, 302400},             // large JAR: size + 102400
         {-1, 0, 100, 0, -1},                   // not a number
-        {-1, 1, 100, 0, 20580},                // a sum of 0 leaves it to the JAR, as on the phone
+        {-1, 1, 100, 0, -1},                   // not a number, though the sum would be 0
+        {0, 0, 100, -1, -1},                   // a data size that was not a number
         {INT_MAX, INT_MAX, 1, 1, -1},          // would wrap in int arithmetic
         {INT_MAX, 0, 1, 1, -1},                // a need past what the phone can state
         {INT_MAX - 20480, 0, 1, 1, INT_MAX},
@@ -229,13 +230,23 @@ TEST(Space, NeededBytesFromTheAttributesOrTheJar)
 
 TEST(Space, BadSpaceAttributesGive906)
 {
-    for (const QByteArray& extra :
-         {QByteArray("Qel-Program-Space-Requirement: lots\n"),
-          QByteArray("Qel-Program-Space-Requirement: 2147483647\nQel-Data-Space-Requirement: 2147483647\n"),
-          QByteArray("Qel-Program-Space-Requirement: 99999999999\n")}) {
-        SCOPED_TRACE(extra.constData());
-        LocationFixture f(descriptor("Game", "1.0", "MIDlet-Jar-Size: 1\nMIDlet-Jar-URL: game.jar\n" + extra),
-                          AM_Global::PhoneMemory);
+    // JAD lines, then manifest lines. A size too large for an int is an
+    // invalid descriptor, never a small need, wherever it stands.
+    const QPair<QByteArray, QByteArray> cases[] = {
+        {"Qel-Program-Space-Requirement: lots\n", ""},
+        {"Qel-Program-Space-Requirement: 2147483647\nQel-Data-Space-Requirement: 2147483647\n", ""},
+        {"Qel-Program-Space-Requirement: 99999999999\n", ""},
+        {"Qel-Program-Space-Requirement: 99999999999\nQel-Data-Space-Requirement: 1\n", ""},
+        // The record keeps what was read before the failing line: the data
+        // space after it was never read.
+        {"MIDlet-Data-Size: 99999999999999\nQel-Data-Space-Requirement: 99999999999999\n", ""},
+        {"Qel-Data-Space-Requirement: 99999999999999\nMIDlet-Data-Size: 99999999999999\n", ""},
+        {"", "MIDlet-Data-Size: 99999999999999\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.first + c.second).constData());
+        LocationFixture f(descriptor("Game", "1.0", "MIDlet-Jar-Size: 1\nMIDlet-Jar-URL: game.jar\n" + c.first),
+                          AM_Global::PhoneMemory, c.second);
         ScriptedUser user;
         EXPECT_EQ(f.run(false), 906);
     }

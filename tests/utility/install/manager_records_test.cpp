@@ -19,6 +19,8 @@
 #include <QMap>
 #include <QtEndian>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <memory>
 
@@ -404,6 +406,7 @@ TEST(RecordWriterTest, FullDeviceFailsWithoutTruncatingAnyFile)
         {"attribute record", ".ap", {jam + "maxsuiteid", jam + "index"}},
         {"maxsuiteid", "/maxsuiteid", {jam + "maxsuiteid", jam + "index"}},
         {"index", "/index", {jam + "index"}},
+        {"trust record", ".ii", {jam + "maxsuiteid", jam + "index"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -415,14 +418,10 @@ TEST(RecordWriterTest, FullDeviceFailsWithoutTruncatingAnyFile)
         second.jad = QByteArray();
         second.manifest = descriptor("Other", "2.0", "MIDlet-1: Other, , b.Other\n");
         QMap<QString, QByteArray> before;
-        second.before = [&](J2ME_VEXU_Manager& m, J2ME_VEXU_MidletSuite&) {
+        second.before = [&](J2ME_VEXU_Manager&, J2ME_VEXU_MidletSuite&) {
             before = snapshot(tree);
-            if (QByteArray(c.failAt) == ".ap") {
-                ASSERT_TRUE(QFile::link("/dev/full", m.apFilePath));
-            } else {
-                g_failAt = c.failAt;
-                J2ME_VEXU_SetReplaceFileHook(failReplace);
-            }
+            g_failAt = c.failAt;
+            J2ME_VEXU_SetReplaceFileHook(failReplace);
         };
         EXPECT_EQ(second.run(tree), -2);
         J2ME_VEXU_SetReplaceFileHook(nullptr);
@@ -546,6 +545,31 @@ TEST(AttributeRecordTest, RecordHoldsBothDescriptorsInKeyOrder)
     }
 }
 
+// The attribute record is read by the phone's other programs: its mode is
+// the stored one whatever the file-creation mask, and a link planted at its
+// name is replaced, not written through.
+TEST(AttributeRecordTest, ModeIsSetAndALinkAtItsNameIsReplaced)
+{
+    PhoneTree tree;
+    SourceSuite game(descriptor());
+    ASSERT_TRUE(game.write(tree.root() + "/src"));
+    const QString victim = tree.path("/outside/victim");
+    ASSERT_TRUE(PhoneTree::writeFile(victim, "precious"));
+    J2ME_VEXU_MidletSuite suite(game.jarPath, QString());
+    J2ME_VEXU_Manager m(game.jarPath, QString(), QString(), QString(), AM_Global::PhoneMemory);
+    m.apFilePath = tree.root() + "/game.ap";
+    ASSERT_TRUE(QFile::link(victim, m.apFilePath));
+    const mode_t mask = ::umask(0077);
+    const int result = m.writeApFile(suite);
+    ::umask(mask);
+    ASSERT_EQ(result, 0);
+    EXPECT_FALSE(QFileInfo(m.apFilePath).isSymLink());
+    EXPECT_EQ(PhoneTree::readFile(victim), "precious");
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(m.apFilePath).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+}
+
 TEST(AttributeRecordTest, NothingToRecordOrNowhereToWriteIt)
 {
     PhoneTree tree;
@@ -561,10 +585,12 @@ TEST(AttributeRecordTest, NothingToRecordOrNowhereToWriteIt)
         int result;
         bool file;
     };
+    // A full device leaves no partial record: the new file goes, and
+    // whatever stood at the record's name stays.
     const Case cases[] = {
         {"both maps empty", &empty, "/a.ap", false, -1, false},
         {"directory missing", &game, "/none/a.ap", false, -2, false},
-        {"full device", &game, "/full.ap", true, -2, true},
+        {"full device", &game, "/full.ap", true, -2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -572,10 +598,13 @@ TEST(AttributeRecordTest, NothingToRecordOrNowhereToWriteIt)
         J2ME_VEXU_Manager m(c.source->jarPath, QString(), QString(), QString(), AM_Global::PhoneMemory);
         m.apFilePath = tree.root() + c.target;
         if (c.fullDevice) {
-            ASSERT_TRUE(QFile::link("/dev/full", m.apFilePath));
+            g_failAt = ".ap";
+            J2ME_VEXU_SetReplaceFileHook(failReplace);
         }
         EXPECT_EQ(m.writeApFile(suite), c.result);
+        J2ME_VEXU_SetReplaceFileHook(nullptr);
         EXPECT_EQ(QFileInfo::exists(m.apFilePath), c.file);
+        EXPECT_FALSE(QFileInfo::exists(m.apFilePath + ".new"));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <cstring>
@@ -146,8 +147,8 @@ TEST_F(SuiteRecordsTest, EncipheredRecordsNeedTheIndexLineFirst)
     ASSERT_TRUE(QDir().mkpath(other.home() + "/Files"));
     unindexed.rootKeyHash = QByteArray(20, 'h');
     EXPECT_EQ(unindexed.writeSsFile(), -2);
-    EXPECT_TRUE(QFileInfo::exists(other.recordPath(".ss")));
-    EXPECT_EQ(QFileInfo(other.recordPath(".ss")).size(), 0) << "left empty";
+    EXPECT_FALSE(QFileInfo::exists(other.recordPath(".ss")) || QFileInfo::exists(other.recordPath(".ss.new")))
+        << "no record is left behind, not even an empty one";
     EXPECT_EQ(unindexed.writeRhFile(), -2);
     EXPECT_EQ(unindexed.writeIiFile(), 0) << "the trust record needs no key";
 }
@@ -188,8 +189,8 @@ TEST_F(SuiteRecordsTest, AFileThatCannotBeCreatedFailsEachWriter)
     EXPECT_EQ(log.lines().filter("Can't open ").size(), 2) << log.text().constData();
 }
 
-// A record whose storage refuses the sync: /dev/null takes the bytes but
-// cannot be synced. Only preloaded suites' records are synced.
+// Only preloaded suites' records are synced to storage: each sync logs its
+// line.
 TEST(SuiteRecordsSync, RecordsOfPreloadedSuitesAreSyncedAndOthersAreNot)
 {
     for (const char* area : {"SystemApps", "DownloadApps"}) {
@@ -205,14 +206,13 @@ TEST(SuiteRecordsSync, RecordsOfPreloadedSuitesAreSyncedAndOthersAreNot)
         records.ssPath = suite.recordPath(".ss");
         records.rhPath = suite.recordPath(".rh");
         records.rootKeyHash = QByteArray(20, 'h');
-        for (const char* ext : {".ii", ".ss", ".rh"})
-            ASSERT_TRUE(QFile::link("/dev/null", suite.recordPath(ext)));
         const bool preload = std::strcmp(area, "SystemApps") == 0;
         LogCapture log;
-        EXPECT_EQ(records.writeIiFile(), preload ? -2 : 0);
-        EXPECT_EQ(records.writeSsFile(), preload ? -2 : 0);
-        EXPECT_EQ(records.writeRhFile(), preload ? -2 : 0);
-        EXPECT_EQ(log.lines().filter("Preload Sync file ").size(), preload ? 3 : 0) << log.text().constData();
+        EXPECT_EQ(records.writeIiFile(), 0);
+        EXPECT_EQ(records.writeSsFile(), 0);
+        EXPECT_EQ(records.writeRhFile(), 0);
+        EXPECT_EQ(log.lines().filter(QRegularExpression("File sync fd = \\d+,Result =0")).size(), preload ? 3 : 0)
+            << log.text().constData();
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_NewFile.h"
 #include "platform/J2ME_VEXU_Process.h"
 #include "platform/J2ME_VEXU_Utf16.h"
 #include "platform/J2ME_VEXU_Version.h"
@@ -397,6 +398,120 @@ TEST(ReplaceFile, KeepsTheOldModeButNeverMoreThanTheCeiling)
         EXPECT_EQ(modeOf(target), c.expected);
     }
     ::umask(mask);
+}
+
+// A copy's destination is replaced through a new file: a link planted at it
+// (or at the new file's name) is replaced, never written through, and a copy
+// that fails leaves the destination as it was.
+TEST(CopyFile, NeverWritesThroughALinkAtItsDestination)
+{
+    PhoneTree tree;
+    const QString from = tree.path("/JAMInfo/index");
+    const QString to = tree.path("/JAMInfo/index_bak");
+    const QString victim = tree.path("/outside/victim");
+    struct Case {
+        const char* name;
+        QString linkAt;  // where a link to the victim is planted
+    } cases[] = {
+        {"a link at the destination", to},
+        {"a link at the new file's name", to + ".new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(PhoneTree::writeFile(from, "00512||Game||Acme||1.0||/d||id\n"));
+        ASSERT_TRUE(PhoneTree::writeFile(victim, "precious"));
+        QFile::remove(to);
+        QFile::remove(to + ".new");
+        ASSERT_TRUE(QFile::link(victim, c.linkAt));
+        EXPECT_EQ(J2ME_VEXU_CopyFile(qPrintable(from), qPrintable(to)), 0);
+        EXPECT_EQ(PhoneTree::readFile(to), PhoneTree::readFile(from));
+        EXPECT_FALSE(QFileInfo(to).isSymLink());
+        EXPECT_FALSE(QFileInfo(to + ".new").isSymLink() || QFileInfo::exists(to + ".new"));
+        EXPECT_EQ(PhoneTree::readFile(victim), QByteArray("precious"));
+    }
+
+    // A failed copy (a source that is no regular file) keeps the old bytes.
+    ASSERT_TRUE(PhoneTree::writeFile(to, "old"));
+    EXPECT_EQ(J2ME_VEXU_CopyFile(qPrintable(tree.path("/JAMInfo")), qPrintable(to)), -2);
+    EXPECT_EQ(PhoneTree::readFile(to), QByteArray("old"));
+    EXPECT_FALSE(QFileInfo::exists(to + ".new"));
+}
+
+TEST(CopyFile, ALinkedSourceIsReadOnlyWhenTheCallerFollowsIt)
+{
+    PhoneTree tree;
+    const QString outside = tree.path("/outside/secret");
+    const QString link = tree.path("/suite/Files/x.db");
+    const QString to = tree.path("/new/x.db");
+    ASSERT_TRUE(PhoneTree::writeFile(outside, "not the suite's"));
+    ASSERT_TRUE(QDir().mkpath(tree.path("/suite/Files")));
+    ASSERT_TRUE(QDir().mkpath(tree.path("/new")));
+    ASSERT_TRUE(QFile::link(outside, link));
+    LogCapture log;
+    EXPECT_EQ(J2ME_VEXU_CopyFile(qPrintable(link), qPrintable(to), J2ME_VEXU_SourceLink::Refuse), -2);
+    EXPECT_TRUE(log.contains("Can't open " + link + " to read!")) << log.text().constData();
+    EXPECT_FALSE(QFileInfo::exists(to));
+    EXPECT_EQ(J2ME_VEXU_CopyFile(qPrintable(link), qPrintable(to)), 0);
+    EXPECT_EQ(PhoneTree::readFile(to), QByteArray("not the suite's"));
+}
+
+// The new file's mode is set on it, whatever the process's file-creation
+// mask; a new file that is not committed goes and leaves the old one.
+TEST(NewFile, ModeIsSetNotMaskedAndADroppedFileLeavesTheOld)
+{
+    PhoneTree tree;
+    const QString target = tree.path("/Files/Game.ap");
+    ASSERT_TRUE(PhoneTree::writeFile(target, "old"));
+    ::chmod(QFile::encodeName(target).constData(), 0600);
+    const mode_t mask = ::umask(0077);
+    {
+        J2ME_VEXU_NewFile kept(target, VEXU_FILE_MODE);
+        ASSERT_TRUE(kept.write("one", 3));
+        EXPECT_EQ(kept.commit(), 0);
+    }
+    EXPECT_EQ(modeOf(target), 0600u) << "the old file's narrower mode is kept";
+    {
+        J2ME_VEXU_NewFile exact(target, VEXU_FILE_MODE, J2ME_VEXU_NewFile::ExactMode);
+        ASSERT_TRUE(exact.write("two", 3));
+        EXPECT_EQ(exact.commit(), 0);
+    }
+    EXPECT_EQ(modeOf(target), 0664u);
+    {
+        J2ME_VEXU_NewFile dropped(target, VEXU_FILE_MODE);
+        ASSERT_TRUE(dropped.write("three", 5));
+    }
+    ::umask(mask);
+    EXPECT_EQ(PhoneTree::readFile(target), QByteArray("two"));
+    EXPECT_FALSE(QFileInfo::exists(target + ".new"));
+}
+
+// A directory the caller writes into as its own is never a link to one.
+TEST(MakeOwnDir, RefusesWhatExistsAndIsNotItselfADirectory)
+{
+    PhoneTree tree;
+    const QString outside = tree.path("/outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(QDir().mkpath(tree.path("/home/real")));
+    ASSERT_TRUE(QFile::link(outside, tree.path("/home/link")));
+    ASSERT_TRUE(PhoneTree::writeFile(tree.path("/home/file"), "x"));
+    struct Case {
+        const char* name;
+        const char* dir;
+        int result;
+    } cases[] = {
+        {"missing", "/home/new/rms", 0},
+        {"a directory", "/home/real", 0},
+        {"a link to a directory", "/home/link", -2},
+        {"a file", "/home/file", -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        EXPECT_EQ(J2ME_VEXU_MakeOwnDir(tree.path(c.dir)), c.result);
+        EXPECT_EQ(log.contains("Error: " + tree.path(c.dir) + " exists and is not a directory!"), c.result != 0);
+    }
+    EXPECT_TRUE(QFileInfo(tree.path("/home/new/rms")).isDir());
+    EXPECT_TRUE(QDir(outside).isEmpty());
 }
 
 TEST(Utf16String, LengthPrefixedBytes)

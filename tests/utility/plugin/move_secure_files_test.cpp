@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -137,6 +138,48 @@ TEST(MoveSecureFiles, AFileThatCannotBeReKeyedFailsAndIsNotCut)
         }
         if (!c.rhBytes.isNull()) {
             EXPECT_EQ(PhoneTree::readFile(copy.rh()), c.rhBytes);
+        }
+    }
+}
+
+// Only a regular file is read, sized by its own status and within the
+// ceiling of a record: a directory in its place once claimed LONG_MAX bytes,
+// and a large file was read whole before its length was looked at. Nothing
+// is read through a link either.
+TEST(MoveSecureFiles, OnlyARegularFileOfARecordsSizeIsRead)
+{
+    const QByteArray good = encipher(kOldId, InstalledSuite::ssRecord(InstalledSuite::levels(0x01)));
+    struct Case {
+        const char* name;
+        std::function<void(const MovedCopy&, const QString& outside)> plant;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a directory", [](const MovedCopy& c, const QString&) { QDir().mkpath(c.ss()); }, "error in file:["},
+        {"one byte past the ceiling",
+         [](const MovedCopy& c, const QString&) { c.write(c.ss(), QByteArray(VEXU_SECURE_FILE_MAX + 1, 'x')); },
+         "secure file too long"},
+        {"a large file", [](const MovedCopy& c, const QString&) { c.write(c.ss(), QByteArray(1 << 20, 'x')); },
+         "secure file too long"},
+        {"a link to a good record outside",
+         [good](const MovedCopy& c, const QString& outside) {
+             ASSERT_TRUE(PhoneTree::writeFile(outside, good));
+             ASSERT_TRUE(QFile::link(outside, c.ss()));
+         },
+         "can not read file:["},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhoneTree tree;
+        const MovedCopy copy(tree.javaHomeCard() + "/DownloadApps/MIDlet20008");
+        const QString outside = tree.path("/outside.ss");
+        c.plant(copy, outside);
+        LogCapture log;
+        EXPECT_EQ(moveSecureFiles(copy.dir, kOldId), -1);
+        EXPECT_TRUE(log.contains(c.logged)) << log.text().constData();
+        EXPECT_FALSE(QFileInfo::exists(copy.ss() + ".new"));
+        if (QFileInfo(copy.ss()).isSymLink()) {
+            EXPECT_EQ(PhoneTree::readFile(outside), good);
         }
     }
 }

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -358,6 +359,17 @@ TEST(MoveSuite, AMoveThatFailsOnTheWayLeavesBothDevicesAsTheyWere)
              ss[ss.size() - 1] = static_cast<char>(ss.back() ^ 1);
              PhoneTree::writeFile(w.suite.directory + "/Files/game.ss", ss);
          },
+         nullptr},
+        // Sized by seeking, a directory claimed LONG_MAX bytes and the read
+        // threw in the middle of the move.
+        {"a directory in place of the .ss",
+         [](World& w) {
+             QFile::remove(w.suite.directory + "/Files/game.ss");
+             QDir().mkpath(w.suite.directory + "/Files/game.ss");
+         },
+         nullptr},
+        {"a .ss larger than any record",
+         [](World& w) { PhoneTree::writeFile(w.suite.directory + "/Files/game.ss", QByteArray(1 << 20, 'x')); },
          nullptr},
     };
     for (const Case& c : cases) {

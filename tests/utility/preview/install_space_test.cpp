@@ -71,14 +71,19 @@ TEST_F(InstallSpaceTest, ASmallSuiteFitsWithoutAQuestion)
     EXPECT_TRUE(user.transcript().isEmpty());
 }
 
+// A negative figure is what the parser keeps for one it could not take (not
+// a number, or too large for an int): never a small need.
 TEST_F(InstallSpaceTest, ANegativeRequirementIsAnInvalidFileWithoutMeasuring)
 {
-    for (const auto& spaces : {QPair<int, int>{-1, 5000}, QPair<int, int>{5000, -1}}) {
-        SCOPED_TRACE(testing::Message() << spaces.first << "/" << spaces.second);
+    struct Spaces {
+        int program, data, dataSize;
+    };
+    for (const Spaces& spaces : {Spaces{-1, 5000, 0}, Spaces{5000, -1, 0}, Spaces{0, 0, -1}, Spaces{-1, 1, 0}}) {
+        SCOPED_TRACE(testing::Message() << spaces.program << "/" << spaces.data << "/" << spaces.dataSize);
         ScriptedUser user;
         user.answer(1, QStringLiteral("invalid file"));
         int code = 0;
-        EXPECT_EQ(checkInstallSpace(spaces.first, spaces.second, 10, 0, code), 0);
+        EXPECT_EQ(checkInstallSpace(spaces.program, spaces.data, 10, spaces.dataSize, code), 0);
         EXPECT_EQ(code, 906);
         ASSERT_EQ(user.transcript().size(), 1);
         EXPECT_EQ(user.transcript()[0].info.header, QStringLiteral("Download Failed"));

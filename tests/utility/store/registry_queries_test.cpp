@@ -366,6 +366,13 @@ TEST_F(RegistryQueriesTest, NeedSpaceFromTheJadAttributes)
         {"sum beyond int",
          "Qel-Program-Space-Requirement: 2147483647\nQel-Data-Space-Requirement: 2147483647\n", INT_MAX,
          INT_MAX, INT_MAX},
+        // A figure it cannot take, or a JAD that stops before the figures,
+        // states no need (the outputs untouched), never 20480 or less.
+        {"each beyond int", "MIDlet-Data-Size: 99999999999999\nQel-Data-Space-Requirement: 99999999999999\n", -1,
+         -7, -7},
+        {"data space beyond int", "Qel-Data-Space-Requirement: 99999999999999\n", -1, -7, -7},
+        {"program space not a number", "Qel-Program-Space-Requirement: lots\nQel-Data-Space-Requirement: 1\n", -1,
+         -7, -7},
     };
     const QString jad = tree.path("/src/Space.jad");
     for (const auto& c : cases) {

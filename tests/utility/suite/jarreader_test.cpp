@@ -3,6 +3,7 @@
 #include "SuiteFixture.h"
 #include "ZipWriter.h"
 
+#include "platform/J2ME_VEXU_NewFile.h"
 #include "suite/J2ME_VEXU_JarReader.h"
 
 #include <gtest/gtest.h>
@@ -238,15 +239,23 @@ TEST(JarReader, WriteEntryToFileReportsAnOutputThatCannotBeWrittenWhole)
     // No such directory: the file cannot be made.
     EXPECT_EQ(reader.writeEntryToFile("icon.png", tree.path("/no/dir/icon.png").toUtf8().constData()), -2);
 
-    // A full disk shows only when the written bytes are flushed at the close.
-    if (!QFileInfo::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full to stand for a full disk";
+    // A full disk (the new file not put in place) leaves no partial output.
     const QString full = tree.path("/full.png");
-    ASSERT_TRUE(QFile::link("/dev/full", full));
+    J2ME_VEXU_SetReplaceFileHook([](const QString& path) { return path.endsWith("/full.png") ? 1 : 0; });
     LogCapture log;
     EXPECT_EQ(reader.writeEntryToFile("icon.png", full.toUtf8().constData()), -2);
+    J2ME_VEXU_SetReplaceFileHook(nullptr);
     EXPECT_TRUE(log.contains("Write File " + full + " error!"));
-    EXPECT_FALSE(QFileInfo(full).isSymLink()) << "the partial output is removed";
+    EXPECT_FALSE(QFileInfo::exists(full) || QFileInfo::exists(full + ".new"));
+
+    // A link planted at the output's name is replaced, never written through.
+    const QString victim = tree.path("/outside/victim");
+    ASSERT_TRUE(PhoneTree::writeFile(victim, "precious"));
+    const QString icon = tree.path("/icon.png");
+    ASSERT_TRUE(QFile::link(victim, icon));
+    EXPECT_EQ(reader.writeEntryToFile("icon.png", icon.toUtf8().constData()), 0);
+    EXPECT_FALSE(QFileInfo(icon).isSymLink());
+    EXPECT_EQ(PhoneTree::readFile(victim), "precious");
 }
 
 TEST(JarReader, LengthAndPath)

@@ -265,6 +265,41 @@ TEST(SuiteProperties, NegativeSizesAreInvalid)
     });
 }
 
+// A space figure the parser cannot take (too large for an int, negative, not
+// a number) is kept as -1, which the space checks refuse: the failed parse
+// is not looked at everywhere, and 0 there would count as no need at all.
+TEST(SuiteProperties, SpaceFiguresThatAreNoSizesAreKeptAsInvalid)
+{
+    runCases({
+        {"data size beyond int, then data space", JAD,
+         "MIDlet-Data-Size: 99999999999999\nQel-Data-Space-Requirement: 99999999999999\n", 906,
+         valueError("MIDlet-Data-Size: 99999999999999"),
+         [](const Props& p) {
+             EXPECT_EQ(p.dataSize, -1);
+             EXPECT_EQ(p.dataSpace, 0) << "not read: the parse stopped before it";
+         }},
+        {"data space beyond int, then data size", JAD,
+         "Qel-Data-Space-Requirement: 99999999999999\nMIDlet-Data-Size: 99999999999999\n", 906,
+         valueError("MIDlet-Data-Size: 99999999999999"),
+         [](const Props& p) {
+             EXPECT_EQ(p.dataSpace, -1);
+             EXPECT_EQ(p.dataSize, -1);
+         }},
+        {"data size beyond int in a manifest", MANIFEST, "MIDlet-Data-Size: 99999999999999\n", 906,
+         valueError("MIDlet-Data-Size: 99999999999999"), [](const Props& p) { EXPECT_EQ(p.dataSize, -1); }},
+        {"negative data size", JAD, "MIDlet-Data-Size: -7\n", 906, valueError("MIDlet-Data-Size: -7"),
+         [](const Props& p) { EXPECT_EQ(p.dataSize, -1); }},
+        {"negative data space", JAD, "Qel-Data-Space-Requirement: -1\n", 906,
+         valueError("Qel-Data-Space-Requirement: -1"), [](const Props& p) { EXPECT_EQ(p.dataSpace, -1); }},
+        {"program space beyond int goes on", JAD, "Qel-Program-Space-Requirement: 99999999999999\nMIDlet-Name: N\n",
+         0, valueError("Qel-Program-Space-Requirement: 99999999999999"),
+         [](const Props& p) {
+             EXPECT_EQ(p.programSpace, -1);
+             EXPECT_EQ(p.midletName, "N");
+         }},
+    });
+}
+
 TEST(SuiteProperties, NumberedLists)
 {
     runCases({

@@ -276,15 +276,17 @@ void J2ME_VEXU_Manager::setRecordPaths(const QString& area)
 
 int J2ME_VEXU_Manager::makeSuiteHome()
 {
-    if (J2ME_VEXU_MakeDirs(suiteHome) != 0)
+    // The suite's files are written there: a link planted at one of these
+    // names would take them, and the removal would unlink the link only.
+    if (J2ME_VEXU_MakeOwnDir(suiteHome) != 0)
         return J2ME_VEXU_ERR_IO;
     registryPath = suiteHome + QLatin1String("/registry.txt");
     permFilePath = suiteHome + QLatin1String("/permfile.txt");
     rmsDir = suiteHome + QLatin1String("/rms");
-    if (J2ME_VEXU_MakeDirs(rmsDir) != 0)
+    if (J2ME_VEXU_MakeOwnDir(rmsDir) != 0)
         return J2ME_VEXU_ERR_IO;
     installedJarPath = suiteHome + QLatin1String("/Files/") + installedFileName(jarPath);
-    if (J2ME_VEXU_MakeDirs(suiteHome + QLatin1String("/Files")) != 0)
+    if (J2ME_VEXU_MakeOwnDir(suiteHome + QLatin1String("/Files")) != 0)
         return J2ME_VEXU_ERR_IO;
     installedJadPath =
         jadPath.isEmpty() ? QString() : suiteHome + QLatin1String("/Files/") + installedFileName(jadPath);
@@ -298,7 +300,7 @@ int J2ME_VEXU_Manager::makeSuiteHome()
 int J2ME_VEXU_Manager::makePreloadSuiteHome()
 {
     const auto makeSynced = [](const QString& dir) {
-        return J2ME_VEXU_MakeDirs(dir) == 0 && J2ME_VEXU_SyncDir(QFile::encodeName(dir).constData()) == 0;
+        return J2ME_VEXU_MakeOwnDir(dir) == 0 && J2ME_VEXU_SyncDir(QFile::encodeName(dir).constData()) == 0;
     };
     if (!makeSynced(suiteHome))
         return J2ME_VEXU_ERR_IO;

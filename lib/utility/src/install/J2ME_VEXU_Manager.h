@@ -131,8 +131,9 @@ public:
     // declined; 902 cancelled; 906 bad space attributes; 999 device missing
     // or the busy flag lost.
     int chooseLocation(J2ME_VEXU_MidletSuite& suite, bool interactive);
-    // The bytes the suite needs, or -1 for space attributes that are negative
-    // or too large to be a need (the sum of the two wins over the JAR size).
+    // The bytes the suite needs, or -1 for a negative figure (what the parser
+    // keeps for one it could not take) or space attributes too large to be a
+    // need (the sum of the two wins over the JAR size).
     static long long neededSpace(int programSpace, int dataSpace, int jarSize, int dataSize);
     // The "Memory Full" question's text.
     static QString memoryFullText(int device, long long needed, int dataSpace, int programSpace);

@@ -99,7 +99,10 @@ int J2ME_VEXU_Manager::backUp(const QString& path, bool& existed, bool& backedUp
     backedUp = false;
     if (!existed)
         return 0;
-    if (J2ME_VEXU_CopyFile(QFile::encodeName(path).constData(), QFile::encodeName(path + QLatin1String("_bak")).constData()) != 0)
+    // The index and the maximum-ID file are the device's own: neither is
+    // read through a link, and the backup replaces whatever stands at its name.
+    if (J2ME_VEXU_CopyFile(QFile::encodeName(path).constData(), QFile::encodeName(path + QLatin1String("_bak")).constData(),
+                           J2ME_VEXU_SourceLink::Refuse) != 0)
         return J2ME_VEXU_ERR_IO;
     backedUp = true;
     return 0;
@@ -107,16 +110,11 @@ int J2ME_VEXU_Manager::backUp(const QString& path, bool& existed, bool& backedUp
 
 int J2ME_VEXU_Manager::restore(const QString& path, bool existed, bool backedUp)
 {
-    if (backedUp) {
-        // Through a new file: a rollback cut off halfway leaves no torn index.
-        QFile backup(path + QLatin1String("_bak"));
-        if (!backup.open(QIODevice::ReadOnly))
-            return J2ME_VEXU_ERR_IO;
-        const QByteArray data = backup.readAll();
-        if (backup.error() != QFileDevice::NoError)
-            return J2ME_VEXU_ERR_IO;
-        return J2ME_VEXU_ReplaceFile(path, data, QString(), VEXU_FILE_MODE, false) == 0 ? 0 : J2ME_VEXU_ERR_IO;
-    }
+    if (backedUp)
+        return J2ME_VEXU_CopyFile(QFile::encodeName(path + QLatin1String("_bak")).constData(), QFile::encodeName(path).constData(),
+                                  J2ME_VEXU_SourceLink::Refuse) == 0
+                   ? 0
+                   : J2ME_VEXU_ERR_IO;
     // A file that the install created goes again, so that a failed first
     // install on a device leaves no half records.
     if (!existed && J2ME_VEXU_RemoveFile(path) != 0)

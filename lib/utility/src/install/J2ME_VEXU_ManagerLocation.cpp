@@ -88,10 +88,15 @@ int askFolder(const QString& name, QString& folder)
 
 long long J2ME_VEXU_Manager::neededSpace(int programSpace, int dataSpace, int jarSize, int dataSize)
 {
+    // A figure the parser could not take (not a number, or too large for an
+    // int) is kept as a negative one: an invalid descriptor, never a small
+    // need, even where another figure would make the sum look right.
+    if (programSpace < 0 || dataSpace < 0 || dataSize < 0)
+        return -1;
     // 64-bit sums: two large attributes must not wrap into a small or
     // negative figure.
     const long long sum = static_cast<long long>(programSpace) + dataSpace;
-    if (sum < 0 || sum + SPACE_MARGIN > INT_MAX)
+    if (sum + SPACE_MARGIN > INT_MAX)
         return -1;
     if (sum > 0)
         return sum + SPACE_MARGIN;

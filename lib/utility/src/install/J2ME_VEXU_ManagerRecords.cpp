@@ -1,7 +1,7 @@
 #include "install/J2ME_VEXU_Manager.h"
 
 #include "platform/J2ME_VEXU_ByteText.h"
-#include "platform/J2ME_VEXU_FilePtr.h"
+#include "platform/J2ME_VEXU_NewFile.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Faults.h"
 #include "platform/J2ME_VEXU_Log.h"
@@ -384,14 +384,16 @@ int J2ME_VEXU_Manager::writeApFile(J2ME_VEXU_MidletSuite& suite)
         return J2ME_VEXU_ERR_NOT_FOUND;
     }
     J2ME_VEXU_Step("record", apFilePath);
-    J2ME_VEXU_FilePtr f(std::fopen(path.constData(), "wb"));
-    if (f == nullptr) {
+    // The attribute record is readable by the phone's other programs: its
+    // mode is set, not left to the file-creation mask.
+    J2ME_VEXU_NewFile f(apFilePath, VEXU_FILE_MODE, J2ME_VEXU_NewFile::ExactMode);
+    if (f.stream() == nullptr) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", path.constData());
         return J2ME_VEXU_ERR_IO;
     }
     char count[4];
     qToLittleEndian<qint32>(total, count);
-    if (std::fwrite(count, 1, sizeof count, f.get()) != sizeof count) {
+    if (std::fwrite(count, 1, sizeof count, f.stream()) != sizeof count) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error while writing numTotal!\n");
         return J2ME_VEXU_ERR_IO;
     }
@@ -406,9 +408,9 @@ int J2ME_VEXU_Manager::writeApFile(J2ME_VEXU_MidletSuite& suite)
     for (const auto& part : parts) {
         for (auto it = part.map->cbegin(); it != part.map->cend(); ++it) {
             const char* error = nullptr;
-            if (J2ME_VEXU_WriteUtf16String(it.key(), f.get()) != 0)
+            if (J2ME_VEXU_WriteUtf16String(it.key(), f.stream()) != 0)
                 error = part.keyError;
-            else if (J2ME_VEXU_WriteUtf16String(it.value(), f.get()) != 0)
+            else if (J2ME_VEXU_WriteUtf16String(it.value(), f.stream()) != 0)
                 error = part.dataError;
             if (error != nullptr) {
                 VEXU_LOG(VEXU_LOG_ERROR, "%s", error);

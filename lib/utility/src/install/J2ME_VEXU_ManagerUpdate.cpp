@@ -25,6 +25,7 @@
 
 #include <memory>
 #include <new>
+#include <sys/stat.h>
 
 namespace {
 
@@ -36,6 +37,49 @@ int askUpdateQuestion(const QString& header, const QString& text, bool interacti
     if (!interactive)
         return 1;
     return question ? question->exec() : 0;
+}
+
+// The old version's record files are the user's data; whatever else stands
+// among them (a link to a file outside the suite, a pipe, a device) is not,
+// and no byte is read through it: it is left out with an Error line.
+bool isCarried(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+        return true;
+    VEXU_LOG(VEXU_LOG_ERROR, "Not a record file, not carried over: %s\n", QFile::encodeName(path).constData());
+    return false;
+}
+
+// One record file of the old version into the new suite; false when it was
+// left out or its copy failed.
+bool carryRecordFile(const QString& from, const QString& to)
+{
+    return isCarried(from) && J2ME_VEXU_CopyFile(QFile::encodeName(from).constData(), QFile::encodeName(to).constData(),
+                                                 J2ME_VEXU_SourceLink::Refuse) == 0;
+}
+
+// The old version's record-store tree `from` merged into `to`: directories
+// made (at most VEXU_DIR_MODE), regular files copied, links and other entries
+// left out. false when anything was left out or failed; the rest is copied.
+bool carryRecordTree(const QString& from, const QString& to)
+{
+    if (J2ME_VEXU_MakeOwnDir(to) != 0)
+        return false;
+    bool whole = true;
+    const QStringList entries = QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : entries) {
+        const QString source = from + QLatin1Char('/') + name;
+        const QString target = to + QLatin1Char('/') + name;
+        if (!isCarried(source)) {
+            whole = false;
+            continue;
+        }
+        const QFileInfo info(source);
+        if (info.isDir() ? !carryRecordTree(source, target) : !carryRecordFile(source, target))
+            whole = false;
+    }
+    return whole;
 }
 
 }  // namespace
@@ -151,12 +195,13 @@ void J2ME_VEXU_Manager::carryOldData()
     const QString rms = backupDir + QLatin1String("/rms");
     if (QFileInfo(rms).isDir()) {
         VEXU_LOG(VEXU_LOG_DBG, "Copying previous RMS data ...\n");
-        // Into the suite home: the tree lands in (and merges with) its rms.
-        const QByteArray command = "cp -R -- " + J2ME_VEXU_ShellQuote(rms) + ' ' + J2ME_VEXU_ShellQuote(suiteHome);
-        if (J2ME_VEXU_StatusSystem(command.constData()) == 0) {
-            VEXU_LOG(VEXU_LOG_DBG, "Successfully executed %s!\n", command.constData());
+        // Into the suite home's rms, merging with what is there.
+        const QString newRms = suiteHome + QLatin1String("/rms");
+        const QByteArray what = "copy of " + QFile::encodeName(rms) + " into " + QFile::encodeName(newRms);
+        if (isCarried(rms) && carryRecordTree(rms, newRms)) {
+            VEXU_LOG(VEXU_LOG_DBG, "Successfully executed %s!\n", what.constData());
         } else {
-            VEXU_LOG(VEXU_LOG_ERROR, "Error while executing %s!\n", command.constData());
+            VEXU_LOG(VEXU_LOG_ERROR, "Error while executing %s!\n", what.constData());
             VEXU_LOG(VEXU_LOG_ERROR, "Can't copy previous rms, but we will continue to install.\n");
         }
     } else {
@@ -167,11 +212,10 @@ void J2ME_VEXU_Manager::carryOldData()
     if (!files.exists())
         return;
     VEXU_LOG(VEXU_LOG_DBG, "Copying RMS data under Files dir ...\n");
-    for (const QString& name : files.entryList(QDir::Files | QDir::Hidden)) {
+    for (const QString& name : files.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (name.isEmpty() || !(name.endsWith(QLatin1String(".db")) || name.endsWith(QLatin1String(".idx"))))
             continue;
-        J2ME_VEXU_CopyFile(QFile::encodeName(files.absolutePath() + QLatin1Char('/') + name).constData(),
-                           QFile::encodeName(suiteHome + QLatin1String("/Files/") + name).constData());
+        carryRecordFile(files.absolutePath() + QLatin1Char('/') + name, suiteHome + QLatin1String("/Files/") + name);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "J2ME_SEC_Permission.h"
 #include "J2ME_SEC_SecureFile.h"
 #include "platform/J2ME_VEXU_Faults.h"
-#include "platform/J2ME_VEXU_FilePtr.h"
+#include "platform/J2ME_VEXU_NewFile.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
 #include "platform/J2ME_VEXU_Utf16.h"
@@ -22,17 +22,13 @@ namespace {
 
 using P = J2ME_SEC_Permission;
 
-// A record file opened for writing, created or truncated, with at most `mode`.
-FILE* createRecord(const QByteArray& path, mode_t mode)
+// A record file, written under a new name and renamed into place, with
+// exactly `mode`: no link at its name is written through, and no file-creation
+// mask narrows what the phone's other readers rely on.
+J2ME_VEXU_NewFile createRecord(const QByteArray& path, mode_t mode)
 {
     J2ME_VEXU_Step("record", QFile::decodeName(path));
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0)
-        return nullptr;
-    FILE* f = ::fdopen(fd, "wb");
-    if (f == nullptr)
-        ::close(fd);
-    return f;
+    return J2ME_VEXU_NewFile(QFile::decodeName(path), mode, J2ME_VEXU_NewFile::ExactMode);
 }
 
 bool writeAll(FILE* f, const QByteArray& bytes)
@@ -63,37 +59,37 @@ J2ME_VEXU_SuiteRecords::~J2ME_VEXU_SuiteRecords()
     delete[] permissions;
 }
 
-int J2ME_VEXU_SuiteRecords::finish(J2ME_VEXU_FilePtr& f, const QString& path) const
+int J2ME_VEXU_SuiteRecords::finish(J2ME_VEXU_NewFile& f, const QString& path) const
 {
-    bool ok = std::fflush(f.get()) == 0;
-    if (ok && path.startsWith(javaHome + QLatin1String("/SystemApps")) &&
-        J2ME_VEXU_SyncFile(::fileno(f.get())) != 0) {
+    const bool sync = path.startsWith(javaHome + QLatin1String("/SystemApps"));
+    if (sync && (std::fflush(f.stream()) != 0 || J2ME_VEXU_SyncFile(f.fd()) != 0)) {
         VEXU_LOG(VEXU_LOG_ERROR, "Preload Sync file %s error\n\n", QFile::encodeName(path).constData());
         return J2ME_VEXU_ERR_IO;
     }
     // A record the storage refused is no record, whatever was buffered.
-    ok = J2ME_VEXU_CloseWritten(f) && ok;
-    if (!ok)
+    if (f.commit(false) != 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", QFile::encodeName(path).constData());
-    return ok ? 0 : J2ME_VEXU_ERR_IO;
+        return J2ME_VEXU_ERR_IO;
+    }
+    return 0;
 }
 
 int J2ME_VEXU_SuiteRecords::writeIiFile()
 {
     const QByteArray path = QFile::encodeName(iiPath);
     VEXU_LOG(VEXU_LOG_DBG, "Writing file %s ...\n", path.constData());
-    J2ME_VEXU_FilePtr f(createRecord(path, VEXU_FILE_MODE));
-    if (f == nullptr) {
+    J2ME_VEXU_NewFile f = createRecord(path, VEXU_FILE_MODE);
+    if (f.stream() == nullptr) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", path.constData());
         return J2ME_VEXU_ERR_IO;
     }
     for (const QString* s : {&jarUrl, &jadUrl, &domainCaName, &domainName}) {
-        if (J2ME_VEXU_WriteUtf16String(*s, f.get()) != 0) {
+        if (J2ME_VEXU_WriteUtf16String(*s, f.stream()) != 0) {
             return J2ME_VEXU_ERR_IO;
         }
     }
     const char trusted = isTrusted != 0 ? 1 : 0;
-    if (std::fwrite(&trusted, 1, 1, f.get()) != 1) {
+    if (std::fwrite(&trusted, 1, 1, f.stream()) != 1) {
         VEXU_LOG(VEXU_LOG_ERROR, "Error while writting trusted info!\n");
         return J2ME_VEXU_ERR_IO;
     }
@@ -105,8 +101,8 @@ int J2ME_VEXU_SuiteRecords::writeSsFile()
     const QByteArray path = QFile::encodeName(ssPath);
     VEXU_LOG(VEXU_LOG_DBG, "Writing file %s ...\n", path.constData());
     // The user's permission levels: not for other users.
-    J2ME_VEXU_FilePtr f(createRecord(path, VEXU_SECRET_MODE));
-    if (f == nullptr) {
+    J2ME_VEXU_NewFile f = createRecord(path, VEXU_SECRET_MODE);
+    if (f.stream() == nullptr) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", path.constData());
         return J2ME_VEXU_ERR_IO;
     }
@@ -124,7 +120,7 @@ int J2ME_VEXU_SuiteRecords::writeSsFile()
         VEXU_LOG(VEXU_LOG_ERROR, "Encrypt %s Fail!\n", path.constData());
         return J2ME_VEXU_ERR_IO;
     }
-    if (!writeAll(f.get(), enciphered)) {
+    if (!writeAll(f.stream(), enciphered)) {
         return J2ME_VEXU_ERR_IO;
     }
     return finish(f, ssPath);
@@ -136,12 +132,12 @@ int J2ME_VEXU_SuiteRecords::writeRhFile()
     VEXU_LOG(VEXU_LOG_DBG, "Writing file %s ...\n", path.constData());
     if (rootKeyHash.size() != J2ME_VEXU_RH_RECORD_SIZE)
         return J2ME_VEXU_ERR_FAILED;
-    J2ME_VEXU_FilePtr f(createRecord(path, VEXU_SECRET_MODE));
-    if (f == nullptr)
+    J2ME_VEXU_NewFile f = createRecord(path, VEXU_SECRET_MODE);
+    if (f.stream() == nullptr)
         return J2ME_VEXU_ERR_IO;
     QByteArray key, enciphered;
     if (keyOfSuite(suiteId, secureFileId, key) != 0 || J2ME_VEXU_EncryptBuffer(key, rootKeyHash, enciphered) < 0 ||
-        !writeAll(f.get(), enciphered)) {
+        !writeAll(f.stream(), enciphered)) {
         return J2ME_VEXU_ERR_IO;
     }
     return finish(f, rhPath);

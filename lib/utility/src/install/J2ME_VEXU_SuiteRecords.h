@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "platform/J2ME_VEXU_FilePtr.h"
+#include "platform/J2ME_VEXU_NewFile.h"
 
 #include <cstdio>
 
@@ -70,8 +70,9 @@ public:
     int keepUserGrantPermissionWhenUpdate(int oldSuiteId);
 
 protected:
-    // Flush, the preload's sync, close: 0 or -2.
-    int finish(J2ME_VEXU_FilePtr& f, const QString& path) const;
+    // A record written through `f` put in place: flush, the preload's sync,
+    // close and rename over its path; 0 or -2 (the record not in place).
+    int finish(J2ME_VEXU_NewFile& f, const QString& path) const;
 };
 
 #endif

@@ -17,22 +17,6 @@
 
 namespace {
 
-J2ME_VEXU_ReplaceFileHook g_replaceHook = nullptr;
-
-bool writeAll(int fd, const char* data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 // Directories already entered on this walk, by device and inode, so that a
 // symbolic link back up the tree is not walked again.
 using Visited = QSet<QPair<quint64, quint64>>;
@@ -118,25 +102,42 @@ int J2ME_VEXU_MakeDirs(const QString& dir)
     return 0;
 }
 
-int J2ME_VEXU_CopyFile(const char* from, const char* to)
+int J2ME_VEXU_MakeOwnDir(const QString& dir)
+{
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(dir);
+    if (::lstat(path.constData(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Error: %s exists and is not a directory!\n", path.constData());
+        return J2ME_VEXU_ERR_IO;
+    }
+    return J2ME_VEXU_MakeDirs(dir);
+}
+
+int J2ME_VEXU_CopyFile(const char* from, const char* to, J2ME_VEXU_SourceLink sourceLink)
 {
     if (J2ME_VEXU_FaultAt(VEXU_FAULT_COPY, QFile::decodeName(to))) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", to);
         return -2;
     }
-    const int in = ::open(from, O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
+    const int flags = O_RDONLY | O_CLOEXEC | (sourceLink == J2ME_VEXU_SourceLink::Refuse ? O_NOFOLLOW : 0);
+    const int in = ::open(from, flags);
+    struct stat st {};
+    // Only a regular file has bytes to copy: a directory, a pipe or a device
+    // would fail or block the copy, and a link refused here is never read.
+    if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", from);
+        if (in >= 0)
+            ::close(in);
         return J2ME_VEXU_ERR_IO;
     }
     J2ME_VEXU_Step("copy", QFile::decodeName(to));
-    const int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, VEXU_FILE_MODE);
-    if (out < 0) {
+    J2ME_VEXU_NewFile out(QFile::decodeName(to), VEXU_FILE_MODE);
+    if (!out.isOpen()) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", to);
         ::close(in);
         return J2ME_VEXU_ERR_IO;
     }
-    int result = 0;
+    bool ok = true;
     char block[4096];
     for (;;) {
         const ssize_t n = ::read(in, block, sizeof block);
@@ -144,15 +145,19 @@ int J2ME_VEXU_CopyFile(const char* from, const char* to)
             continue;
         if (n == 0)
             break;
-        if (n < 0 || !writeAll(out, block, n)) {
-            result = J2ME_VEXU_ERR_IO;
+        if (n < 0 || !out.write(block, n)) {
+            ok = false;
             break;
         }
     }
     ::close(in);
-    if (::close(out) != 0)
-        result = J2ME_VEXU_ERR_IO;
-    return result;
+    if (!ok) {
+        out.discard();
+        return J2ME_VEXU_ERR_IO;
+    }
+    // Not synced to storage, as no file the interactive install writes is:
+    // it leaves that to the system.
+    return out.commit(false) == 0 ? 0 : J2ME_VEXU_ERR_IO;
 }
 
 int J2ME_VEXU_RemoveFile(const QString& path)
@@ -249,41 +254,15 @@ int J2ME_VEXU_ReplaceFile(const QString& path, const QByteArray& data, const QSt
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", tempName.constData());
         return -2;
     }
-    const QByteArray pathName = QFile::encodeName(path);
     J2ME_VEXU_Step("replace", path);
-    // Whatever stands at the temporary name (a file left by a failed rewrite,
-    // or a link planted there) is removed, not written through: the new file
-    // is made here and nowhere else.
-    if (::unlink(tempName.constData()) != 0 && errno != ENOENT) {
+    J2ME_VEXU_NewFile file(path, maxMode, J2ME_VEXU_NewFile::KeepOldMode, temp);
+    if (!file.isOpen()) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", tempName.constData());
         return J2ME_VEXU_ERR_IO;
     }
-    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to write!\n", tempName.constData());
-        return J2ME_VEXU_ERR_IO;
-    }
-    mode_t mode = maxMode & 07777;
-    struct stat old {};
-    if (::lstat(pathName.constData(), &old) == 0 && S_ISREG(old.st_mode))
-        mode &= old.st_mode;
-    bool ok = ::fchmod(fd, mode) == 0;
-    ok = ok && writeAll(fd, data.constData(), data.size());
-    ok = (!sync || ::fsync(fd) == 0) && ok;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && g_replaceHook != nullptr && g_replaceHook(path) != 0)
-        ok = false;
-    if (ok)
-        ok = ::rename(tempName.constData(), pathName.constData()) == 0;
-    if (!ok) {
+    if (!file.write(data.constData(), data.size()) || file.commit(sync) != 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", tempName.constData());
-        ::unlink(tempName.constData());
         return J2ME_VEXU_ERR_IO;
     }
     return 0;
-}
-
-void J2ME_VEXU_SetReplaceFileHook(J2ME_VEXU_ReplaceFileHook hook)
-{
-    g_replaceHook = hook;
 }

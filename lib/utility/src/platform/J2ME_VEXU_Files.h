@@ -1,6 +1,8 @@
 #ifndef J2ME_VEXU_FILES_H
 #define J2ME_VEXU_FILES_H
 
+#include "platform/J2ME_VEXU_NewFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -21,9 +23,21 @@ constexpr mode_t VEXU_SECRET_MODE = 0660;
 // 0 also when it exists, J2ME_VEXU_ERR_IO when a directory cannot be created.
 int J2ME_VEXU_MakeDirs(const QString& dir);
 
-// Copies one file into a new or truncated file (created with at most
-// VEXU_FILE_MODE); 0 or -2.
-int J2ME_VEXU_CopyFile(const char* from, const char* to);
+// J2ME_VEXU_MakeDirs for a directory the caller writes into as its own (a
+// suite home and its rms and Files): a path that exists must be a directory
+// itself, not a link to one, else J2ME_VEXU_ERR_IO with an Error line.
+int J2ME_VEXU_MakeOwnDir(const QString& dir);
+
+// Whether a copy reads its source through a link. A link inside a suite's
+// own files points at what is not the suite's: such a source is refused.
+enum class J2ME_VEXU_SourceLink { Follow, Refuse };
+
+// Copies one regular file's bytes to `to` through a J2ME_VEXU_NewFile (at
+// `to` + ".new", renamed over `to`; at most VEXU_FILE_MODE, an existing
+// file's mode kept within it), so that a link at `to` is replaced, never
+// written through, and a failed copy leaves `to` as it was; 0 or -2.
+int J2ME_VEXU_CopyFile(const char* from, const char* to,
+                       J2ME_VEXU_SourceLink sourceLink = J2ME_VEXU_SourceLink::Follow);
 
 // Removes one file (never a directory); 0 also when there was none, -2 when
 // it stays. Renames one file or directory within its file system; 0 or -2.
@@ -54,9 +68,5 @@ unsigned int J2ME_VEXU_GetFileTreeSize(const QString& path);
 int J2ME_VEXU_ReplaceFile(const QString& path, const QByteArray& data,
                           const QString& newPath = QString(), mode_t maxMode = VEXU_FILE_MODE, bool sync = true);
 
-// Test seam: when set, called before the rename of J2ME_VEXU_ReplaceFile with
-// the target path; a non-zero result makes the rename fail.
-using J2ME_VEXU_ReplaceFileHook = int (*)(const QString& path);
-void J2ME_VEXU_SetReplaceFileHook(J2ME_VEXU_ReplaceFileHook hook);
 
 #endif

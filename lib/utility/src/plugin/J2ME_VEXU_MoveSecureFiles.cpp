@@ -2,9 +2,9 @@
 
 #include "J2ME_SEC_SecureFile.h"
 #include "platform/J2ME_VEXU_Faults.h"
-#include "platform/J2ME_VEXU_FilePtr.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_NewFile.h"
 #include "platform/J2ME_VEXU_Results.h"
 
 #include <QFile>
@@ -37,23 +37,39 @@ KeyFailure keyOf(const QString& secureFileId, std::vector<char>& key)
     return KeyFailure::None;
 }
 
-// The whole file; false with the reason logged.
+// The whole file, when it is a regular file (not a link, a directory or a
+// device) of at most VEXU_SECURE_FILE_MAX bytes by its own size; false with
+// the reason logged. Nothing larger is ever allocated.
 bool readWhole(const QByteArray& path, std::vector<unsigned char>& bytes)
 {
-    J2ME_VEXU_FilePtr f(std::fopen(path.constData(), "rb"));
-    if (f == nullptr) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "can not read file:[%s]\n", path.constData());
         return false;
     }
-    long size = -1;
-    if (std::fseek(f.get(), 0, SEEK_END) == 0)
-        size = std::ftell(f.get());
-    if (size <= 0 || std::fseek(f.get(), 0, SEEK_SET) != 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "error in file:[%s]\n", path.constData());
+        ::close(fd);
         return false;
     }
-    bytes.assign(static_cast<size_t>(size), 0);
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), f.get());
+    if (st.st_size > VEXU_SECURE_FILE_MAX) {
+        VEXU_LOG(VEXU_LOG_CRITICAL, "secure file too long:[%s], %lld bytes\n", path.constData(),
+                 static_cast<long long>(st.st_size));
+        ::close(fd);
+        return false;
+    }
+    bytes.assign(static_cast<size_t>(st.st_size), 0);
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
     if (got == 0) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "can not read content from file:[%s]\n", path.constData());
         return false;
@@ -102,16 +118,6 @@ bool readSecureFile(const QByteArray& path, const QString& oldId, std::array<uns
     return true;
 }
 
-// The new file under the same name: created afresh (never through a link put
-// at its name), with the old file's mode within the limit of secret records.
-int createAnew(const QByteArray& path, mode_t mode)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd >= 0)
-        ::fchmod(fd, mode);
-    return fd;
-}
-
 }  // namespace
 
 int rekeySecureFile(QString filePath, QString oldSecureFileId, QString newSecureFileId)
@@ -131,14 +137,6 @@ int rekeySecureFile(QString filePath, QString oldSecureFileId, QString newSecure
         return J2ME_VEXU_ERR_FAILED;
     }
 
-    struct stat st {};
-    const mode_t mode = ::lstat(path.constData(), &st) == 0 ? (st.st_mode & VEXU_SECRET_MODE) : VEXU_SECRET_MODE;
-    J2ME_VEXU_Step("unlink", filePath);
-    if (!QFile::remove(filePath)) {
-        VEXU_LOG(VEXU_LOG_CRITICAL, "can not delete file:[%s], errno=[%d]\n", path.constData(), errno);
-        return J2ME_VEXU_ERR_FAILED;
-    }
-
     std::vector<char> key;
     if (keyOf(newSecureFileId, key) != KeyFailure::None) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "can not writeSecureFile\n");
@@ -155,21 +153,21 @@ int rekeySecureFile(QString filePath, QString oldSecureFileId, QString newSecure
     }
 
     J2ME_VEXU_Step("record", filePath);
-    const int fd = J2ME_VEXU_FaultAt(VEXU_FAULT_RECORD, filePath) ? -1 : createAnew(path, mode);
-    if (fd < 0) {
+    // The re-keyed file replaces the old one through a new name: until the
+    // rename the old record stands whole, and a link at either name is never
+    // written through. It keeps the old file's mode within that of secrets.
+    if (J2ME_VEXU_FaultAt(VEXU_FAULT_RECORD, filePath)) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "can not open file to write , failed\n");
         VEXU_LOG(VEXU_LOG_CRITICAL, "can not writeSecureFile\n");
         return J2ME_VEXU_ERR_FAILED;
     }
-    J2ME_VEXU_FilePtr f(::fdopen(fd, "wb"));
-    if (f == nullptr) {
-        ::close(fd);
+    J2ME_VEXU_NewFile file(filePath, VEXU_SECRET_MODE);
+    if (!file.isOpen()) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "can not open file to write , failed\n");
         VEXU_LOG(VEXU_LOG_CRITICAL, "can not writeSecureFile\n");
         return J2ME_VEXU_ERR_FAILED;
     }
-    const bool written = std::fwrite(out.data(), 1, static_cast<size_t>(r), f.get()) == static_cast<size_t>(r);
-    if (!J2ME_VEXU_CloseWritten(f) || !written) {
+    if (!file.write(reinterpret_cast<const char*>(out.data()), r) || file.commit(false) != 0) {
         VEXU_LOG(VEXU_LOG_CRITICAL, "write file error\n");
         VEXU_LOG(VEXU_LOG_CRITICAL, "can not writeSecureFile\n");
         return J2ME_VEXU_ERR_FAILED;

@@ -12,6 +12,10 @@
 // The largest plain content of one secure file: the .ss record is 62 bytes,
 // the .rh record 20.
 constexpr int VEXU_SECURE_FILE_PLAIN_MAX = 256;
+// The largest secure file read: that content enciphered (one check byte
+// more). A file is sized by its own status, never by seeking: a directory or
+// a damaged file would otherwise claim any size.
+constexpr int VEXU_SECURE_FILE_MAX = VEXU_SECURE_FILE_PLAIN_MAX + 1;
 
 // Re-keys <newSuiteDir>/Files/<JAR name>.ss, and .rh when there is one, from
 // the key of `oldSecureFileId` to that of the identifier the suite has in
@@ -21,9 +25,9 @@ constexpr int VEXU_SECURE_FILE_PLAIN_MAX = 256;
 int moveSecureFiles(const QString& newSuiteDir, const QString& oldSecureFileId);
 
 // Replaces the file at `filePath` by its content enciphered under the key of
-// `newSecureFileId` instead of `oldSecureFileId`. 0, or -1; a file that
-// cannot be deciphered, or whose content is longer than
-// VEXU_SECURE_FILE_PLAIN_MAX, is left as it was.
+// `newSecureFileId` instead of `oldSecureFileId`, through a new file renamed
+// over it. 0, or -1; a file that is not a regular file, cannot be deciphered,
+// or is longer than VEXU_SECURE_FILE_MAX, is left as it was.
 int rekeySecureFile(QString filePath, QString oldSecureFileId, QString newSecureFileId);
 
 #endif

@@ -42,6 +42,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -359,6 +360,9 @@ public:
     }
 
     int run();
+    // run(), with no exception let out: one thrown mid-move (memory run out)
+    // ends the move as a failed step does, undone.
+    int runSafely() noexcept;
 
 private:
     bool variant() const { return kind_.variant != Variant::AnyDevices; }
@@ -765,13 +769,29 @@ int Move::run()
     return 1;
 }
 
+int Move::runSafely() noexcept
+{
+    try {
+        return run();
+    } catch (const std::exception& e) {
+        VEXU_LOG(VEXU_LOG_CRITICAL, "am_javapackage: %s:: %s !\n", kind_.name, e.what());
+    } catch (...) {
+        VEXU_LOG(VEXU_LOG_CRITICAL, "am_javapackage: %s:: exception !\n", kind_.name);
+    }
+    try {
+        return fail();
+    } catch (...) {
+        return 0;
+    }
+}
+
 }  // namespace
 
 int J2ME_VEXU_PackageManager::moveJavaApp(int javaID, AM_Global::Device source, AM_Global::Device target)
 {
     if (source == target)
         return 0;
-    return Move(*this, kMoveJavaApp, javaID, source, target).run();
+    return Move(*this, kMoveJavaApp, javaID, source, target).runSafely();
 }
 
 int J2ME_VEXU_PackageManager::moveToCard(int javaID, AM_Global::Device target)
@@ -779,12 +799,12 @@ int J2ME_VEXU_PackageManager::moveToCard(int javaID, AM_Global::Device target)
     // Only memory card 1 is a card these moves go to.
     if (target != AM_Global::MemoryCard1)
         return 0;
-    return Move(*this, kMoveToCardKind, javaID, AM_Global::PhoneMemory, target).run();
+    return Move(*this, kMoveToCardKind, javaID, AM_Global::PhoneMemory, target).runSafely();
 }
 
 int J2ME_VEXU_PackageManager::moveToPhone(int javaID, AM_Global::Device target)
 {
     if (target != AM_Global::PhoneMemory)
         return 0;
-    return Move(*this, kMoveToPhoneKind, javaID, AM_Global::MemoryCard1, target).run();
+    return Move(*this, kMoveToPhoneKind, javaID, AM_Global::MemoryCard1, target).runSafely();
 }

@@ -86,7 +86,9 @@ int checkInstallSpace(int programSpace, int dataSpace, int jarSize, int dataSize
 {
     VEXU_LOG(VEXU_LOG_INFO, "Program space requirement: %d, data space requirement: %d\n", programSpace,
              dataSpace);
-    if (programSpace < 0 || dataSpace < 0) {
+    // A figure the parser could not take is negative: an overflowing size is
+    // an invalid descriptor, never a small need.
+    if (programSpace < 0 || dataSpace < 0 || dataSize < 0) {
         VEXU_LOG(VEXU_LOG_ERROR, "Invalid space requirement!\n");
         VEXU_LOG(VEXU_LOG_ERROR, "Result code is: %d\n", VEXU_OTA_INVALID_DESCRIPTOR);
         J2ME_VEXU_Error_Message(VEXU_INSTALL_DOWNLOAD_INVALID_FILE, QString());

@@ -10,7 +10,8 @@
 long long J2ME_VEXU_InstallSpaceNeeded(int programSpace, int dataSpace, int jarSize, int dataSize);
 
 // 1 when some device has the needed bytes free. 0 otherwise, with
-// `resultCode` 906 (a negative requirement: notice 1601, nothing measured) or
+// `resultCode` 906 (a negative requirement or data size, which is what the
+// parser keeps for a figure it could not take: notice 1601, nothing measured) or
 // 901 (memory short and the user declined to delete applications; while the
 // user agrees, the uninstall picker is offered and the space tested again). A
 // need that an int cannot hold never fits.

@@ -392,7 +392,14 @@ int J2ME_VEXU_GetNeedSpaceInformation(int descriptorExists, const QString& jadPa
     std::unique_ptr<J2ME_VEXU_SuiteProperties> jad(new (std::nothrow) J2ME_VEXU_SuiteProperties());
     if (jad == nullptr)
         return J2ME_VEXU_ERR_FAILED;
-    jad->parse(jadPath);
+    // A JAD that does not parse, or a space figure that is not a size an
+    // int can hold (too large, or not a number), has no need to state: the
+    // attributes after a failing line would count as 0, and an overflowing
+    // one is never a small need.
+    if (jad->parse(jadPath) != 0 || jad->programSpace < 0 || jad->dataSpace < 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Invalid space requirement in %s!\n", QFile::encodeName(jadPath).constData());
+        return J2ME_VEXU_ERR_FAILED;
+    }
     programSpace = jad->programSpace;
     dataSpace = jad->dataSpace;
     // Each attribute may be as large as an int; their sum may not be.

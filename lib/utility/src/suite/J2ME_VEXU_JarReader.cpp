@@ -2,11 +2,14 @@
 
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
+#include "platform/J2ME_VEXU_NewFile.h"
 
 #include "cffc/CFFC_Verify.h"
 #include "jarlib/jar.h"
 
 #include "SETUP_SET_Manager.h"
+
+#include <QFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -78,23 +81,15 @@ int J2ME_VEXU_JarReader::writeEntryToFile(const char* entryName, const char* fil
         return 0;
     }
     int result = 0;
-    const int fd = ::open(filePath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, VEXU_FILE_MODE);
-    FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-    if (out == nullptr) {
-        if (fd >= 0)
-            ::close(fd);
+    // Written under a new name and renamed into place: a link at `filePath`
+    // is replaced, not written through, and a short write (a full disk shows
+    // at the close) leaves no partial file.
+    J2ME_VEXU_NewFile out(QFile::decodeName(filePath), VEXU_FILE_MODE);
+    if (!out.isOpen()) {
         result = J2ME_VEXU_ERR_IO;
-    } else {
-        // A short write or a failed close (a full disk shows at the close)
-        // must not pass for a written file; the partial file goes too.
-        const size_t want = static_cast<size_t>(size);
-        const bool written = std::fwrite(bytes, 1, want, out) == want;
-        const bool closed = std::fclose(out) == 0;
-        if (!written || !closed) {
-            VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", filePath);
-            std::remove(filePath);
-            result = J2ME_VEXU_ERR_IO;
-        }
+    } else if (!out.write(static_cast<const char*>(bytes), size) || out.commit(false) != 0) {
+        VEXU_LOG(VEXU_LOG_ERROR, "Write File %s error!\n", filePath);
+        result = J2ME_VEXU_ERR_IO;
     }
     std::free(bytes);
     JAR_closeFile(&info);

@@ -154,9 +154,16 @@ void logBadValue(const QString& line)
     VEXU_LOG(VEXU_LOG_ERROR, "A value for an attribute is not formatted correctly. [%s]\n", bytes(line).constData());
 }
 
+// The value a space figure (MIDlet-Data-Size, Qel-*-Space-Requirement) keeps
+// when its line is not a size an int can hold: a size the space checks refuse
+// as an invalid descriptor. A failed parse is not looked at everywhere (the
+// install's record keeps what it read), so 0 there would count as no need.
+constexpr int kInvalidSpace = -1;
+
 // Stores a number attribute of the line; 0 or the line's failure. A negative
 // size is an invalid descriptor (906 from a JAD, 907 from a manifest): it
-// would make the space a suite needs smaller than its files.
+// would make the space a suite needs smaller than its files. A number too
+// large for an int is no number.
 int storeNumber(J2ME_VEXU_SuiteProperties& properties, const AttributeField& field, const QString& value,
                 const QString& line, bool isJad)
 {
@@ -166,17 +173,20 @@ int storeNumber(J2ME_VEXU_SuiteProperties& properties, const AttributeField& fie
         number = value.toInt(&ok);
     else if (value.endsWith(QLatin1Char('M')) || value.endsWith(QLatin1Char('m')))
         number = value.left(value.size() - 1).toInt(&ok);
+    const bool space = field.kind == FieldKind::Number || field.kind == FieldKind::LenientNumber;
     if (!ok) {
         logBadValue(line);
         if (field.kind == FieldKind::LenientNumber) {
-            properties.*field.number = -1;
+            properties.*field.number = kInvalidSpace;
             return 0;
         }
-        properties.*field.number = 0;
+        properties.*field.number = space ? kInvalidSpace : 0;
         return field.kind == FieldKind::HeapSize ? 0 : VEXU_OTA_INVALID_DESCRIPTOR;
     }
     if (number < 0) {
         logBadValue(line);
+        if (space)
+            properties.*field.number = kInvalidSpace;
         return isJad ? VEXU_OTA_INVALID_DESCRIPTOR : VEXU_OTA_INVALID_JAR;
     }
     properties.*field.number = number;

@@ -35,6 +35,19 @@ int AM_AppRegistry::getAllAppObjects(QList<AM_AppObject*>& list)
     return 0;
 }
 
+int AM_AppRegistry::findJavaAppObject(int javaID, QString& uid, int& count)
+{
+    count = 0;
+    if (const int r = AM_AppStore::failure("listResult"))
+        return r;
+    count = AM_AppStore::count();
+    const QString found = AM_AppStore::javaUid(javaID);
+    if (found.isEmpty())
+        return 1;
+    uid = found;
+    return 0;
+}
+
 int AM_AppRegistry::getInstalledApplications(bool withHidden, QList<const AM_AppLnk*>& list)
 {
     Q_UNUSED(withHidden);

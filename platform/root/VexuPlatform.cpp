@@ -1,11 +1,22 @@
 #include "VexuPlatform.h"
 
+#include "aplog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSettings>
+#include <QStringList>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace VexuPlatform {
 
@@ -38,13 +49,348 @@ QString stateFile(const QString& component)
     return path("/etc/" + component + ".ini");
 }
 
-QVariant state(const QString& component, const QString& key, const QVariant& fallback)
+namespace {
+
+// What tells a changed file from the one read: a rename gives a new inode,
+// a rewrite in place a new size or modification time.
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long seconds = 0;
+    long nanoseconds = 0;
+
+    static FileIdentity of(const struct stat& st)
+    {
+        FileIdentity id;
+        id.exists = true;
+        id.device = st.st_dev;
+        id.inode = st.st_ino;
+        id.size = st.st_size;
+        id.seconds = st.st_mtim.tv_sec;
+        id.nanoseconds = st.st_mtim.tv_nsec;
+        return id;
+    }
+    bool operator==(const FileIdentity& o) const
+    {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               seconds == o.seconds && nanoseconds == o.nanoseconds;
+    }
+    bool operator!=(const FileIdentity& o) const { return !(*this == o); }
+};
+
+struct Component {
+    bool loaded = false;
+    FileIdentity identity;
+    StateMap values;
+    // Recorded but not yet written; a null value is a removal.
+    StateMap unsaved;
+    quint64 generation = 0;
+};
+
+std::mutex g_mutex;
+quint64 g_generations = 0;
+
+// Keyed by the file's path, so that each platform root keeps its own.
+QHash<QString, Component>& components()
+{
+    static QHash<QString, Component> c;
+    return c;
+}
+
+void logFailure(const QString& file, const char* what, int error)
+{
+    FILE* stream = libaplog_to_module_ptr != nullptr ? libaplog_to_module_ptr : stderr;
+    std::fprintf(stream, "VexuPlatform: cannot write state file %s: %s: %s\n", qPrintable(file), what,
+                 std::strerror(error));
+    std::fflush(stream);
+}
+
+// The value as a read of the written file gives it back: a list of two or
+// more texts stays a list, one item is its text, everything else its text;
+// null for a removal.
+QVariant normalised(const QVariant& value)
+{
+    if (!value.isValid())
+        return QVariant();
+    if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList) {
+        const QStringList list = value.toStringList();
+        if (list.isEmpty())
+            return QVariant();
+        if (list.size() == 1)
+            return list.first();
+        return list;
+    }
+    return value.toString();
+}
+
+void apply(StateMap& values, const QString& key, const QVariant& value)
+{
+    const QVariant v = normalised(value);
+    if (v.isValid())
+        values.insert(key, v);
+    else
+        values.remove(key);
+}
+
+void load(const QString& file, Component& c, const FileIdentity& identity)
+{
+    c.values.clear();
+    if (identity.exists) {
+        QSettings settings(file, QSettings::IniFormat);
+        const QStringList keys = settings.allKeys();
+        for (const QString& key : keys)
+            c.values.insert(key, settings.value(key));
+    }
+    for (auto it = c.unsaved.constBegin(); it != c.unsaved.constEnd(); ++it)
+        apply(c.values, it.key(), it.value());
+    c.identity = identity;
+    c.loaded = true;
+    c.generation = ++g_generations;
+}
+
+FileIdentity identityOf(const QString& file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return FileIdentity();
+    return FileIdentity::of(st);
+}
+
+// The component's kept state, read again when the file changed. Called with
+// the mutex held.
+Component& current(const QString& component)
 {
     const QString file = stateFile(component);
-    if (!QFileInfo::exists(file))
-        return fallback;
-    QSettings settings(file, QSettings::IniFormat);
-    return settings.value(key, fallback);
+    Component& c = components()[file];
+    const FileIdentity identity = identityOf(file);
+    if (!c.loaded || identity != c.identity)
+        load(file, c, identity);
+    return c;
+}
+
+// QSettings' spelling of a key or group: letters, digits, "_", "-" and "."
+// as they are, "/" as "\", everything else percent-encoded.
+void appendKey(QByteArray& out, QStringView key)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    for (const QChar qc : key) {
+        const char16_t ch = qc.unicode();
+        if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' ||
+            ch == '-' || ch == '.') {
+            out += char(ch);
+        } else if (ch == '/') {
+            out += '\\';
+        } else if (ch <= 0xFF) {
+            out += '%';
+            out += hex[ch >> 4];
+            out += hex[ch & 0xF];
+        } else {
+            out += "%U";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(ch >> shift) & 0xF];
+        }
+    }
+}
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// One text in double quotes, so that commas, blanks at its ends and a
+// leading "@" read back as written.
+void appendText(QByteArray& out, const QString& text)
+{
+    static const char hex[] = "0123456789abcdef";
+    const QByteArray utf8 = text.toUtf8();
+    out += '"';
+    if (utf8.startsWith('@'))
+        out += '@';  // "@@" reads back as one "@"; a single one would start a typed value
+    bool hexEscaped = false;
+    for (const char c : utf8) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        // A hex escape takes every hex digit after it: a digit that follows one is escaped too.
+        const bool afterHex = hexEscaped && isHexDigit(c);
+        hexEscaped = false;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            continue;
+        case '\\':
+            out += "\\\\";
+            continue;
+        case '\n':
+            out += "\\n";
+            continue;
+        case '\r':
+            out += "\\r";
+            continue;
+        case '\t':
+            out += "\\t";
+            continue;
+        default:
+            break;
+        }
+        if (u < 0x20 || u == 0x7F || afterHex) {
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 0xF];
+            hexEscaped = true;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void appendValue(QByteArray& out, const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList) {
+        const QStringList list = value.toStringList();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (i > 0)
+                out += ", ";
+            appendText(out, list.at(i));
+        }
+        return;
+    }
+    appendText(out, value.toString());
+}
+
+// The whole file: keys without a group under [General], then one section
+// per first component (a map keeps the keys of one group together).
+QByteArray serialise(const StateMap& values)
+{
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(values.size()) * 48);
+    bool general = false;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        if (it.key().contains(QLatin1Char('/')))
+            continue;
+        if (!general) {
+            out += "[General]\n";
+            general = true;
+        }
+        appendKey(out, it.key());
+        out += '=';
+        appendValue(out, it.value());
+        out += '\n';
+    }
+    QStringView section;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        const QString& key = it.key();
+        const qsizetype slash = key.indexOf(QLatin1Char('/'));
+        if (slash < 0)
+            continue;
+        const QStringView group = QStringView(key).left(slash);
+        if (group != section || section.isNull()) {
+            section = group;
+            if (!out.isEmpty())
+                out += '\n';
+            out += '[';
+            if (group == QLatin1String("General"))
+                out += "%General";  // a group of that name, not the keys without one
+            else
+                appendKey(out, group);
+            out += "]\n";
+        }
+        appendKey(out, QStringView(key).mid(slash + 1));
+        out += '=';
+        appendValue(out, it.value());
+        out += '\n';
+    }
+    return out;
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Replaces `file` by `bytes` through a new file beside it. The new file is
+// created exclusively and never through a link; it keeps the old file's mode
+// (at most 0664). On success `identity` is the new file's.
+bool replaceFile(const QString& file, const QByteArray& bytes, StateSync sync, FileIdentity& identity)
+{
+    const QByteArray target = QFile::encodeName(file);
+    const QByteArray dir = QFile::encodeName(QFileInfo(file).absolutePath());
+    mode_t mode = 0664;
+    struct stat old {};
+    if (::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        mode = old.st_mode & 0664;
+    static unsigned counter = 0;
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = target + ".new-" + QByteArray::number(::getpid()) + "-" + QByteArray::number(++counter);
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        logFailure(file, "create", errno);
+        return false;
+    }
+    const char* failed = nullptr;
+    struct stat st {};
+    if (::fchmod(fd, mode) != 0)
+        failed = "mode";
+    else if (!writeAll(fd, bytes))
+        failed = "write";
+    else if (sync == StateSync::Durable && ::fdatasync(fd) != 0)
+        failed = "sync";
+    else if (::fstat(fd, &st) != 0)
+        failed = "stat";
+    int error = errno;
+    if (::close(fd) != 0 && failed == nullptr) {
+        failed = "close";
+        error = errno;
+    }
+    if (failed == nullptr && ::rename(temp.constData(), target.constData()) != 0) {
+        failed = "rename";
+        error = errno;
+    }
+    if (failed != nullptr) {
+        ::unlink(temp.constData());
+        logFailure(file, failed, error);
+        return false;
+    }
+    if (sync == StateSync::Durable) {
+        const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd < 0 || ::fsync(dirFd) != 0) {
+            error = errno;
+            if (dirFd >= 0)
+                ::close(dirFd);
+            logFailure(file, "directory sync", error);
+            return false;
+        }
+        ::close(dirFd);
+    }
+    identity = FileIdentity::of(st);
+    return true;
+}
+
+}  // namespace
+
+QVariant state(const QString& component, const QString& key, const QVariant& fallback)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const Component& c = current(component);
+    const auto it = c.values.constFind(key);
+    return it == c.values.constEnd() ? fallback : it.value();
 }
 
 int stateInt(const QString& component, const QString& key, int fallback)
@@ -68,21 +414,60 @@ bool hasState(const QString& component, const QString& key)
     return state(component, key).isValid();
 }
 
-void setState(const QString& component, const QString& key, const QVariant& value)
+StateMap states(const QString& component)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return current(component).values;
+}
+
+quint64 stateGeneration(const QString& component)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return current(component).generation;
+}
+
+bool setStates(const QString& component, const QList<StateChange>& changes, StateSync sync)
 {
     const QString file = stateFile(component);
     QDir().mkpath(QFileInfo(file).absolutePath());
-    QSettings settings(file, QSettings::IniFormat);
-    if (value.isValid())
-        settings.setValue(key, value);
-    else
-        settings.remove(key);
-    settings.sync();
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Component& c = current(component);
+    for (const StateChange& change : changes) {
+        apply(c.values, change.first, change.second);
+        c.unsaved.remove(change.first);
+    }
+    FileIdentity identity;
+    if (!replaceFile(file, serialise(c.values), sync, identity)) {
+        // The kept values go back to what the file holds (the recorded ones
+        // are applied again) at the next call.
+        c.loaded = false;
+        return false;
+    }
+    c.unsaved.clear();
+    c.identity = identity;
+    c.generation = ++g_generations;
+    return true;
+}
+
+bool setState(const QString& component, const QString& key, const QVariant& value, StateSync sync)
+{
+    return setStates(component, {StateChange(key, value)}, sync);
+}
+
+void recordState(const QString& component, const QString& key, const QVariant& value)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Component& c = current(component);
+    c.unsaved.insert(key, normalised(value));
+    apply(c.values, key, value);
 }
 
 void clearState(const QString& component)
 {
-    QFile::remove(stateFile(component));
+    const QString file = stateFile(component);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    QFile::remove(file);
+    components().remove(file);
 }
 
 }  // namespace VexuPlatform

@@ -11,7 +11,11 @@
 #include "ScriptedUser.h"
 #include "ZKeyDef.h"
 
+#include "MainMenuApp.h"
 #include "PhoneTree.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +157,62 @@ TEST(FolderChooser, OffersTheFoldersOfTheStateFile)
     EXPECT_EQ(dialog.getFolder(), QString("f-2"));
     dialog.selectFolder("unknown");
     EXPECT_EQ(dialog.getFolder(), QString("f-2"));
+}
+
+TEST(AppRegistryView, FindsAJavaSuitesObjectByItsIdAsTheFileSaysNow)
+{
+    PhoneTree tree;
+    presetMainMenuApp(tree, "native", 4, 700, 1, "Clock");   // not a Java object: never found by its ID
+    presetMainMenuApp(tree, "first", 5, 700, 1, "Game");
+    presetMainMenuApp(tree, "second", 5, 700, 1, "Game again");
+    presetMainMenuApp(tree, "other", 5, 701, 1, "Tool");
+    AM_AppRegistry view;
+    const struct {
+        int javaID;
+        int result;
+        const char* uid;
+    } rows[] = {{700, 0, "first"}, {701, 0, "other"}, {702, 1, "(untouched)"}};
+    for (const auto& row : rows) {
+        QString uid = "(untouched)";
+        int count = -1;
+        EXPECT_EQ(view.findJavaAppObject(row.javaID, uid, count), row.result) << row.javaID;
+        EXPECT_EQ(uid, QString(row.uid)) << row.javaID;
+        EXPECT_EQ(count, 4);
+    }
+
+    // Another writer replaces the store: the next lookup answers from it.
+    ASSERT_TRUE(PhoneTree::writeFile(tree.path("/etc/am.ini"),
+                                     "[General]\nuids=later\n\n[app]\nlater\\type=2\nlater\\javaID=700\n"));
+    QString uid;
+    int count = 0;
+    EXPECT_EQ(view.findJavaAppObject(700, uid, count), 0);
+    EXPECT_EQ(uid, QString("later"));
+    EXPECT_EQ(count, 1);
+
+    tree.setState("am", "listResult", 6);
+    EXPECT_EQ(view.findJavaAppObject(700, uid, count), 6);
+    EXPECT_EQ(count, 0);
+}
+
+TEST(AppRegistry, AnEntryThatCannotBeStoredIsAFailedOperation)
+{
+    PhoneTree tree;
+    AM_AppRegistryImpl* registry = AM_AppRegistryImpl::getInstance();
+    ASSERT_NE(registry, nullptr);
+    AM_JavaAppRegistryEntry kept;
+    kept.javaID = 1;
+    kept.name = "Kept";
+    ASSERT_EQ(registry->addApplicationEntry(kept), 0);
+    // A directory in the store's place: no write can replace it.
+    const QString file = tree.path("/etc/am.ini");
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
+    AM_JavaAppRegistryEntry added;
+    added.name = "Lost";
+    EXPECT_EQ(registry->addApplicationEntry(added), 1);
+    AM_AppRegistryEntry gone = kept;
+    EXPECT_EQ(registry->removeApplicationEntry(gone), 1) << "the entry is not there any more either";
+    AM_AppRegistryImpl::deleteInstance();
 }
 
 }  // namespace

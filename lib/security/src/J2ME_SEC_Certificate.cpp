@@ -107,7 +107,17 @@ unsigned long clampToUnsigned32(long long seconds)
 
 }  // namespace
 
-unsigned long J2ME_SEC_Certificate::currentTime()
+namespace {
+
+struct KeptTime {
+    int depth = 0;
+    bool known = false;
+    unsigned long seconds = 0;
+};
+
+thread_local KeptTime t_verificationTime;
+
+unsigned long askCurrentTime()
 {
     TAPI_NETWORK_TIME_T network;
     std::memset(&network, 0, sizeof(network));
@@ -132,6 +142,31 @@ unsigned long J2ME_SEC_Certificate::currentTime()
             return clampToUnsigned32(static_cast<long long>(when));
     }
     return clampToUnsigned32(static_cast<long long>(time(nullptr)));
+}
+
+}  // namespace
+
+J2ME_SEC_VerificationTime::J2ME_SEC_VerificationTime()
+{
+    ++t_verificationTime.depth;
+}
+
+J2ME_SEC_VerificationTime::~J2ME_SEC_VerificationTime()
+{
+    if (--t_verificationTime.depth == 0)
+        t_verificationTime.known = false;
+}
+
+unsigned long J2ME_SEC_Certificate::currentTime()
+{
+    KeptTime& kept = t_verificationTime;
+    if (kept.depth == 0)
+        return askCurrentTime();
+    if (!kept.known) {
+        kept.seconds = askCurrentTime();
+        kept.known = true;
+    }
+    return kept.seconds;
 }
 
 int J2ME_SEC_RsaModulusBits(const unsigned char* modulus, int length)
@@ -169,6 +204,8 @@ J2ME_SEC_Certificate::~J2ME_SEC_Certificate()
 
 int J2ME_SEC_Certificate::parse()
 {
+    if (parsed != nullptr && parsedData_ == data && parsedLength_ == length && data != nullptr)
+        return CERT_OK;
     _target_domain = kDefaultTargetDomain;
     _isFlexDomain = 1;
     if (parsed == nullptr) {
@@ -190,6 +227,8 @@ int J2ME_SEC_Certificate::parse()
         _isFlexDomain = 1;
         return CERT_ERR_FORMAT;
     }
+    parsedData_ = data;
+    parsedLength_ = length;
     return CERT_OK;
 }
 

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSettings>
 #include <QStringList>
 
 #include <cerrno>
@@ -134,15 +133,207 @@ void apply(StateMap& values, const QString& key, const QVariant& value)
         values.remove(key);
 }
 
+// --- Reading: the INI format as QSettings writes and reads it --------------
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// A key or group as written: "%XX" and "%UXXXX" are characters, "\" is "/".
+QString unescapedKey(const char* p, const char* end)
+{
+    QString key;
+    key.reserve(end - p);
+    const char* run = p;
+    auto flush = [&](const char* upTo) {
+        if (upTo > run)
+            key += QString::fromUtf8(run, upTo - run);
+    };
+    while (p < end) {
+        if (*p == '\\') {
+            flush(p);
+            key += QLatin1Char('/');
+            run = ++p;
+        } else if (*p == '%' && end - p >= 6 && p[1] == 'U' && hexValue(p[2]) >= 0 && hexValue(p[3]) >= 0 &&
+                   hexValue(p[4]) >= 0 && hexValue(p[5]) >= 0) {
+            flush(p);
+            key += QChar(char16_t((hexValue(p[2]) << 12) | (hexValue(p[3]) << 8) | (hexValue(p[4]) << 4) |
+                                  hexValue(p[5])));
+            run = p += 6;
+        } else if (*p == '%' && end - p >= 3 && hexValue(p[1]) >= 0 && hexValue(p[2]) >= 0) {
+            flush(p);
+            key += QChar(char16_t((hexValue(p[1]) << 4) | hexValue(p[2])));
+            run = p += 3;
+        } else {
+            ++p;
+        }
+    }
+    flush(p);
+    return key;
+}
+
+// A typed text ("@Invalid()", "@ByteArray(...)", "@@..." for a text that
+// begins with "@") as QSettings reads it; other texts as they are.
+QVariant typedText(const QString& text)
+{
+    if (!text.startsWith(QLatin1Char('@')))
+        return text;
+    if (text.startsWith(QLatin1String("@@")))
+        return text.mid(1);
+    if (text == QLatin1String("@Invalid()"))
+        return QVariant();
+    if (text.startsWith(QLatin1String("@ByteArray(")) && text.endsWith(QLatin1Char(')')))
+        return text.mid(11, text.size() - 12).toLatin1();
+    return text;
+}
+
+// One value: texts separated by unquoted commas (then a list), each with
+// its escapes, quotes and outer blanks as QSettings reads them.
+QVariant unescapedValue(const char* p, const char* end)
+{
+    QStringList items;
+    QByteArray current;
+    bool quoted = false;      // inside double quotes now
+    bool hadQuotes = false;   // the current item had some: its blanks are kept
+    bool isList = false;
+    qsizetype keep = 0;       // bytes of the current item that blanks may not be cut from
+    auto finish = [&]() {
+        if (!hadQuotes) {
+            qsizetype n = current.size();
+            while (n > keep && (current[n - 1] == ' ' || current[n - 1] == '\t'))
+                --n;
+            current.truncate(n);
+        }
+        items.append(QString::fromUtf8(current));
+        current.clear();
+        hadQuotes = false;
+        keep = 0;
+    };
+    auto skipBlanks = [&]() {
+        while (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+    };
+    skipBlanks();
+    while (p < end) {
+        const char c = *p++;
+        if (c == '"') {
+            quoted = !quoted;
+            hadQuotes = true;
+            keep = current.size();
+        } else if (c == ',' && !quoted) {
+            isList = true;
+            finish();
+            skipBlanks();
+        } else if (c == '\\' && p < end) {
+            const char e = *p++;
+            switch (e) {
+            case 'a': current += '\a'; break;
+            case 'b': current += '\b'; break;
+            case 'f': current += '\f'; break;
+            case 'n': current += '\n'; break;
+            case 'r': current += '\r'; break;
+            case 't': current += '\t'; break;
+            case 'v': current += '\v'; break;
+            case 'x': {
+                unsigned value = 0;
+                while (p < end && hexValue(*p) >= 0)
+                    value = (value << 4) | unsigned(hexValue(*p++));
+                current += QString(QChar(char16_t(value))).toUtf8();
+                break;
+            }
+            default:
+                if (e >= '0' && e <= '7') {
+                    unsigned value = unsigned(e - '0');
+                    while (p < end && *p >= '0' && *p <= '7')
+                        value = (value << 3) | unsigned(*p++ - '0');
+                    current += QString(QChar(char16_t(value))).toUtf8();
+                } else {
+                    current += e;  // \" \' \\ \? and anything else: the character itself
+                }
+            }
+            keep = current.size();
+        } else {
+            current += c;
+            if (quoted)
+                keep = current.size();
+        }
+    }
+    finish();
+    if (!isList)
+        return typedText(items.first());
+    for (QString& item : items) {
+        if (item.startsWith(QLatin1String("@@")))
+            item.remove(0, 1);
+    }
+    return items;
+}
+
+void parseIni(const QByteArray& bytes, StateMap& values)
+{
+    QString section;  // with its "/" when not empty
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (eol == nullptr)
+            eol = end;
+        const char* lineEnd = eol;
+        if (lineEnd > p && lineEnd[-1] == '\r')
+            --lineEnd;
+        while (p < lineEnd && (*p == ' ' || *p == '\t'))
+            ++p;
+        if (p < lineEnd && *p == '[') {
+            const char* close = static_cast<const char*>(std::memchr(p, ']', static_cast<size_t>(lineEnd - p)));
+            const char* nameEnd = close != nullptr ? close : lineEnd;
+            const QString name = unescapedKey(p + 1, nameEnd).trimmed();
+            if (name.isEmpty() || name.compare(QLatin1String("general"), Qt::CaseInsensitive) == 0)
+                section.clear();
+            else
+                section = name + QLatin1Char('/');
+            if (QByteArray(p + 1, int(nameEnd - p - 1)).trimmed() == "%General")
+                section = QStringLiteral("General/");
+        } else if (p < lineEnd && *p != ';' && *p != '#') {
+            const char* eq = static_cast<const char*>(std::memchr(p, '=', static_cast<size_t>(lineEnd - p)));
+            if (eq != nullptr) {
+                const char* keyEnd = eq;
+                while (keyEnd > p && (keyEnd[-1] == ' ' || keyEnd[-1] == '\t'))
+                    --keyEnd;
+                const QString key = unescapedKey(p, keyEnd);
+                if (!key.isEmpty()) {
+                    const QVariant v = unescapedValue(eq + 1, lineEnd);
+                    if (v.isValid())
+                        values.insert(section + key, v);
+                    else
+                        values.remove(section + key);
+                }
+            }
+        }
+        p = eol + 1;
+    }
+}
+
+bool readFile(const QString& file, QByteArray& bytes)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    bytes = f.readAll();
+    return true;
+}
+
 void load(const QString& file, Component& c, const FileIdentity& identity)
 {
     c.values.clear();
-    if (identity.exists) {
-        QSettings settings(file, QSettings::IniFormat);
-        const QStringList keys = settings.allKeys();
-        for (const QString& key : keys)
-            c.values.insert(key, settings.value(key));
-    }
+    QByteArray bytes;
+    if (identity.exists && readFile(file, bytes))
+        parseIni(bytes, c.values);
     for (auto it = c.unsaved.constBegin(); it != c.unsaved.constEnd(); ++it)
         apply(c.values, it.key(), it.value());
     c.identity = identity;

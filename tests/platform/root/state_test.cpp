@@ -68,6 +68,37 @@ TEST(PlatformState, WrittenValuesReadBackHereAndThroughQSettings)
     }
     EXPECT_FALSE(VexuPlatform::hasState("mixed", "none")) << "an empty list is no value";
     EXPECT_FALSE(reader.contains("none"));
+
+    // The same bytes as a new file (another inode): read from the file again.
+    const QString file = VexuPlatform::stateFile("mixed");
+    ASSERT_TRUE(PhoneTree::writeFile(file + ".copy", PhoneTree::readFile(file)));
+    ASSERT_EQ(::rename(QFile::encodeName(file + ".copy").constData(), QFile::encodeName(file).constData()), 0);
+    for (const Case& c : cases())
+        EXPECT_EQ(VexuPlatform::state("mixed", QString::fromUtf8(c.key)), c.read) << c.key << " parsed again";
+}
+
+TEST(PlatformState, FilesQSettingsWritesReadTheSame)
+{
+    PhoneTree tree;
+    QDir().mkpath(tree.path("/etc"));
+    {
+        QSettings writer(VexuPlatform::stateFile("qt"), QSettings::IniFormat);
+        for (const Case& c : cases())
+            writer.setValue(QString::fromUtf8(c.key), c.written);
+        writer.setValue("none", QStringList());
+    }
+    for (const Case& c : cases())
+        EXPECT_EQ(VexuPlatform::state("qt", QString::fromUtf8(c.key)), c.read)
+            << c.key << " in " << PhoneTree::readFile(VexuPlatform::stateFile("qt")).constData();
+    EXPECT_FALSE(VexuPlatform::hasState("qt", "none"));
+    // Written by hand: comments, blanks, a list without quotes.
+    ASSERT_TRUE(PhoneTree::writeFile(VexuPlatform::stateFile("hand"),
+                                     "; a comment\n[General]\n  profiles = Home, Office , Java Session \n"
+                                     "\n[phone]\n1\\cert=QUJD\n1\\disabled=0\n"));
+    EXPECT_EQ(VexuPlatform::state("hand", "profiles").toStringList(),
+              (QStringList{"Home", "Office", "Java Session"}));
+    EXPECT_EQ(VexuPlatform::state("hand", "phone/1/cert").toString(), QString("QUJD"));
+    EXPECT_EQ(VexuPlatform::stateInt("hand", "phone/1/disabled", -1), 0);
 }
 
 TEST(PlatformState, FilesWrittenByOthersAreSeenAtTheNextCall)

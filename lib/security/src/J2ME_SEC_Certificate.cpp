@@ -192,6 +192,17 @@ J2ME_SEC_Certificate::J2ME_SEC_Certificate(const J2ME_SEC_Certificate& other)
     : J2ME_SEC_Base64(other), chain(other.chain), _position(other._position), parsed(nullptr), next(nullptr),
       _target_domain(kDefaultTargetDomain), _isFlexDomain(1)
 {
+    // A copy of a parsed certificate shares its parse: the bytes are the same.
+    if (other.parsed != nullptr && other.parsedData_ == other.data && other.parsedLength_ == other.length &&
+        length == other.length && data != nullptr) {
+        parsed = cert_CopyRecord(other.parsed);
+        if (parsed != nullptr) {
+            parsedData_ = data;
+            parsedLength_ = length;
+            _target_domain = other._target_domain;
+            _isFlexDomain = other._isFlexDomain;
+        }
+    }
 }
 
 J2ME_SEC_Certificate::~J2ME_SEC_Certificate()

@@ -65,6 +65,7 @@ const char* const kFields[] = {"type", "appType", "javaID", "size", "bigIcon", "
 struct Index {
     quint64 generation = 0;
     QStringList order;
+    QList<Object> objects;  // in registry order
     QHash<QString, qsizetype> positions;
     QHash<int, QString> javaUids;
 };
@@ -86,18 +87,50 @@ Index index()
             const QString& uid = fresh.order.at(i);
             fresh.positions.insert(uid, i);
             const Fields fields(values, uid);
-            if (fields.number("type", 1) == 2) {
-                const int javaID = fields.number("javaID", -1);
-                if (!fresh.javaUids.contains(javaID))
-                    fresh.javaUids.insert(javaID, uid);
-            }
+            Object object;
+            object.uid = uid;
+            object.type = fields.number("type", 1);
+            object.javaID = fields.number("javaID", -1);
+            fresh.objects.append(object);
+            if (object.type == 2 && !fresh.javaUids.contains(object.javaID))
+                fresh.javaUids.insert(object.javaID, uid);
         }
         kept = fresh;
     }
     return kept;
 }
 
+// The calls recorded since this process last wrote the store, per store
+// file: a call costs no write of the whole file; they go out with the next
+// change (the registry is used from one thread).
+QStringList& pendingCalls()
+{
+    static QHash<QString, QStringList> pending;
+    return pending[VexuPlatform::stateFile(kComponent)];
+}
+
+// The record keeps the last calls only: every write carries it.
+constexpr qsizetype kKeptCalls = 256;
+
+// Writes the changes with the calls recorded so far.
+bool store(QList<StateChange>& changes)
+{
+    QStringList all = calls();
+    if (all.size() > kKeptCalls)
+        all = all.mid(all.size() - kKeptCalls);
+    changes.append(StateChange("calls", all.isEmpty() ? QVariant() : QVariant(all)));
+    if (!VexuPlatform::setStates(kComponent, changes, VexuPlatform::StateSync::Durable))
+        return false;
+    pendingCalls().clear();
+    return true;
+}
+
 }  // namespace
+
+QList<Object> objects()
+{
+    return index().objects;
+}
 
 QStringList uids()
 {
@@ -181,7 +214,7 @@ bool write(const QString& uid, const AM_AppRegistryEntry& entry)
     }
     if (isNew)
         changes.append(StateChange("uids", QStringList(current.order) << uid));
-    return VexuPlatform::setStates(kComponent, changes, VexuPlatform::StateSync::Durable);
+    return store(changes);
 }
 
 bool remove(const QString& uid)
@@ -192,7 +225,7 @@ bool remove(const QString& uid)
     changes.append(StateChange("uids", order.isEmpty() ? QVariant() : QVariant(order)));
     for (const char* field : kFields)
         changes.append(StateChange(key(uid, field), QVariant()));
-    return VexuPlatform::setStates(kComponent, changes, VexuPlatform::StateSync::Durable);
+    return store(changes);
 }
 
 int objectType(const QString& uid)
@@ -222,19 +255,19 @@ bool refusesName(const QString& name)
 
 void recordCall(const QString& call)
 {
-    QStringList list = calls();
-    list.append(call);
-    VexuPlatform::recordState(kComponent, "calls", list);
+    pendingCalls().append(call);
 }
 
 QStringList calls()
 {
-    return VexuPlatform::state(kComponent, "calls").toStringList();
+    return VexuPlatform::state(kComponent, "calls").toStringList() + pendingCalls();
 }
 
 void clearCalls()
 {
-    VexuPlatform::recordState(kComponent, "calls", QVariant());
+    pendingCalls().clear();
+    if (VexuPlatform::hasState(kComponent, "calls"))
+        VexuPlatform::setState(kComponent, "calls", QVariant());
 }
 
 }  // namespace AM_AppStore

@@ -1,6 +1,7 @@
 #ifndef AM_APP_STORE_H
 #define AM_APP_STORE_H
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,8 +25,8 @@ class AM_AppRegistryEntry;
 //                             (device as its number, appId as text)
 //   calls                     the registry calls made, in order: "init",
 //                             "get <uid>", "add <name>", "modify <uid>",
-//                             "remove <uid>"; kept in the process at once and
-//                             written with the next change of the file
+//                             "remove <uid>"; kept in the process and written
+//                             with its next change of the file; the last 256
 //
 // Failure switches (a non-zero value is the call's result, nothing changed):
 //   instanceFails  AM_AppRegistryImpl::getInstance gives null (a boolean)
@@ -38,6 +39,15 @@ class AM_AppRegistryEntry;
 namespace AM_AppStore {
 
 extern const char* const kComponent;
+
+// One entry as the registry view lists it.
+struct Object {
+    QString uid;
+    int type = 1;
+    int javaID = -1;
+};
+// Every entry in registry order.
+QList<Object> objects();
 
 QStringList uids();
 int count();

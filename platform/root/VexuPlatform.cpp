@@ -83,8 +83,6 @@ struct Component {
     bool loaded = false;
     FileIdentity identity;
     StateMap values;
-    // Recorded but not yet written; a null value is a removal.
-    StateMap unsaved;
     quint64 generation = 0;
 };
 
@@ -334,8 +332,6 @@ void load(const QString& file, Component& c, const FileIdentity& identity)
     QByteArray bytes;
     if (identity.exists && readFile(file, bytes))
         parseIni(bytes, c.values);
-    for (auto it = c.unsaved.constBegin(); it != c.unsaved.constEnd(); ++it)
-        apply(c.values, it.key(), it.value());
     c.identity = identity;
     c.loaded = true;
     c.generation = ++g_generations;
@@ -623,18 +619,14 @@ bool setStates(const QString& component, const QList<StateChange>& changes, Stat
     QDir().mkpath(QFileInfo(file).absolutePath());
     std::lock_guard<std::mutex> lock(g_mutex);
     Component& c = current(component);
-    for (const StateChange& change : changes) {
+    for (const StateChange& change : changes)
         apply(c.values, change.first, change.second);
-        c.unsaved.remove(change.first);
-    }
     FileIdentity identity;
     if (!replaceFile(file, serialise(c.values), sync, identity)) {
-        // The kept values go back to what the file holds (the recorded ones
-        // are applied again) at the next call.
+        // The kept values go back to what the file holds at the next call.
         c.loaded = false;
         return false;
     }
-    c.unsaved.clear();
     c.identity = identity;
     c.generation = ++g_generations;
     return true;
@@ -643,14 +635,6 @@ bool setStates(const QString& component, const QList<StateChange>& changes, Stat
 bool setState(const QString& component, const QString& key, const QVariant& value, StateSync sync)
 {
     return setStates(component, {StateChange(key, value)}, sync);
-}
-
-void recordState(const QString& component, const QString& key, const QVariant& value)
-{
-    std::lock_guard<std::mutex> lock(g_mutex);
-    Component& c = current(component);
-    c.unsaved.insert(key, normalised(value));
-    apply(c.values, key, value);
 }
 
 void clearState(const QString& component)

@@ -44,9 +44,9 @@ bool hasState(const QString& component, const QString& key);
 // shared: cheap to take).
 using StateMap = QMap<QString, QVariant>;
 StateMap states(const QString& component);
-// Changes whenever the kept values of the component change through a write
-// or a read after the file changed (not through recordState), so that a
-// stand-in may keep what it derives from them.
+// Changes whenever the kept values of the component change (a write, or a
+// read after the file changed), so that a stand-in may keep what it derives
+// from them.
 quint64 stateGeneration(const QString& component);
 
 // Whether a write must outlive a power cut: Durable syncs the new file before
@@ -56,17 +56,11 @@ enum class StateSync { None, Durable };
 // One key and its new value; a null value (or an empty list) removes the key.
 using StateChange = QPair<QString, QVariant>;
 
-// Writes the changes (and the recorded values, below) in one replacement of
-// the file. False, with a log line on the platform log stream, when the file
+// Writes the changes in one replacement of the file. False, with a log line on the platform log stream, when the file
 // cannot be written; the file is then as it was.
 bool setStates(const QString& component, const QList<StateChange>& changes, StateSync sync = StateSync::None);
 bool setState(const QString& component, const QString& key, const QVariant& value,
               StateSync sync = StateSync::None);
-
-// Keeps a value in this process at once and writes it with the next write of
-// the component: for records that every call adds to (a call log), which must
-// not cost a write of the whole file each.
-void recordState(const QString& component, const QString& key, const QVariant& value);
 
 void clearState(const QString& component);
 

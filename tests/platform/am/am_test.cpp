@@ -5,6 +5,7 @@
 #include "AM_AppRegistry.h"
 #include "AM_AppRegistryEntry.h"
 #include "AM_AppRegistryImpl.h"
+#include "AM_AppStore.h"
 #include "AM_LauncherClient.h"
 #include "AM_SelectFolderDlg.h"
 
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +214,29 @@ TEST(AppRegistry, AnEntryThatCannotBeStoredIsAFailedOperation)
     EXPECT_EQ(registry->addApplicationEntry(added), 1);
     AM_AppRegistryEntry gone = kept;
     EXPECT_EQ(registry->removeApplicationEntry(gone), 1) << "the entry is not there any more either";
+    AM_AppRegistryImpl::deleteInstance();
+}
+
+TEST(AppRegistry, CallsAreKeptInTheProcessAndWrittenWithTheNextChange)
+{
+    PhoneTree tree;
+    AM_AppRegistryImpl* registry = AM_AppRegistryImpl::getInstance();
+    ASSERT_NE(registry, nullptr);
+    AM_JavaAppRegistryEntry entry;
+    entry.name = "Game";
+    ASSERT_EQ(registry->addApplicationEntry(entry), 0);
+    AM_AppStore::clearCalls();
+    const QByteArray before = PhoneTree::readFile(tree.path("/etc/am.ini"));
+    AM_JavaAppRegistryEntry read;
+    ASSERT_EQ(registry->getAppRegistryEntry(entry.uid, read), 0);
+    EXPECT_EQ(read.name, QString("Game"));
+    EXPECT_EQ(PhoneTree::readFile(tree.path("/etc/am.ini")), before) << "a lookup writes nothing";
+    EXPECT_EQ(AM_AppStore::calls(), QStringList{"get " + entry.uid});
+
+    ASSERT_EQ(registry->modifyApplicationEntry(entry), 0);
+    QSettings reader(tree.path("/etc/am.ini"), QSettings::IniFormat);
+    EXPECT_EQ(reader.value("calls").toStringList(), (QStringList{"get " + entry.uid, "modify " + entry.uid}));
+    EXPECT_EQ(AM_AppStore::calls(), (QStringList{"get " + entry.uid, "modify " + entry.uid}));
     AM_AppRegistryImpl::deleteInstance();
 }
 

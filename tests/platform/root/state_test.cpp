@@ -189,23 +189,4 @@ TEST(PlatformState, AFailedWriteIsReportedAndChangesNothing)
         << "no new file left beside it";
 }
 
-TEST(PlatformState, RecordedValuesWaitForTheNextWriteAndSurviveOthersWrites)
-{
-    PhoneTree tree;
-    const QString file = VexuPlatform::stateFile("record");
-    ASSERT_TRUE(VexuPlatform::setState("record", "base", 1));
-    VexuPlatform::recordState("record", "calls", QStringList{"one", "two"});
-    EXPECT_EQ(VexuPlatform::state("record", "calls").toStringList(), (QStringList{"one", "two"}));
-    EXPECT_FALSE(PhoneTree::readFile(file).contains("calls")) << "kept in the process only";
-
-    ASSERT_TRUE(PhoneTree::writeFile(file, "[General]\nbase=5\n"));
-    EXPECT_EQ(VexuPlatform::stateInt("record", "base", 0), 5);
-    EXPECT_EQ(VexuPlatform::state("record", "calls").toStringList(), (QStringList{"one", "two"}));
-
-    ASSERT_TRUE(VexuPlatform::setState("record", "other", 2));
-    QSettings reader(file, QSettings::IniFormat);
-    EXPECT_EQ(reader.value("calls").toStringList(), (QStringList{"one", "two"}));
-    EXPECT_EQ(reader.value("base").toString(), QString("5"));
-}
-
 }  // namespace

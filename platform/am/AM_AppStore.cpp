@@ -18,7 +18,7 @@ using VexuPlatform::StateMap;
 
 QString key(const QString& uid, const char* field)
 {
-    return QString("app/%1/%2").arg(uid, QLatin1String(field));
+    return QLatin1String("app/") + uid + QLatin1Char('/') + QLatin1String(field);
 }
 
 // Readers over one view of the store, the same rules as VexuPlatform's.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -258,7 +259,12 @@ QVariant unescapedValue(const char* p, const char* end)
             }
             keep = current.size();
         } else {
-            current += c;
+            // A run of plain characters at once.
+            const char* runEnd = p;
+            while (runEnd < end && *runEnd != '"' && *runEnd != ',' && *runEnd != '\\')
+                ++runEnd;
+            current.append(p - 1, runEnd - p + 1);
+            p = runEnd;
             if (quoted)
                 keep = current.size();
         }
@@ -306,8 +312,10 @@ void parseIni(const QByteArray& bytes, StateMap& values)
                 const QString key = unescapedKey(p, keyEnd);
                 if (!key.isEmpty()) {
                     const QVariant v = unescapedValue(eq + 1, lineEnd);
+                    // The keys of a section come sorted (as written here): the
+                    // end is where they go, found without a search.
                     if (v.isValid())
-                        values.insert(section + key, v);
+                        values.insert(values.cend(), section + key, v);
                     else
                         values.remove(section + key);
                 }
@@ -359,24 +367,23 @@ Component& current(const QString& component)
 
 // QSettings' spelling of a key or group: letters, digits, "_", "-" and "."
 // as they are, "/" as "\", everything else percent-encoded.
-void appendKey(QByteArray& out, QStringView key)
+void appendKey(std::string& out, QStringView key)
 {
     static const char hex[] = "0123456789ABCDEF";
     for (const QChar qc : key) {
         const char16_t ch = qc.unicode();
         if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' ||
             ch == '-' || ch == '.') {
-            out += char(ch);
+            out.push_back(char(ch));
         } else if (ch == '/') {
-            out += '\\';
+            out.push_back('\\');
         } else if (ch <= 0xFF) {
-            out += '%';
-            out += hex[ch >> 4];
-            out += hex[ch & 0xF];
+            const char escaped[] = {'%', hex[ch >> 4], hex[ch & 0xF]};
+            out.append(escaped, 3);
         } else {
-            out += "%U";
-            for (int shift = 12; shift >= 0; shift -= 4)
-                out += hex[(ch >> shift) & 0xF];
+            const char escaped[] = {'%', 'U', hex[(ch >> 12) & 0xF], hex[(ch >> 8) & 0xF], hex[(ch >> 4) & 0xF],
+                                    hex[ch & 0xF]};
+            out.append(escaped, 6);
         }
     }
 }
@@ -388,51 +395,48 @@ bool isHexDigit(char c)
 
 // One text in double quotes, so that commas, blanks at its ends and a
 // leading "@" read back as written.
-void appendText(QByteArray& out, const QString& text)
+void appendText(std::string& out, const QString& text)
 {
     static const char hex[] = "0123456789abcdef";
     const QByteArray utf8 = text.toUtf8();
-    out += '"';
+    out.push_back('"');
     if (utf8.startsWith('@'))
-        out += '@';  // "@@" reads back as one "@"; a single one would start a typed value
+        out.push_back('@');  // "@@" reads back as one "@"; a single one would start a typed value
+    const char* p = utf8.constData();
+    const char* const end = p + utf8.size();
+    const char* run = p;
     bool hexEscaped = false;
-    for (const char c : utf8) {
+    for (; p < end; ++p) {
+        const char c = *p;
         const unsigned char u = static_cast<unsigned char>(c);
         // A hex escape takes every hex digit after it: a digit that follows one is escaped too.
         const bool afterHex = hexEscaped && isHexDigit(c);
+        const bool special = c == '"' || c == '\\' || u < 0x20 || u == 0x7F || afterHex;
+        if (!special) {
+            hexEscaped = false;
+            continue;
+        }
+        out.append(run, static_cast<size_t>(p - run));
+        run = p + 1;
         hexEscaped = false;
         switch (c) {
-        case '"':
-            out += "\\\"";
-            continue;
-        case '\\':
-            out += "\\\\";
-            continue;
-        case '\n':
-            out += "\\n";
-            continue;
-        case '\r':
-            out += "\\r";
-            continue;
-        case '\t':
-            out += "\\t";
-            continue;
-        default:
-            break;
-        }
-        if (u < 0x20 || u == 0x7F || afterHex) {
-            out += "\\x";
-            out += hex[u >> 4];
-            out += hex[u & 0xF];
+        case '"': out.append("\\\"", 2); break;
+        case '\\': out.append("\\\\", 2); break;
+        case '\n': out.append("\\n", 2); break;
+        case '\r': out.append("\\r", 2); break;
+        case '\t': out.append("\\t", 2); break;
+        default: {
+            const char escaped[] = {'\\', 'x', hex[u >> 4], hex[u & 0xF]};
+            out.append(escaped, 4);
             hexEscaped = true;
-        } else {
-            out += c;
+        }
         }
     }
-    out += '"';
+    out.append(run, static_cast<size_t>(end - run));
+    out.push_back('"');
 }
 
-void appendValue(QByteArray& out, const QVariant& value)
+void appendValue(std::string& out, const QVariant& value)
 {
     if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList) {
         const QStringList list = value.toStringList();
@@ -448,10 +452,10 @@ void appendValue(QByteArray& out, const QVariant& value)
 
 // The whole file: keys without a group under [General], then one section
 // per first component (a map keeps the keys of one group together).
-QByteArray serialise(const StateMap& values)
+std::string serialise(const StateMap& values)
 {
-    QByteArray out;
-    out.reserve(static_cast<qsizetype>(values.size()) * 48);
+    std::string out;
+    out.reserve(static_cast<size_t>(values.size()) * 64);
     bool general = false;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         if (it.key().contains(QLatin1Char('/')))
@@ -461,9 +465,9 @@ QByteArray serialise(const StateMap& values)
             general = true;
         }
         appendKey(out, it.key());
-        out += '=';
+        out.push_back('=');
         appendValue(out, it.value());
-        out += '\n';
+        out.push_back('\n');
     }
     QStringView section;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
@@ -474,9 +478,9 @@ QByteArray serialise(const StateMap& values)
         const QStringView group = QStringView(key).left(slash);
         if (group != section || section.isNull()) {
             section = group;
-            if (!out.isEmpty())
-                out += '\n';
-            out += '[';
+            if (!out.empty())
+                out.push_back('\n');
+            out.push_back('[');
             if (group == QLatin1String("General"))
                 out += "%General";  // a group of that name, not the keys without one
             else
@@ -484,17 +488,17 @@ QByteArray serialise(const StateMap& values)
             out += "]\n";
         }
         appendKey(out, QStringView(key).mid(slash + 1));
-        out += '=';
+        out.push_back('=');
         appendValue(out, it.value());
-        out += '\n';
+        out.push_back('\n');
     }
     return out;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
+bool writeAll(int fd, const std::string& bytes)
 {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
+    const char* p = bytes.data();
+    size_t left = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
         if (n < 0 && errno == EINTR)
@@ -502,7 +506,7 @@ bool writeAll(int fd, const QByteArray& bytes)
         if (n <= 0)
             return false;
         p += n;
-        left -= n;
+        left -= static_cast<size_t>(n);
     }
     return true;
 }
@@ -510,7 +514,7 @@ bool writeAll(int fd, const QByteArray& bytes)
 // Replaces `file` by `bytes` through a new file beside it. The new file is
 // created exclusively and never through a link; it keeps the old file's mode
 // (at most 0664). On success `identity` is the new file's.
-bool replaceFile(const QString& file, const QByteArray& bytes, StateSync sync, FileIdentity& identity)
+bool replaceFile(const QString& file, const std::string& bytes, StateSync sync, FileIdentity& identity)
 {
     const QByteArray target = QFile::encodeName(file);
     const QByteArray dir = QFile::encodeName(QFileInfo(file).absolutePath());

@@ -192,21 +192,19 @@ J2ME_SEC_Certificate::J2ME_SEC_Certificate(const J2ME_SEC_Certificate& other)
     : J2ME_SEC_Base64(other), chain(other.chain), _position(other._position), parsed(nullptr), next(nullptr),
       _target_domain(kDefaultTargetDomain), _isFlexDomain(1)
 {
-    // A copy of a parsed certificate shares its parse: the bytes are the same.
+    // The copy of a parsed certificate keeps that parse for its own first
+    // one: the bytes are the same.
     if (other.parsed != nullptr && other.parsedData_ == other.data && other.parsedLength_ == other.length &&
         length == other.length && data != nullptr) {
-        parsed = cert_CopyRecord(other.parsed);
-        if (parsed != nullptr) {
-            parsedData_ = data;
-            parsedLength_ = length;
-            _target_domain = other._target_domain;
-            _isFlexDomain = other._isFlexDomain;
-        }
+        copiedParse_ = cert_CopyRecord(other.parsed);
+        copiedTargetDomain_ = other._target_domain;
+        copiedIsFlexDomain_ = other._isFlexDomain;
     }
 }
 
 J2ME_SEC_Certificate::~J2ME_SEC_Certificate()
 {
+    cert_DeleteRecord(copiedParse_);
     cert_DeleteRecord(parsed);
     parsed = nullptr;
     delete next;
@@ -217,6 +215,19 @@ int J2ME_SEC_Certificate::parse()
 {
     if (parsed != nullptr && parsedData_ == data && parsedLength_ == length && data != nullptr)
         return CERT_OK;
+    const unsigned char* copiedDer = nullptr;
+    int copiedLength = 0;
+    if (parsed == nullptr && copiedParse_ != nullptr && data != nullptr &&
+        cert_DERGetBytes(copiedParse_, &copiedDer, &copiedLength) == ZUV_OK && copiedLength == length &&
+        std::memcmp(copiedDer, data, static_cast<size_t>(length)) == 0) {
+        parsed = copiedParse_;
+        copiedParse_ = nullptr;
+        parsedData_ = data;
+        parsedLength_ = length;
+        _target_domain = copiedTargetDomain_;
+        _isFlexDomain = copiedIsFlexDomain_;
+        return CERT_OK;
+    }
     _target_domain = kDefaultTargetDomain;
     _isFlexDomain = 1;
     if (parsed == nullptr) {

@@ -82,6 +82,12 @@ private:
     // The bytes the kept record was parsed from.
     const unsigned char* parsedData_ = nullptr;
     int parsedLength_ = 0;
+    // A copy starts unparsed; the parse of the certificate it was copied
+    // from waits here and is taken by its first parse, so that the bytes are
+    // not parsed again.
+    cert_Record* copiedParse_ = nullptr;
+    int copiedTargetDomain_ = 0;
+    int copiedIsFlexDomain_ = 1;
 
     int parseCertExtensions();
     // A Base64 holder decoded in place, then parsed.

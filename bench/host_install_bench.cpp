@@ -400,12 +400,14 @@ void scalingInstallSection(BenchContext& ctx)
     double installGrowth = -1, appsGrowth = -1;
     if (small.ok && large.ok) {
         installGrowth = large.install / small.install;
-        // Per entry: what the listing costs beyond the listing of no entries.
-        const double perSmall = std::max(small.apps - small.emptyApps, 1e-6) / 10;
-        const double perLarge = std::max(large.apps - large.emptyApps, 1e-6) / 1000;
-        appsGrowth = perLarge / perSmall;
-        std::printf("  removal growth %.2f; apps per entry %.1f us at 10, %.1f us at 1,000\n",
-                    large.remove / small.remove, perSmall * 1e6, perLarge * 1e6);
+        // Per entry: the listing's run over the number of entries. What one
+        // entry adds beyond an empty main menu is printed too; at 10 entries
+        // it is below what runs of a program can resolve.
+        appsGrowth = (large.apps / 1000) / (small.apps / 10);
+        std::printf("  removal growth %.2f; apps per entry %.1f us at 10, %.1f us at 1,000; beyond an empty main "
+                    "menu %.1f us per entry at 1,000\n",
+                    large.remove / small.remove, small.apps / 10 * 1e6, large.apps / 1000 * 1e6,
+                    (large.apps - large.emptyApps) / 1000 * 1e6);
     }
     char line[96];
     std::snprintf(line, sizeof line, "install_growth_1000=%.2f apps_growth_1000=%.2f", installGrowth, appsGrowth);

@@ -27,11 +27,24 @@ int AM_AppRegistry::getAllAppObjects(QList<AM_AppObject*>& list)
 {
     if (const int r = AM_AppStore::failure("listResult"))
         return r;
-    for (const QString& uid : AM_AppStore::uids()) {
-        auto* object = new AM_AppObject(uid, AM_AppStore::objectType(uid), AM_AppStore::javaID(uid));
+    for (const AM_AppStore::Object& entry : AM_AppStore::objects()) {
+        auto* object = new AM_AppObject(entry.uid, entry.type, entry.javaID);
         objects_.append(object);
         list.append(object);
     }
+    return 0;
+}
+
+int AM_AppRegistry::findJavaAppObject(int javaID, QString& uid, int& count)
+{
+    count = 0;
+    if (const int r = AM_AppStore::failure("listResult"))
+        return r;
+    count = AM_AppStore::count();
+    const QString found = AM_AppStore::javaUid(javaID);
+    if (found.isEmpty())
+        return 1;
+    uid = found;
     return 0;
 }
 
@@ -40,13 +53,18 @@ int AM_AppRegistry::getInstalledApplications(bool withHidden, QList<const AM_App
     Q_UNUSED(withHidden);
     if (const int r = AM_AppStore::failure("listResult"))
         return r;
-    const QString component = QLatin1String(AM_AppStore::kComponent);
-    for (const QString& uid : AM_AppStore::uids()) {
-        const QString prefix = QString("app/%1/").arg(uid);
-        auto* link = new AM_AppLnk(uid, AM_AppStore::appType(uid), AM_AppStore::javaID(uid),
-                                   VexuPlatform::stateInt(component, prefix + "device", -1),
-                                   VexuPlatform::state(component, prefix + "name").toString(),
-                                   VexuPlatform::state(component, prefix + "smallIcon").toString());
+    const VexuPlatform::StateMap values = VexuPlatform::states(QLatin1String(AM_AppStore::kComponent));
+    for (const AM_AppStore::Object& entry : AM_AppStore::objects()) {
+        const QString prefix = QString("app/%1/").arg(entry.uid);
+        bool ok = false;
+        int appType = values.value(prefix + "appType").toString().trimmed().toInt(&ok, 0);
+        if (!ok)
+            appType = entry.type == 2 ? 5 : 4;
+        int device = values.value(prefix + "device").toString().trimmed().toInt(&ok, 0);
+        if (!ok)
+            device = -1;
+        auto* link = new AM_AppLnk(entry.uid, appType, entry.javaID, device, values.value(prefix + "name").toString(),
+                                   values.value(prefix + "smallIcon").toString());
         links_.append(link);
         list.append(link);
     }

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QString>
 
 class AM_AppLnk;
 class AM_AppObject;
@@ -20,6 +21,10 @@ public:
     // Append one object per entry in registry order; 0, or the switch
     // "listResult" with nothing appended.
     int getAllAppObjects(QList<AM_AppObject*>& list);
+    // The uid of the first Java suite object (type 2) in registry order with
+    // Java ID `javaID`, looked up directly; `count` the number of objects.
+    // 0 found; 1 none (uid untouched); or the switch "listResult" (count 0).
+    int findJavaAppObject(int javaID, QString& uid, int& count);
     // The same as installed-application records. The stand-in lists every
     // entry whatever `withHidden` says.
     int getInstalledApplications(bool withHidden, QList<const AM_AppLnk*>& list);

@@ -61,8 +61,7 @@ int AM_AppRegistryImpl::addApplicationEntry(AM_AppRegistryEntry& entry)
     const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     entry.uid = uid;
     entry.appId = QUuid::createUuid();
-    AM_AppStore::write(uid, entry);
-    return 0;
+    return AM_AppStore::write(uid, entry) ? 0 : 1;
 }
 
 int AM_AppRegistryImpl::modifyApplicationEntry(AM_AppRegistryEntry& entry)
@@ -72,8 +71,7 @@ int AM_AppRegistryImpl::modifyApplicationEntry(AM_AppRegistryEntry& entry)
         return r;
     if (!AM_AppStore::exists(entry.uid))
         return 1;
-    AM_AppStore::write(entry.uid, entry);
-    return 0;
+    return AM_AppStore::write(entry.uid, entry) ? 0 : 1;
 }
 
 int AM_AppRegistryImpl::removeApplicationEntry(AM_AppRegistryEntry& entry)
@@ -83,6 +81,5 @@ int AM_AppRegistryImpl::removeApplicationEntry(AM_AppRegistryEntry& entry)
         return r;
     if (!AM_AppStore::exists(entry.uid))
         return 1;
-    AM_AppStore::remove(entry.uid);
-    return 0;
+    return AM_AppStore::remove(entry.uid) ? 0 : 1;
 }

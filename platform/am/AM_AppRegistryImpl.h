@@ -9,7 +9,8 @@ class AM_AppRegistryEntry;
 // process shared by everyone who asks for it: each getInstance counts one
 // reference and each deleteInstance gives one back; the last one deletes the
 // instance. Entries and failure switches live in state component "am" (see
-// AM_AppStore.h). Results: 0 success; 1 unknown uid; a preset failure code.
+// AM_AppStore.h). Results: 0 success; 1 unknown uid, a
+// refused name or a store that cannot be written; a preset failure code.
 class AM_AppRegistryImpl {
 public:
     // Null (no reference counted) when the switch "instanceFails" is set.

@@ -3,46 +3,55 @@
 #include "AM_AppRegistryEntry.h"
 #include "VexuPlatform.h"
 
+#include <QHash>
+
+#include <mutex>
+
 namespace AM_AppStore {
 
 const char* const kComponent = "am";
 
 namespace {
 
+using VexuPlatform::StateChange;
+using VexuPlatform::StateMap;
+
 QString key(const QString& uid, const char* field)
 {
-    return QString("app/%1/%2").arg(uid, QLatin1String(field));
+    return QLatin1String("app/") + uid + QLatin1Char('/') + QLatin1String(field);
 }
 
-QVariant value(const QString& uid, const char* field)
-{
-    return VexuPlatform::state(kComponent, key(uid, field));
-}
+// Readers over one view of the store, the same rules as VexuPlatform's.
+class Fields {
+public:
+    Fields(const StateMap& values, const QString& uid)
+        : values_(values)
+        , uid_(uid)
+    {
+    }
+    QVariant value(const char* field) const { return values_.value(key(uid_, field)); }
+    QString text(const char* field) const { return value(field).toString(); }
+    bool flag(const char* field) const
+    {
+        const QString s = text(field).trimmed().toLower();
+        return s == "1" || s == "true" || s == "yes" || s == "on";
+    }
+    int number(const char* field, int fallback) const
+    {
+        bool ok = false;
+        const int v = text(field).trimmed().toInt(&ok, 0);
+        return ok ? v : fallback;
+    }
 
-QString text(const QString& uid, const char* field)
-{
-    return value(uid, field).toString();
-}
-
-bool flag(const QString& uid, const char* field)
-{
-    return VexuPlatform::stateBool(kComponent, key(uid, field), false);
-}
-
-int number(const QString& uid, const char* field, int fallback)
-{
-    return VexuPlatform::stateInt(kComponent, key(uid, field), fallback);
-}
+private:
+    const StateMap& values_;
+    const QString& uid_;
+};
 
 // An empty list is stored as no value: the file would read it back as one empty text.
 QVariant list(const QList<QString>& items)
 {
     return items.isEmpty() ? QVariant() : QVariant(QStringList(items));
-}
-
-void set(const QString& uid, const char* field, const QVariant& v)
-{
-    VexuPlatform::setState(kComponent, key(uid, field), v);
 }
 
 // Every stored field but the uid itself, so that a removal leaves nothing.
@@ -51,102 +60,187 @@ const char* const kFields[] = {"type", "appType", "javaID", "size", "bigIcon", "
                                "isErasable", "parentFolderUid", "folderValue", "firstList", "secondList",
                                "isPreloaded", "device"};
 
+// The order of the entries and the lookups by uid and by Java ID, built once
+// per change of the store.
+struct Index {
+    quint64 generation = 0;
+    QStringList order;
+    QList<Object> objects;  // in registry order
+    QHash<QString, qsizetype> positions;
+    QHash<int, QString> javaUids;
+};
+
+std::mutex g_indexMutex;
+
+Index index()
+{
+    static Index kept;
+    const quint64 generation = VexuPlatform::stateGeneration(kComponent);
+    std::lock_guard<std::mutex> lock(g_indexMutex);
+    if (kept.generation != generation || generation == 0) {
+        const StateMap values = VexuPlatform::states(kComponent);
+        Index fresh;
+        fresh.generation = generation;
+        fresh.order = values.value("uids").toStringList();
+        fresh.positions.reserve(fresh.order.size());
+        for (qsizetype i = 0; i < fresh.order.size(); ++i) {
+            const QString& uid = fresh.order.at(i);
+            fresh.positions.insert(uid, i);
+            const Fields fields(values, uid);
+            Object object;
+            object.uid = uid;
+            object.type = fields.number("type", 1);
+            object.javaID = fields.number("javaID", -1);
+            fresh.objects.append(object);
+            if (object.type == 2 && !fresh.javaUids.contains(object.javaID))
+                fresh.javaUids.insert(object.javaID, uid);
+        }
+        kept = fresh;
+    }
+    return kept;
+}
+
+// The calls recorded since this process last wrote the store, per store
+// file: a call costs no write of the whole file; they go out with the next
+// change (the registry is used from one thread).
+QStringList& pendingCalls()
+{
+    static QHash<QString, QStringList> pending;
+    return pending[VexuPlatform::stateFile(kComponent)];
+}
+
+// The record keeps the last calls only: every write carries it.
+constexpr qsizetype kKeptCalls = 256;
+
+// Writes the changes with the calls recorded so far.
+bool store(QList<StateChange>& changes)
+{
+    QStringList all = calls();
+    if (all.size() > kKeptCalls)
+        all = all.mid(all.size() - kKeptCalls);
+    changes.append(StateChange("calls", all.isEmpty() ? QVariant() : QVariant(all)));
+    if (!VexuPlatform::setStates(kComponent, changes, VexuPlatform::StateSync::Durable))
+        return false;
+    pendingCalls().clear();
+    return true;
+}
+
 }  // namespace
+
+QList<Object> objects()
+{
+    return index().objects;
+}
 
 QStringList uids()
 {
-    return VexuPlatform::state(kComponent, "uids").toStringList();
+    return index().order;
+}
+
+int count()
+{
+    return static_cast<int>(index().order.size());
 }
 
 bool exists(const QString& uid)
 {
-    return !uid.isEmpty() && uids().contains(uid);
+    return !uid.isEmpty() && index().positions.contains(uid);
+}
+
+QString javaUid(int javaID)
+{
+    return index().javaUids.value(javaID);
 }
 
 void read(const QString& uid, AM_AppRegistryEntry& entry)
 {
+    const StateMap values = VexuPlatform::states(kComponent);
+    const Fields f(values, uid);
     entry.uid = uid;
-    entry.bigIcon = text(uid, "bigIcon");
-    entry.smallIcon = text(uid, "smallIcon");
-    entry.aniIcon = text(uid, "aniIcon");
-    entry.svgIcon = text(uid, "svgIcon");
-    entry.appId = QUuid::fromString(text(uid, "appId"));
-    entry.directory = text(uid, "directory");
-    entry.name = text(uid, "name");
-    entry.extraText = text(uid, "extraText");
-    entry.isLockEnabled = flag(uid, "isLockEnabled");
-    entry.isShared = flag(uid, "isShared");
-    entry.isErasable = flag(uid, "isErasable");
-    entry.parentFolderUid = text(uid, "parentFolderUid");
-    entry.folderValue = number(uid, "folderValue", 0);
-    entry.firstList = value(uid, "firstList").toStringList();
-    entry.secondList = value(uid, "secondList").toStringList();
-    entry.isPreloaded = flag(uid, "isPreloaded");
-    entry.device = static_cast<AM_Global::Device>(number(uid, "device", AM_Global::NoDevice));
+    entry.bigIcon = f.text("bigIcon");
+    entry.smallIcon = f.text("smallIcon");
+    entry.aniIcon = f.text("aniIcon");
+    entry.svgIcon = f.text("svgIcon");
+    entry.appId = QUuid::fromString(f.text("appId"));
+    entry.directory = f.text("directory");
+    entry.name = f.text("name");
+    entry.extraText = f.text("extraText");
+    entry.isLockEnabled = f.flag("isLockEnabled");
+    entry.isShared = f.flag("isShared");
+    entry.isErasable = f.flag("isErasable");
+    entry.parentFolderUid = f.text("parentFolderUid");
+    entry.folderValue = f.number("folderValue", 0);
+    entry.firstList = f.value("firstList").toStringList();
+    entry.secondList = f.value("secondList").toStringList();
+    entry.isPreloaded = f.flag("isPreloaded");
+    entry.device = static_cast<AM_Global::Device>(f.number("device", AM_Global::NoDevice));
     if (auto* java = dynamic_cast<AM_JavaAppRegistryEntry*>(&entry)) {
-        java->javaID = number(uid, "javaID", -1);
-        java->size = number(uid, "size", 0);
+        java->javaID = f.number("javaID", -1);
+        java->size = f.number("size", 0);
     }
 }
 
-void write(const QString& uid, const AM_AppRegistryEntry& entry)
+bool write(const QString& uid, const AM_AppRegistryEntry& entry)
 {
-    QStringList order = uids();
-    const bool isNew = !order.contains(uid);
+    const Index current = index();
+    const bool isNew = !current.positions.contains(uid);
     const auto* java = dynamic_cast<const AM_JavaAppRegistryEntry*>(&entry);
+    QList<StateChange> changes;
+    auto set = [&](const char* field, const QVariant& v) { changes.append(StateChange(key(uid, field), v)); };
     if (isNew) {
-        set(uid, "type", java != nullptr ? 2 : 1);
-        set(uid, "appType", java != nullptr ? 5 : 4);
+        set("type", java != nullptr ? 2 : 1);
+        set("appType", java != nullptr ? 5 : 4);
     }
-    set(uid, "bigIcon", entry.bigIcon);
-    set(uid, "smallIcon", entry.smallIcon);
-    set(uid, "aniIcon", entry.aniIcon);
-    set(uid, "svgIcon", entry.svgIcon);
-    set(uid, "appId", entry.appId.toString(QUuid::WithoutBraces));
-    set(uid, "directory", entry.directory);
-    set(uid, "name", entry.name);
-    set(uid, "extraText", entry.extraText);
-    set(uid, "isLockEnabled", entry.isLockEnabled);
-    set(uid, "isShared", entry.isShared);
-    set(uid, "isErasable", entry.isErasable);
-    set(uid, "parentFolderUid", entry.parentFolderUid);
-    set(uid, "folderValue", entry.folderValue);
-    set(uid, "firstList", list(entry.firstList));
-    set(uid, "secondList", list(entry.secondList));
-    set(uid, "isPreloaded", entry.isPreloaded);
-    set(uid, "device", static_cast<int>(entry.device));
+    set("bigIcon", entry.bigIcon);
+    set("smallIcon", entry.smallIcon);
+    set("aniIcon", entry.aniIcon);
+    set("svgIcon", entry.svgIcon);
+    set("appId", entry.appId.toString(QUuid::WithoutBraces));
+    set("directory", entry.directory);
+    set("name", entry.name);
+    set("extraText", entry.extraText);
+    set("isLockEnabled", entry.isLockEnabled);
+    set("isShared", entry.isShared);
+    set("isErasable", entry.isErasable);
+    set("parentFolderUid", entry.parentFolderUid);
+    set("folderValue", entry.folderValue);
+    set("firstList", list(entry.firstList));
+    set("secondList", list(entry.secondList));
+    set("isPreloaded", entry.isPreloaded);
+    set("device", static_cast<int>(entry.device));
     if (java != nullptr) {
-        set(uid, "javaID", java->javaID);
-        set(uid, "size", java->size);
+        set("javaID", java->javaID);
+        set("size", java->size);
     }
-    if (isNew) {
-        order.append(uid);
-        VexuPlatform::setState(kComponent, "uids", order);
-    }
+    if (isNew)
+        changes.append(StateChange("uids", QStringList(current.order) << uid));
+    return store(changes);
 }
 
-void remove(const QString& uid)
+bool remove(const QString& uid)
 {
-    QStringList order = uids();
+    QStringList order = index().order;
     order.removeAll(uid);
-    VexuPlatform::setState(kComponent, "uids", order.isEmpty() ? QVariant() : QVariant(order));
+    QList<StateChange> changes;
+    changes.append(StateChange("uids", order.isEmpty() ? QVariant() : QVariant(order)));
     for (const char* field : kFields)
-        set(uid, field, QVariant());
+        changes.append(StateChange(key(uid, field), QVariant()));
+    return store(changes);
 }
 
 int objectType(const QString& uid)
 {
-    return number(uid, "type", 1);
+    return VexuPlatform::stateInt(kComponent, key(uid, "type"), 1);
 }
 
 int appType(const QString& uid)
 {
-    return number(uid, "appType", objectType(uid) == 2 ? 5 : 4);
+    return VexuPlatform::stateInt(kComponent, key(uid, "appType"), objectType(uid) == 2 ? 5 : 4);
 }
 
 int javaID(const QString& uid)
 {
-    return number(uid, "javaID", -1);
+    return VexuPlatform::stateInt(kComponent, key(uid, "javaID"), -1);
 }
 
 int failure(const char* key)
@@ -161,19 +255,19 @@ bool refusesName(const QString& name)
 
 void recordCall(const QString& call)
 {
-    QStringList list = calls();
-    list.append(call);
-    VexuPlatform::setState(kComponent, "calls", list);
+    pendingCalls().append(call);
 }
 
 QStringList calls()
 {
-    return VexuPlatform::state(kComponent, "calls").toStringList();
+    return VexuPlatform::state(kComponent, "calls").toStringList() + pendingCalls();
 }
 
 void clearCalls()
 {
-    VexuPlatform::setState(kComponent, "calls", QVariant());
+    pendingCalls().clear();
+    if (VexuPlatform::hasState(kComponent, "calls"))
+        VexuPlatform::setState(kComponent, "calls", QVariant());
 }
 
 }  // namespace AM_AppStore

@@ -1,14 +1,18 @@
 #ifndef AM_APP_STORE_H
 #define AM_APP_STORE_H
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 class AM_AppRegistryEntry;
 
 // Where the registry stand-ins keep the main menu: state component "am"
-// (<root>/etc/am.ini, see VexuPlatform.h), read and written at every call, so
-// a test or the host can preset entries and see what was changed.
+// (<root>/etc/am.ini, see VexuPlatform.h), so a test or the host can preset
+// entries and see what was changed. The file is parsed once per change; an
+// entry is found by its uid and a Java suite's entry by its Java ID through an
+// index built once per change, and each operation writes the file once (and
+// syncs it: the main menu outlives a power cut).
 //
 //   uids                      the entries' uids in registry order
 //   app/<uid>/type            application-object type: 2 a Java suite (written
@@ -21,7 +25,8 @@ class AM_AppRegistryEntry;
 //                             (device as its number, appId as text)
 //   calls                     the registry calls made, in order: "init",
 //                             "get <uid>", "add <name>", "modify <uid>",
-//                             "remove <uid>"
+//                             "remove <uid>"; kept in the process and written
+//                             with its next change of the file; the last 256
 //
 // Failure switches (a non-zero value is the call's result, nothing changed):
 //   instanceFails  AM_AppRegistryImpl::getInstance gives null (a boolean)
@@ -35,14 +40,28 @@ namespace AM_AppStore {
 
 extern const char* const kComponent;
 
+// One entry as the registry view lists it.
+struct Object {
+    QString uid;
+    int type = 1;
+    int javaID = -1;
+};
+// Every entry in registry order.
+QList<Object> objects();
+
 QStringList uids();
+int count();
 bool exists(const QString& uid);
+// The uid of the first Java suite entry (type 2) in registry order whose Java
+// ID is `javaID`; empty when there is none.
+QString javaUid(int javaID);
 // Fills `entry` from the stored fields; the Java fields too when it is an
 // AM_JavaAppRegistryEntry.
 void read(const QString& uid, AM_AppRegistryEntry& entry);
 // Stores the entry under `uid`, appending the uid to the order when new.
-void write(const QString& uid, const AM_AppRegistryEntry& entry);
-void remove(const QString& uid);
+// False when the file cannot be written (nothing changed).
+bool write(const QString& uid, const AM_AppRegistryEntry& entry);
+bool remove(const QString& uid);
 
 int objectType(const QString& uid);
 int appType(const QString& uid);

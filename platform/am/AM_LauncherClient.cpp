@@ -4,6 +4,8 @@
 
 namespace {
 const char* const kComponent = "launcher";
+// The result of a request that could not be recorded.
+constexpr int kNotRecorded = -1;
 
 QString launchKey(int n, const char* field)
 {
@@ -15,21 +17,24 @@ int AM_LauncherClient::launchAppObject(const QString& uid, const QString& args, 
                                        bool first, bool second)
 {
     const int n = VexuPlatform::stateInt(kComponent, "launch/count", 0) + 1;
-    VexuPlatform::setState(kComponent, launchKey(n, "uid"), uid);
-    VexuPlatform::setState(kComponent, launchKey(n, "args"), args.isNull() ? QString("") : args);
-    VexuPlatform::setState(kComponent, launchKey(n, "argsNull"), args.isNull());
-    VexuPlatform::setState(kComponent, launchKey(n, "initiator"), static_cast<int>(initiator));
-    VexuPlatform::setState(kComponent, launchKey(n, "first"), first);
-    VexuPlatform::setState(kComponent, launchKey(n, "second"), second);
-    VexuPlatform::setState(kComponent, "launch/count", n);
+    const bool recorded = VexuPlatform::setStates(
+        kComponent, {{launchKey(n, "uid"), uid},
+                     {launchKey(n, "args"), args.isNull() ? QString("") : args},
+                     {launchKey(n, "argsNull"), args.isNull()},
+                     {launchKey(n, "initiator"), static_cast<int>(initiator)},
+                     {launchKey(n, "first"), first},
+                     {launchKey(n, "second"), second},
+                     {QStringLiteral("launch/count"), n}});
+    if (!recorded)
+        return kNotRecorded;
     return VexuPlatform::stateInt(kComponent, "launchResult", 0);
 }
 
 int AM_LauncherClient::loadURL(const QString& url)
 {
     const int n = VexuPlatform::stateInt(kComponent, "url/count", 0) + 1;
-    VexuPlatform::setState(kComponent, QString("url/%1").arg(n), url);
-    VexuPlatform::setState(kComponent, "url/count", n);
+    if (!VexuPlatform::setStates(kComponent, {{QString("url/%1").arg(n), url}, {QStringLiteral("url/count"), n}}))
+        return kNotRecorded;
     return VexuPlatform::stateInt(kComponent, "loadResult", 0);
 }
 

@@ -17,7 +17,8 @@ enum AM_LAUNCHER_INITIATOR_T {
 //   launch/<n>/initiator, launch/<n>/first, launch/<n>/second    (n from 1)
 //   url/count, url/<n>
 // Failure switches: launchResult, loadResult (non-zero: that result, and the
-// request is still recorded).
+// request is still recorded). A request that cannot be recorded (the file
+// cannot be written) fails with -1.
 class AM_LauncherClient {
 public:
     struct LaunchRecord {

@@ -33,9 +33,11 @@ bool SETUP_SET_Manager::getSettingInfo(const QString& group, const QString& key,
     return true;
 }
 
-void SETUP_SET_Manager::setSetting(const QString& group, const QString& key, const QString& value)
+// Settings outlive a power cut.
+bool SETUP_SET_Manager::setSetting(const QString& group, const QString& key, const QString& value)
 {
-    VexuPlatform::setState(kComponent, group + "/" + key, value.isNull() ? QVariant() : QVariant(value));
+    return VexuPlatform::setState(kComponent, group + "/" + key, value.isNull() ? QVariant() : QVariant(value),
+                                  VexuPlatform::StateSync::Durable);
 }
 
 bool SETUP_Utility::getFlexBit(int bit)
@@ -55,7 +57,8 @@ void SETUP_Utility::getJavaOTATimeout(int& seconds)
         seconds = VexuPlatform::stateInt(kComponent, key, seconds);
 }
 
-void SETUP_Utility::setFlexBit(int bit, bool value)
+bool SETUP_Utility::setFlexBit(int bit, bool value)
 {
-    VexuPlatform::setState(kComponent, QString("flexbits/%1").arg(bit), value);
+    return VexuPlatform::setState(kComponent, QString("flexbits/%1").arg(bit), value,
+                                  VexuPlatform::StateSync::Durable);
 }

@@ -16,8 +16,9 @@ public:
     bool getSettingInfo(const QString& group, const QString& key, QString& value) const;
     bool getSettingInfo(const QString& group, const QString& key, int& value) const;
 
-    // For tests and the host: writes (or with a null value removes) a setting.
-    static void setSetting(const QString& group, const QString& key, const QString& value);
+    // For tests and the host: writes (or with a null value removes) a setting;
+    // false when the file cannot be written.
+    static bool setSetting(const QString& group, const QString& key, const QString& value);
 
 private:
     int application_;
@@ -33,7 +34,7 @@ public:
     // Leaves `seconds` unchanged when the platform has no value.
     static void getJavaOTATimeout(int& seconds);
 
-    static void setFlexBit(int bit, bool value);
+    static bool setFlexBit(int bit, bool value);
 };
 
 #endif

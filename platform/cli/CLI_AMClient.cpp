@@ -22,13 +22,13 @@ AMClient::AMClient(QObject* parent, const char* name)
 
 AMClient::~AMClient() = default;
 
-void AMClient::displayInfo(AM_INFO_TYPE type, const QString& text)
+bool AMClient::displayInfo(AM_INFO_TYPE type, const QString& text)
 {
     const int n = VexuPlatform::stateInt(kComponent, "display/count", 0) + 1;
-    VexuPlatform::setState(kComponent, key(n, "type"), static_cast<int>(type));
-    VexuPlatform::setState(kComponent, key(n, "text"), text.isNull() ? QString("") : text);
-    VexuPlatform::setState(kComponent, key(n, "null"), text.isNull());
-    VexuPlatform::setState(kComponent, "display/count", n);
+    return VexuPlatform::setStates(kComponent, {{key(n, "type"), static_cast<int>(type)},
+                                                {key(n, "text"), text.isNull() ? QString("") : text},
+                                                {key(n, "null"), text.isNull()},
+                                                {QStringLiteral("display/count"), n}});
 }
 
 QList<DisplayRecord> AMClient::recorded()

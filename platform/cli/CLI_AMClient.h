@@ -29,7 +29,8 @@ public:
     explicit AMClient(QObject* parent = nullptr, const char* name = nullptr);
     ~AMClient() override;
 
-    void displayInfo(AM_INFO_TYPE type, const QString& text);
+    // False when the record cannot be written.
+    bool displayInfo(AM_INFO_TYPE type, const QString& text);
 
     // For tests and the host.
     static QList<DisplayRecord> recorded();

@@ -144,6 +144,27 @@ extern "C" void cert_DeleteRecord(cert_Record* record)
     delete record;
 }
 
+extern "C" cert_Record* cert_CopyRecord(const cert_Record* record)
+{
+    if (record == nullptr)
+        return nullptr;
+    auto* copy = new (std::nothrow) cert_Record;
+    if (copy == nullptr)
+        return nullptr;
+    if (record->x509 != nullptr && X509_up_ref(record->x509) != 1) {
+        delete copy;
+        return nullptr;
+    }
+    copy->x509 = record->x509;
+    copy->der = record->der;
+    copy->serial = record->serial;
+    copy->issuer = record->issuer;
+    copy->subject = record->subject;
+    copy->extensions = record->extensions;
+    copy->hasExtensions = record->hasExtensions;
+    return copy;
+}
+
 namespace {
 
 bool parsed(const cert_Record* record)

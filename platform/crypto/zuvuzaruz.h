@@ -44,6 +44,9 @@ int sb_SHA1End(sb_SHA1Context* context, unsigned char* digest);
 typedef struct cert_Record cert_Record;
 cert_Record* cert_NewRecord(void);
 void cert_DeleteRecord(cert_Record* record);
+// A second record of the same parsed certificate (the parse is shared, not
+// repeated); null when `record` is null or out of memory.
+cert_Record* cert_CopyRecord(const cert_Record* record);
 // Parses DER bytes into `record` (which keeps its own copy of them).
 int cert_ParseCertificate(const unsigned char* der, int length, cert_Record* record);
 

@@ -100,22 +100,24 @@ int DmtTreeFactory::GetSubtree(const DMString& principal, const DMString& subtre
     return 1;
 }
 
-void DmtTreeFactory::setNode(const QString& path, const QString& value)
+// The device-management tree outlives a power cut.
+bool DmtTreeFactory::setNode(const QString& path, const QString& value)
 {
-    VexuPlatform::setState(kComponent, nodeKey(path), value);
-    VexuPlatform::setState(kComponent, typeKey(path), QVariant());
+    return VexuPlatform::setStates(kComponent, {{nodeKey(path), value}, {typeKey(path), QVariant()}},
+                                   VexuPlatform::StateSync::Durable);
 }
 
-void DmtTreeFactory::setIntegerNode(const QString& path, int value)
+bool DmtTreeFactory::setIntegerNode(const QString& path, int value)
 {
-    VexuPlatform::setState(kComponent, nodeKey(path), QString::number(value));
-    VexuPlatform::setState(kComponent, typeKey(path), QStringLiteral("int"));
+    return VexuPlatform::setStates(kComponent,
+                                   {{nodeKey(path), QString::number(value)}, {typeKey(path), QStringLiteral("int")}},
+                                   VexuPlatform::StateSync::Durable);
 }
 
-void DmtTreeFactory::removeNode(const QString& path)
+bool DmtTreeFactory::removeNode(const QString& path)
 {
-    VexuPlatform::setState(kComponent, nodeKey(path), QVariant());
-    VexuPlatform::setState(kComponent, typeKey(path), QVariant());
+    return VexuPlatform::setStates(kComponent, {{nodeKey(path), QVariant()}, {typeKey(path), QVariant()}},
+                                   VexuPlatform::StateSync::Durable);
 }
 
 int DmtTreeFactory::openCount()

@@ -71,9 +71,10 @@ public:
     static int GetSubtree(const DMString& principal, const DMString& subtreePath, PDmtTree& tree);
 
     // For tests and the host.
-    static void setNode(const QString& path, const QString& value);
-    static void setIntegerNode(const QString& path, int value);
-    static void removeNode(const QString& path);
+    // False when the file cannot be written.
+    static bool setNode(const QString& path, const QString& value);
+    static bool setIntegerNode(const QString& path, int value);
+    static bool removeNode(const QString& path);
     // Initialize calls minus Uninitialize calls (a read must leave it at 0).
     static int openCount();
 };

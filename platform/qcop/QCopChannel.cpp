@@ -23,19 +23,18 @@ bool QCopChannel::send(const QByteArray& channel, const QByteArray& message, con
     if (!isRegistered(channel) || !VexuPlatform::stateBool(kComponent, "sendResult", true))
         return false;
     const int n = VexuPlatform::stateInt(kComponent, "send/count", 0) + 1;
-    VexuPlatform::setState(kComponent, sendKey(n, "channel"), QString::fromLatin1(channel));
-    VexuPlatform::setState(kComponent, sendKey(n, "message"), QString::fromLatin1(message));
-    VexuPlatform::setState(kComponent, sendKey(n, "data"), QString::fromLatin1(data.toHex()));
-    VexuPlatform::setState(kComponent, "send/count", n);
-    return true;
+    return VexuPlatform::setStates(kComponent, {{sendKey(n, "channel"), QString::fromLatin1(channel)},
+                                                {sendKey(n, "message"), QString::fromLatin1(message)},
+                                                {sendKey(n, "data"), QString::fromLatin1(data.toHex())},
+                                                {QStringLiteral("send/count"), n}});
 }
 
-void QCopChannel::registerChannel(const QByteArray& channel)
+bool QCopChannel::registerChannel(const QByteArray& channel)
 {
     QStringList names = VexuPlatform::state(kComponent, "registered").toStringList();
     if (!names.contains(QString::fromLatin1(channel)))
         names.append(QString::fromLatin1(channel));
-    VexuPlatform::setState(kComponent, "registered", names);
+    return VexuPlatform::setState(kComponent, "registered", names);
 }
 
 QList<QCopChannel::Message> QCopChannel::sent()

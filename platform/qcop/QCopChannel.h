@@ -25,7 +25,8 @@ public:
     static bool send(const QByteArray& channel, const QByteArray& message, const QByteArray& data);
 
     // For tests and the host.
-    static void registerChannel(const QByteArray& channel);
+    // False when the file cannot be written.
+    static bool registerChannel(const QByteArray& channel);
     static QList<Message> sent();
 };
 

@@ -1,11 +1,22 @@
 #include "VexuPlatform.h"
 
+#include "aplog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
+#include <QHash>
+#include <QStringList>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace VexuPlatform {
 
@@ -38,13 +49,539 @@ QString stateFile(const QString& component)
     return path("/etc/" + component + ".ini");
 }
 
-QVariant state(const QString& component, const QString& key, const QVariant& fallback)
+namespace {
+
+// What tells a changed file from the one read: a rename gives a new inode,
+// a rewrite in place a new size or modification time.
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long seconds = 0;
+    long nanoseconds = 0;
+
+    static FileIdentity of(const struct stat& st)
+    {
+        FileIdentity id;
+        id.exists = true;
+        id.device = st.st_dev;
+        id.inode = st.st_ino;
+        id.size = st.st_size;
+        id.seconds = st.st_mtim.tv_sec;
+        id.nanoseconds = st.st_mtim.tv_nsec;
+        return id;
+    }
+    bool operator==(const FileIdentity& o) const
+    {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               seconds == o.seconds && nanoseconds == o.nanoseconds;
+    }
+    bool operator!=(const FileIdentity& o) const { return !(*this == o); }
+};
+
+struct Component {
+    bool loaded = false;
+    FileIdentity identity;
+    StateMap values;
+    quint64 generation = 0;
+};
+
+std::mutex g_mutex;
+quint64 g_generations = 0;
+
+// Keyed by the file's path, so that each platform root keeps its own.
+QHash<QString, Component>& components()
+{
+    static QHash<QString, Component> c;
+    return c;
+}
+
+void logFailure(const QString& file, const char* what, int error)
+{
+    FILE* stream = libaplog_to_module_ptr != nullptr ? libaplog_to_module_ptr : stderr;
+    std::fprintf(stream, "VexuPlatform: cannot write state file %s: %s: %s\n", qPrintable(file), what,
+                 std::strerror(error));
+    std::fflush(stream);
+}
+
+// The value as a read of the written file gives it back: a list of two or
+// more texts stays a list, one item is its text, everything else its text;
+// null for a removal.
+QVariant normalised(const QVariant& value)
+{
+    if (!value.isValid())
+        return QVariant();
+    if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList) {
+        const QStringList list = value.toStringList();
+        if (list.isEmpty())
+            return QVariant();
+        if (list.size() == 1)
+            return list.first();
+        return list;
+    }
+    return value.toString();
+}
+
+void apply(StateMap& values, const QString& key, const QVariant& value)
+{
+    const QVariant v = normalised(value);
+    if (v.isValid())
+        values.insert(key, v);
+    else
+        values.remove(key);
+}
+
+// --- Reading: the INI format as QSettings writes and reads it --------------
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// A key or group as written: "%XX" and "%UXXXX" are characters, "\" is "/".
+QString unescapedKey(const char* p, const char* end)
+{
+    QString key;
+    key.reserve(end - p);
+    const char* run = p;
+    auto flush = [&](const char* upTo) {
+        if (upTo > run)
+            key += QString::fromUtf8(run, upTo - run);
+    };
+    while (p < end) {
+        if (*p == '\\') {
+            flush(p);
+            key += QLatin1Char('/');
+            run = ++p;
+        } else if (*p == '%' && end - p >= 6 && p[1] == 'U' && hexValue(p[2]) >= 0 && hexValue(p[3]) >= 0 &&
+                   hexValue(p[4]) >= 0 && hexValue(p[5]) >= 0) {
+            flush(p);
+            key += QChar(char16_t((hexValue(p[2]) << 12) | (hexValue(p[3]) << 8) | (hexValue(p[4]) << 4) |
+                                  hexValue(p[5])));
+            run = p += 6;
+        } else if (*p == '%' && end - p >= 3 && hexValue(p[1]) >= 0 && hexValue(p[2]) >= 0) {
+            flush(p);
+            key += QChar(char16_t((hexValue(p[1]) << 4) | hexValue(p[2])));
+            run = p += 3;
+        } else {
+            ++p;
+        }
+    }
+    flush(p);
+    return key;
+}
+
+// A typed text ("@Invalid()", "@ByteArray(...)", "@@..." for a text that
+// begins with "@") as QSettings reads it; other texts as they are.
+QVariant typedText(const QString& text)
+{
+    if (!text.startsWith(QLatin1Char('@')))
+        return text;
+    if (text.startsWith(QLatin1String("@@")))
+        return text.mid(1);
+    if (text == QLatin1String("@Invalid()"))
+        return QVariant();
+    if (text.startsWith(QLatin1String("@ByteArray(")) && text.endsWith(QLatin1Char(')')))
+        return text.mid(11, text.size() - 12).toLatin1();
+    return text;
+}
+
+// One value: texts separated by unquoted commas (then a list), each with
+// its escapes, quotes and outer blanks as QSettings reads them.
+QVariant unescapedValue(const char* p, const char* end)
+{
+    QStringList items;
+    QByteArray current;
+    bool quoted = false;      // inside double quotes now
+    bool hadQuotes = false;   // the current item had some: its blanks are kept
+    bool isList = false;
+    qsizetype keep = 0;       // bytes of the current item that blanks may not be cut from
+    auto finish = [&]() {
+        if (!hadQuotes) {
+            qsizetype n = current.size();
+            while (n > keep && (current[n - 1] == ' ' || current[n - 1] == '\t'))
+                --n;
+            current.truncate(n);
+        }
+        items.append(QString::fromUtf8(current));
+        current.clear();
+        hadQuotes = false;
+        keep = 0;
+    };
+    auto skipBlanks = [&]() {
+        while (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+    };
+    skipBlanks();
+    while (p < end) {
+        const char c = *p++;
+        if (c == '"') {
+            quoted = !quoted;
+            hadQuotes = true;
+            keep = current.size();
+        } else if (c == ',' && !quoted) {
+            isList = true;
+            finish();
+            skipBlanks();
+        } else if (c == '\\' && p < end) {
+            const char e = *p++;
+            switch (e) {
+            case 'a': current += '\a'; break;
+            case 'b': current += '\b'; break;
+            case 'f': current += '\f'; break;
+            case 'n': current += '\n'; break;
+            case 'r': current += '\r'; break;
+            case 't': current += '\t'; break;
+            case 'v': current += '\v'; break;
+            case 'x': {
+                unsigned value = 0;
+                while (p < end && hexValue(*p) >= 0)
+                    value = (value << 4) | unsigned(hexValue(*p++));
+                current += QString(QChar(char16_t(value))).toUtf8();
+                break;
+            }
+            default:
+                if (e >= '0' && e <= '7') {
+                    unsigned value = unsigned(e - '0');
+                    while (p < end && *p >= '0' && *p <= '7')
+                        value = (value << 3) | unsigned(*p++ - '0');
+                    current += QString(QChar(char16_t(value))).toUtf8();
+                } else {
+                    current += e;  // \" \' \\ \? and anything else: the character itself
+                }
+            }
+            keep = current.size();
+        } else {
+            // A run of plain characters at once.
+            const char* runEnd = p;
+            while (runEnd < end && *runEnd != '"' && *runEnd != ',' && *runEnd != '\\')
+                ++runEnd;
+            current.append(p - 1, runEnd - p + 1);
+            p = runEnd;
+            if (quoted)
+                keep = current.size();
+        }
+    }
+    finish();
+    if (!isList)
+        return typedText(items.first());
+    for (QString& item : items) {
+        if (item.startsWith(QLatin1String("@@")))
+            item.remove(0, 1);
+    }
+    return items;
+}
+
+void parseIni(const QByteArray& bytes, StateMap& values)
+{
+    QString section;  // with its "/" when not empty
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (eol == nullptr)
+            eol = end;
+        const char* lineEnd = eol;
+        if (lineEnd > p && lineEnd[-1] == '\r')
+            --lineEnd;
+        while (p < lineEnd && (*p == ' ' || *p == '\t'))
+            ++p;
+        if (p < lineEnd && *p == '[') {
+            const char* close = static_cast<const char*>(std::memchr(p, ']', static_cast<size_t>(lineEnd - p)));
+            const char* nameEnd = close != nullptr ? close : lineEnd;
+            const QString name = unescapedKey(p + 1, nameEnd).trimmed();
+            if (name.isEmpty() || name.compare(QLatin1String("general"), Qt::CaseInsensitive) == 0)
+                section.clear();
+            else
+                section = name + QLatin1Char('/');
+            if (QByteArray(p + 1, int(nameEnd - p - 1)).trimmed() == "%General")
+                section = QStringLiteral("General/");
+        } else if (p < lineEnd && *p != ';' && *p != '#') {
+            const char* eq = static_cast<const char*>(std::memchr(p, '=', static_cast<size_t>(lineEnd - p)));
+            if (eq != nullptr) {
+                const char* keyEnd = eq;
+                while (keyEnd > p && (keyEnd[-1] == ' ' || keyEnd[-1] == '\t'))
+                    --keyEnd;
+                const QString key = unescapedKey(p, keyEnd);
+                if (!key.isEmpty()) {
+                    const QVariant v = unescapedValue(eq + 1, lineEnd);
+                    // The keys of a section come sorted (as written here): the
+                    // end is where they go, found without a search.
+                    if (v.isValid())
+                        values.insert(values.cend(), section + key, v);
+                    else
+                        values.remove(section + key);
+                }
+            }
+        }
+        p = eol + 1;
+    }
+}
+
+bool readFile(const QString& file, QByteArray& bytes)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    bytes = f.readAll();
+    return true;
+}
+
+void load(const QString& file, Component& c, const FileIdentity& identity)
+{
+    c.values.clear();
+    QByteArray bytes;
+    if (identity.exists && readFile(file, bytes))
+        parseIni(bytes, c.values);
+    c.identity = identity;
+    c.loaded = true;
+    c.generation = ++g_generations;
+}
+
+FileIdentity identityOf(const QString& file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return FileIdentity();
+    return FileIdentity::of(st);
+}
+
+// The component's kept state, read again when the file changed. Called with
+// the mutex held.
+Component& current(const QString& component)
 {
     const QString file = stateFile(component);
-    if (!QFileInfo::exists(file))
-        return fallback;
-    QSettings settings(file, QSettings::IniFormat);
-    return settings.value(key, fallback);
+    Component& c = components()[file];
+    const FileIdentity identity = identityOf(file);
+    if (!c.loaded || identity != c.identity)
+        load(file, c, identity);
+    return c;
+}
+
+// QSettings' spelling of a key or group: letters, digits, "_", "-" and "."
+// as they are, "/" as "\", everything else percent-encoded.
+void appendKey(std::string& out, QStringView key)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    for (const QChar qc : key) {
+        const char16_t ch = qc.unicode();
+        if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' ||
+            ch == '-' || ch == '.') {
+            out.push_back(char(ch));
+        } else if (ch == '/') {
+            out.push_back('\\');
+        } else if (ch <= 0xFF) {
+            const char escaped[] = {'%', hex[ch >> 4], hex[ch & 0xF]};
+            out.append(escaped, 3);
+        } else {
+            const char escaped[] = {'%', 'U', hex[(ch >> 12) & 0xF], hex[(ch >> 8) & 0xF], hex[(ch >> 4) & 0xF],
+                                    hex[ch & 0xF]};
+            out.append(escaped, 6);
+        }
+    }
+}
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// One text in double quotes, so that commas, blanks at its ends and a
+// leading "@" read back as written.
+void appendText(std::string& out, const QString& text)
+{
+    static const char hex[] = "0123456789abcdef";
+    const QByteArray utf8 = text.toUtf8();
+    out.push_back('"');
+    if (utf8.startsWith('@'))
+        out.push_back('@');  // "@@" reads back as one "@"; a single one would start a typed value
+    const char* p = utf8.constData();
+    const char* const end = p + utf8.size();
+    const char* run = p;
+    bool hexEscaped = false;
+    for (; p < end; ++p) {
+        const char c = *p;
+        const unsigned char u = static_cast<unsigned char>(c);
+        // A hex escape takes every hex digit after it: a digit that follows one is escaped too.
+        const bool afterHex = hexEscaped && isHexDigit(c);
+        const bool special = c == '"' || c == '\\' || u < 0x20 || u == 0x7F || afterHex;
+        if (!special) {
+            hexEscaped = false;
+            continue;
+        }
+        out.append(run, static_cast<size_t>(p - run));
+        run = p + 1;
+        hexEscaped = false;
+        switch (c) {
+        case '"': out.append("\\\"", 2); break;
+        case '\\': out.append("\\\\", 2); break;
+        case '\n': out.append("\\n", 2); break;
+        case '\r': out.append("\\r", 2); break;
+        case '\t': out.append("\\t", 2); break;
+        default: {
+            const char escaped[] = {'\\', 'x', hex[u >> 4], hex[u & 0xF]};
+            out.append(escaped, 4);
+            hexEscaped = true;
+        }
+        }
+    }
+    out.append(run, static_cast<size_t>(end - run));
+    out.push_back('"');
+}
+
+void appendValue(std::string& out, const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList) {
+        const QStringList list = value.toStringList();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (i > 0)
+                out += ", ";
+            appendText(out, list.at(i));
+        }
+        return;
+    }
+    appendText(out, value.toString());
+}
+
+// The whole file: keys without a group under [General], then one section
+// per first component (a map keeps the keys of one group together).
+std::string serialise(const StateMap& values)
+{
+    std::string out;
+    out.reserve(static_cast<size_t>(values.size()) * 64);
+    bool general = false;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        if (it.key().contains(QLatin1Char('/')))
+            continue;
+        if (!general) {
+            out += "[General]\n";
+            general = true;
+        }
+        appendKey(out, it.key());
+        out.push_back('=');
+        appendValue(out, it.value());
+        out.push_back('\n');
+    }
+    QStringView section;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        const QString& key = it.key();
+        const qsizetype slash = key.indexOf(QLatin1Char('/'));
+        if (slash < 0)
+            continue;
+        const QStringView group = QStringView(key).left(slash);
+        if (group != section || section.isNull()) {
+            section = group;
+            if (!out.empty())
+                out.push_back('\n');
+            out.push_back('[');
+            if (group == QLatin1String("General"))
+                out += "%General";  // a group of that name, not the keys without one
+            else
+                appendKey(out, group);
+            out += "]\n";
+        }
+        appendKey(out, QStringView(key).mid(slash + 1));
+        out.push_back('=');
+        appendValue(out, it.value());
+        out.push_back('\n');
+    }
+    return out;
+}
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Replaces `file` by `bytes` through a new file beside it. The new file is
+// created exclusively and never through a link; it keeps the old file's mode
+// (at most 0664). On success `identity` is the new file's.
+bool replaceFile(const QString& file, const std::string& bytes, StateSync sync, FileIdentity& identity)
+{
+    const QByteArray target = QFile::encodeName(file);
+    const QByteArray dir = QFile::encodeName(QFileInfo(file).absolutePath());
+    mode_t mode = 0664;
+    struct stat old {};
+    if (::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        mode = old.st_mode & 0664;
+    static unsigned counter = 0;
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = target + ".new-" + QByteArray::number(::getpid()) + "-" + QByteArray::number(++counter);
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        logFailure(file, "create", errno);
+        return false;
+    }
+    const char* failed = nullptr;
+    struct stat st {};
+    if (::fchmod(fd, mode) != 0)
+        failed = "mode";
+    else if (!writeAll(fd, bytes))
+        failed = "write";
+    else if (sync == StateSync::Durable && ::fdatasync(fd) != 0)
+        failed = "sync";
+    else if (::fstat(fd, &st) != 0)
+        failed = "stat";
+    int error = errno;
+    if (::close(fd) != 0 && failed == nullptr) {
+        failed = "close";
+        error = errno;
+    }
+    if (failed == nullptr && ::rename(temp.constData(), target.constData()) != 0) {
+        failed = "rename";
+        error = errno;
+    }
+    if (failed != nullptr) {
+        ::unlink(temp.constData());
+        logFailure(file, failed, error);
+        return false;
+    }
+    if (sync == StateSync::Durable) {
+        const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd < 0 || ::fsync(dirFd) != 0) {
+            error = errno;
+            if (dirFd >= 0)
+                ::close(dirFd);
+            logFailure(file, "directory sync", error);
+            return false;
+        }
+        ::close(dirFd);
+    }
+    identity = FileIdentity::of(st);
+    return true;
+}
+
+}  // namespace
+
+QVariant state(const QString& component, const QString& key, const QVariant& fallback)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const Component& c = current(component);
+    const auto it = c.values.constFind(key);
+    return it == c.values.constEnd() ? fallback : it.value();
 }
 
 int stateInt(const QString& component, const QString& key, int fallback)
@@ -68,21 +605,48 @@ bool hasState(const QString& component, const QString& key)
     return state(component, key).isValid();
 }
 
-void setState(const QString& component, const QString& key, const QVariant& value)
+StateMap states(const QString& component)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return current(component).values;
+}
+
+quint64 stateGeneration(const QString& component)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return current(component).generation;
+}
+
+bool setStates(const QString& component, const QList<StateChange>& changes, StateSync sync)
 {
     const QString file = stateFile(component);
     QDir().mkpath(QFileInfo(file).absolutePath());
-    QSettings settings(file, QSettings::IniFormat);
-    if (value.isValid())
-        settings.setValue(key, value);
-    else
-        settings.remove(key);
-    settings.sync();
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Component& c = current(component);
+    for (const StateChange& change : changes)
+        apply(c.values, change.first, change.second);
+    FileIdentity identity;
+    if (!replaceFile(file, serialise(c.values), sync, identity)) {
+        // The kept values go back to what the file holds at the next call.
+        c.loaded = false;
+        return false;
+    }
+    c.identity = identity;
+    c.generation = ++g_generations;
+    return true;
+}
+
+bool setState(const QString& component, const QString& key, const QVariant& value, StateSync sync)
+{
+    return setStates(component, {StateChange(key, value)}, sync);
 }
 
 void clearState(const QString& component)
 {
-    QFile::remove(stateFile(component));
+    const QString file = stateFile(component);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    QFile::remove(file);
+    components().remove(file);
 }
 
 }  // namespace VexuPlatform

@@ -1,6 +1,9 @@
 #ifndef VEXU_PLATFORM_H
 #define VEXU_PLATFORM_H
 
+#include <QList>
+#include <QMap>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -12,10 +15,14 @@
 // of VEXU_PLATFORM_ROOT when it is set and non-empty. On the phone the variable
 // is unset and the paths stay as they are.
 //
-// State: each stand-in reads its settable state from one INI file,
-// <root>/etc/<component>.ini, at every call (QSettings, no caching), so a value
-// written by a test, by the host program or by another process takes effect
-// at the next call.
+// State: each stand-in keeps its settable state in one INI file,
+// <root>/etc/<component>.ini (the format QSettings reads). A process parses a
+// file once and keeps it; every call compares the file's identity (device,
+// inode, size and modification time in nanoseconds, one stat) and reads it
+// again when it changed, so a value written by a test, by the host program or
+// by another process takes effect at the next call. A write replaces the
+// whole file through a new one beside it (never opened through a link) and a
+// rename, once per operation.
 namespace VexuPlatform {
 
 // The prefix, without a trailing "/"; empty when VEXU_PLATFORM_ROOT is unset.
@@ -33,8 +40,28 @@ int stateInt(const QString& component, const QString& key, int fallback);
 bool stateBool(const QString& component, const QString& key, bool fallback);
 bool hasState(const QString& component, const QString& key);
 
-// Writes (or with a null value removes) one key and syncs the file.
-void setState(const QString& component, const QString& key, const QVariant& value);
+// Every key of a component with its value, as one consistent view (implicitly
+// shared: cheap to take).
+using StateMap = QMap<QString, QVariant>;
+StateMap states(const QString& component);
+// Changes whenever the kept values of the component change (a write, or a
+// read after the file changed), so that a stand-in may keep what it derives
+// from them.
+quint64 stateGeneration(const QString& component);
+
+// Whether a write must outlive a power cut: Durable syncs the new file before
+// the rename and the directory after it; the others are records a test reads.
+enum class StateSync { None, Durable };
+
+// One key and its new value; a null value (or an empty list) removes the key.
+using StateChange = QPair<QString, QVariant>;
+
+// Writes the changes in one replacement of the file. False, with a log line on the platform log stream, when the file
+// cannot be written; the file is then as it was.
+bool setStates(const QString& component, const QList<StateChange>& changes, StateSync sync = StateSync::None);
+bool setState(const QString& component, const QString& key, const QVariant& value,
+              StateSync sync = StateSync::None);
+
 void clearState(const QString& component);
 
 }  // namespace VexuPlatform

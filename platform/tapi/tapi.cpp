@@ -15,7 +15,8 @@ bool g_initialised = false;
 // times must not make every later call read and write a longer file.
 constexpr int kTraceCalls = 64;
 
-void trace(const char* call, int result)
+// The call's result, or -1 when its trace cannot be written.
+int trace(const char* call, int result)
 {
     QString text = VexuPlatform::state(kComponent, "trace").toString() + QString("%1=%2,").arg(call).arg(result);
     if (text.count(QLatin1Char(',')) > kTraceCalls) {
@@ -24,7 +25,7 @@ void trace(const char* call, int result)
             cut = text.lastIndexOf(QLatin1Char(','), cut - 1);
         text = text.mid(cut + 1);
     }
-    VexuPlatform::setState(kComponent, "trace", text);
+    return VexuPlatform::setState(kComponent, "trace", text) ? result : -1;
 }
 
 bool mayAnswer()
@@ -39,15 +40,13 @@ extern "C" int TAPI_CLIENT_Init(int, int)
     const int result = VexuPlatform::stateInt(kComponent, "initResult", 0);
     if (result >= 0)
         g_initialised = true;
-    trace("Init", result);
-    return result;
+    return trace("Init", result);
 }
 
 extern "C" int TAPI_CLIENT_Fini()
 {
     g_initialised = false;
-    trace("Fini", 0);
-    return 0;
+    return trace("Fini", 0);
 }
 
 extern "C" int TAPI_ACCE_GetImei(char* imei)
@@ -61,8 +60,7 @@ extern "C" int TAPI_ACCE_GetImei(char* imei)
                         static_cast<size_t>(qMin<qsizetype>(value.size(), TAPI_IMEI_BUFFER_SIZE)));
         }
     }
-    trace("GetImei", result);
-    return result;
+    return trace("GetImei", result);
 }
 
 extern "C" int TAPI_NETWORK_GetNetworkTime(TAPI_NETWORK_TIME_T* time)
@@ -85,6 +83,5 @@ extern "C" int TAPI_NETWORK_GetNetworkTime(TAPI_NETWORK_TIME_T* time)
             }
         }
     }
-    trace("NetworkTime", result);
-    return result;
+    return trace("NetworkTime", result);
 }

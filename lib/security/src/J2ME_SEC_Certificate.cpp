@@ -107,7 +107,17 @@ unsigned long clampToUnsigned32(long long seconds)
 
 }  // namespace
 
-unsigned long J2ME_SEC_Certificate::currentTime()
+namespace {
+
+struct KeptTime {
+    int depth = 0;
+    bool known = false;
+    unsigned long seconds = 0;
+};
+
+thread_local KeptTime t_verificationTime;
+
+unsigned long askCurrentTime()
 {
     TAPI_NETWORK_TIME_T network;
     std::memset(&network, 0, sizeof(network));
@@ -134,6 +144,31 @@ unsigned long J2ME_SEC_Certificate::currentTime()
     return clampToUnsigned32(static_cast<long long>(time(nullptr)));
 }
 
+}  // namespace
+
+J2ME_SEC_VerificationTime::J2ME_SEC_VerificationTime()
+{
+    ++t_verificationTime.depth;
+}
+
+J2ME_SEC_VerificationTime::~J2ME_SEC_VerificationTime()
+{
+    if (--t_verificationTime.depth == 0)
+        t_verificationTime.known = false;
+}
+
+unsigned long J2ME_SEC_Certificate::currentTime()
+{
+    KeptTime& kept = t_verificationTime;
+    if (kept.depth == 0)
+        return askCurrentTime();
+    if (!kept.known) {
+        kept.seconds = askCurrentTime();
+        kept.known = true;
+    }
+    return kept.seconds;
+}
+
 int J2ME_SEC_RsaModulusBits(const unsigned char* modulus, int length)
 {
     int i = 0;
@@ -157,10 +192,19 @@ J2ME_SEC_Certificate::J2ME_SEC_Certificate(const J2ME_SEC_Certificate& other)
     : J2ME_SEC_Base64(other), chain(other.chain), _position(other._position), parsed(nullptr), next(nullptr),
       _target_domain(kDefaultTargetDomain), _isFlexDomain(1)
 {
+    // The copy of a parsed certificate keeps that parse for its own first
+    // one: the bytes are the same.
+    if (other.parsed != nullptr && other.parsedData_ == other.data && other.parsedLength_ == other.length &&
+        length == other.length && data != nullptr) {
+        copiedParse_ = cert_CopyRecord(other.parsed);
+        copiedTargetDomain_ = other._target_domain;
+        copiedIsFlexDomain_ = other._isFlexDomain;
+    }
 }
 
 J2ME_SEC_Certificate::~J2ME_SEC_Certificate()
 {
+    cert_DeleteRecord(copiedParse_);
     cert_DeleteRecord(parsed);
     parsed = nullptr;
     delete next;
@@ -169,6 +213,21 @@ J2ME_SEC_Certificate::~J2ME_SEC_Certificate()
 
 int J2ME_SEC_Certificate::parse()
 {
+    if (parsed != nullptr && parsedData_ == data && parsedLength_ == length && data != nullptr)
+        return CERT_OK;
+    const unsigned char* copiedDer = nullptr;
+    int copiedLength = 0;
+    if (parsed == nullptr && copiedParse_ != nullptr && data != nullptr &&
+        cert_DERGetBytes(copiedParse_, &copiedDer, &copiedLength) == ZUV_OK && copiedLength == length &&
+        std::memcmp(copiedDer, data, static_cast<size_t>(length)) == 0) {
+        parsed = copiedParse_;
+        copiedParse_ = nullptr;
+        parsedData_ = data;
+        parsedLength_ = length;
+        _target_domain = copiedTargetDomain_;
+        _isFlexDomain = copiedIsFlexDomain_;
+        return CERT_OK;
+    }
     _target_domain = kDefaultTargetDomain;
     _isFlexDomain = 1;
     if (parsed == nullptr) {
@@ -190,6 +249,8 @@ int J2ME_SEC_Certificate::parse()
         _isFlexDomain = 1;
         return CERT_ERR_FORMAT;
     }
+    parsedData_ = data;
+    parsedLength_ = length;
     return CERT_OK;
 }
 

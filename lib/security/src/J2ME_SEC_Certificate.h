@@ -39,6 +39,8 @@ public:
     ~J2ME_SEC_Certificate() override;
     J2ME_SEC_Certificate& operator=(const J2ME_SEC_Certificate&) = delete;
 
+    // Parses the certificate once: again only after a failure or when its
+    // bytes were replaced.
     int parse();
     int isValid(int skipTime);
     int isInValidityPeriod();
@@ -47,7 +49,8 @@ public:
     int isValidAt(int skipTime, unsigned long now);
     int isInValidityPeriodAt(unsigned long now);
     // The network time when the telephony client has one, else the system
-    // clock; unsigned 32-bit seconds since 1970.
+    // clock; unsigned 32-bit seconds since 1970. While a
+    // J2ME_SEC_VerificationTime lives, the time read first.
     static unsigned long currentTime();
     // Bits of the certificate's RSA modulus; 0 when it has no RSA key or
     // cannot be parsed.
@@ -76,9 +79,31 @@ protected:
     int parsedRecord();
 
 private:
+    // The bytes the kept record was parsed from.
+    const unsigned char* parsedData_ = nullptr;
+    int parsedLength_ = 0;
+    // A copy starts unparsed; the parse of the certificate it was copied
+    // from waits here and is taken by its first parse, so that the bytes are
+    // not parsed again.
+    cert_Record* copiedParse_ = nullptr;
+    int copiedTargetDomain_ = 0;
+    int copiedIsFlexDomain_ = 1;
+
     int parseCertExtensions();
     // A Base64 holder decoded in place, then parsed.
     int decodeAndParse();
+};
+
+// One verification of a suite: while an instance lives (on this thread), the
+// certificates' current time is read from the network once and kept, so that
+// every check of the verification uses the same time and the telephony
+// client is asked once. Instances nest; the outermost one decides.
+class J2ME_SEC_VerificationTime {
+public:
+    J2ME_SEC_VerificationTime();
+    ~J2ME_SEC_VerificationTime();
+    J2ME_SEC_VerificationTime(const J2ME_SEC_VerificationTime&) = delete;
+    J2ME_SEC_VerificationTime& operator=(const J2ME_SEC_VerificationTime&) = delete;
 };
 
 // Smaller RSA keys are refused in certificate paths and for the JAR

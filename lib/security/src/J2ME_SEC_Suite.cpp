@@ -93,6 +93,8 @@ J2ME_SEC_Suite::~J2ME_SEC_Suite() = default;
 
 int J2ME_SEC_Suite::verify(int skipTime)
 {
+    // The domains' root checks and the path's checks share one time.
+    J2ME_SEC_VerificationTime oneTime;
     int res = authenticate();
     SEC_LOG(VEXU_LOG_DBG, "verify: : authenticate end, res = %d \n", res);
     if (res != 0)

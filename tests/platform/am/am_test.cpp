@@ -5,13 +5,19 @@
 #include "AM_AppRegistry.h"
 #include "AM_AppRegistryEntry.h"
 #include "AM_AppRegistryImpl.h"
+#include "AM_AppStore.h"
 #include "AM_LauncherClient.h"
 #include "AM_SelectFolderDlg.h"
 
 #include "ScriptedUser.h"
 #include "ZKeyDef.h"
 
+#include "MainMenuApp.h"
 #include "PhoneTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +159,85 @@ TEST(FolderChooser, OffersTheFoldersOfTheStateFile)
     EXPECT_EQ(dialog.getFolder(), QString("f-2"));
     dialog.selectFolder("unknown");
     EXPECT_EQ(dialog.getFolder(), QString("f-2"));
+}
+
+TEST(AppRegistryView, FindsAJavaSuitesObjectByItsIdAsTheFileSaysNow)
+{
+    PhoneTree tree;
+    presetMainMenuApp(tree, "native", 4, 700, 1, "Clock");   // not a Java object: never found by its ID
+    presetMainMenuApp(tree, "first", 5, 700, 1, "Game");
+    presetMainMenuApp(tree, "second", 5, 700, 1, "Game again");
+    presetMainMenuApp(tree, "other", 5, 701, 1, "Tool");
+    AM_AppRegistry view;
+    const struct {
+        int javaID;
+        int result;
+        const char* uid;
+    } rows[] = {{700, 0, "first"}, {701, 0, "other"}, {702, 1, "(untouched)"}};
+    for (const auto& row : rows) {
+        QString uid = "(untouched)";
+        int count = -1;
+        EXPECT_EQ(view.findJavaAppObject(row.javaID, uid, count), row.result) << row.javaID;
+        EXPECT_EQ(uid, QString(row.uid)) << row.javaID;
+        EXPECT_EQ(count, 4);
+    }
+
+    // Another writer replaces the store: the next lookup answers from it.
+    ASSERT_TRUE(PhoneTree::writeFile(tree.path("/etc/am.ini"),
+                                     "[General]\nuids=later\n\n[app]\nlater\\type=2\nlater\\javaID=700\n"));
+    QString uid;
+    int count = 0;
+    EXPECT_EQ(view.findJavaAppObject(700, uid, count), 0);
+    EXPECT_EQ(uid, QString("later"));
+    EXPECT_EQ(count, 1);
+
+    tree.setState("am", "listResult", 6);
+    EXPECT_EQ(view.findJavaAppObject(700, uid, count), 6);
+    EXPECT_EQ(count, 0);
+}
+
+TEST(AppRegistry, AnEntryThatCannotBeStoredIsAFailedOperation)
+{
+    PhoneTree tree;
+    AM_AppRegistryImpl* registry = AM_AppRegistryImpl::getInstance();
+    ASSERT_NE(registry, nullptr);
+    AM_JavaAppRegistryEntry kept;
+    kept.javaID = 1;
+    kept.name = "Kept";
+    ASSERT_EQ(registry->addApplicationEntry(kept), 0);
+    // A directory in the store's place: no write can replace it.
+    const QString file = tree.path("/etc/am.ini");
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
+    AM_JavaAppRegistryEntry added;
+    added.name = "Lost";
+    EXPECT_EQ(registry->addApplicationEntry(added), 1);
+    AM_AppRegistryEntry gone = kept;
+    EXPECT_EQ(registry->removeApplicationEntry(gone), 1) << "the entry is not there any more either";
+    AM_AppRegistryImpl::deleteInstance();
+}
+
+TEST(AppRegistry, CallsAreKeptInTheProcessAndWrittenWithTheNextChange)
+{
+    PhoneTree tree;
+    AM_AppRegistryImpl* registry = AM_AppRegistryImpl::getInstance();
+    ASSERT_NE(registry, nullptr);
+    AM_JavaAppRegistryEntry entry;
+    entry.name = "Game";
+    ASSERT_EQ(registry->addApplicationEntry(entry), 0);
+    AM_AppStore::clearCalls();
+    const QByteArray before = PhoneTree::readFile(tree.path("/etc/am.ini"));
+    AM_JavaAppRegistryEntry read;
+    ASSERT_EQ(registry->getAppRegistryEntry(entry.uid, read), 0);
+    EXPECT_EQ(read.name, QString("Game"));
+    EXPECT_EQ(PhoneTree::readFile(tree.path("/etc/am.ini")), before) << "a lookup writes nothing";
+    EXPECT_EQ(AM_AppStore::calls(), QStringList{"get " + entry.uid});
+
+    ASSERT_EQ(registry->modifyApplicationEntry(entry), 0);
+    QSettings reader(tree.path("/etc/am.ini"), QSettings::IniFormat);
+    EXPECT_EQ(reader.value("calls").toStringList(), (QStringList{"get " + entry.uid, "modify " + entry.uid}));
+    EXPECT_EQ(AM_AppStore::calls(), (QStringList{"get " + entry.uid, "modify " + entry.uid}));
+    AM_AppRegistryImpl::deleteInstance();
 }
 
 }  // namespace

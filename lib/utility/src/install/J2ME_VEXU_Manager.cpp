@@ -174,9 +174,12 @@ int J2ME_VEXU_Manager::initDirs()
         VEXU_LOG(VEXU_LOG_ERROR, "Java home of device %d is empty!\n", static_cast<int>(device));
         return J2ME_VEXU_ERR_IO;
     }
+    // The directories are synced when they are made: syncing a directory that
+    // was there already would cost every install a sync and keep nothing new.
+    const bool made = !QFileInfo(downloadAppsDir).isDir() || !QFileInfo(jamInfoDir).isDir();
     if (J2ME_VEXU_MakeDirs(downloadAppsDir) != 0 || J2ME_VEXU_MakeDirs(jamInfoDir) != 0)
         return J2ME_VEXU_ERR_IO;
-    if (J2ME_VEXU_SyncDir(QFile::encodeName(jamInfoDir).constData()) != 0)
+    if (made && J2ME_VEXU_SyncDir(QFile::encodeName(jamInfoDir).constData()) != 0)
         return J2ME_VEXU_ERR_IO;
     keepData = 0;
     return 0;

@@ -6,16 +6,37 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+thread_local int t_batches = 0;
+
+FILE* logStream()
+{
+    return libaplog_to_module_ptr != nullptr ? libaplog_to_module_ptr : stdout;
+}
+}  // namespace
+
 void J2ME_VEXU_Log(int level, const char* format, ...)
 {
     if (level >= VEXU_LOG_DBG || format == nullptr)
         return;
-    FILE* stream = libaplog_to_module_ptr != nullptr ? libaplog_to_module_ptr : stdout;
+    FILE* stream = logStream();
     va_list args;
     va_start(args, format);
     std::vfprintf(stream, format, args);
     va_end(args);
-    std::fflush(stream);
+    if (t_batches == 0)
+        std::fflush(stream);
+}
+
+J2ME_VEXU_LogBatch::J2ME_VEXU_LogBatch()
+{
+    ++t_batches;
+}
+
+J2ME_VEXU_LogBatch::~J2ME_VEXU_LogBatch()
+{
+    if (--t_batches == 0)
+        std::fflush(logStream());
 }
 
 const char* J2ME_VEXU_LogLevelWord(int level)

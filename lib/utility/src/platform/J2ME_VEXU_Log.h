@@ -18,6 +18,18 @@ enum VEXU_LOG_LEVEL_T {
 void J2ME_VEXU_Log(int level, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
+// While one lives (on this thread), lines are written to the stream without
+// a flush each; the stream is flushed when the outermost one goes. For a stage
+// that writes lines in a loop (the class check writes two per class): they
+// stay in their order, and a failure return flushes them on its way out.
+class J2ME_VEXU_LogBatch {
+public:
+    J2ME_VEXU_LogBatch();
+    ~J2ME_VEXU_LogBatch();
+    J2ME_VEXU_LogBatch(const J2ME_VEXU_LogBatch&) = delete;
+    J2ME_VEXU_LogBatch& operator=(const J2ME_VEXU_LogBatch&) = delete;
+};
+
 // Level words of the three line prefixes.
 const char* J2ME_VEXU_LogLevelWord(int level);     // jError_port, ...
 const char* J2ME_VEXU_SecLogLevelWord(int level);  // jError, ...

@@ -14,7 +14,6 @@
 #include "store/J2ME_VEXU_RegistryQueries.h"
 #include "store/J2ME_VEXU_SuiteIndex.h"
 
-#include "AM_AppObject.h"
 #include "AM_AppRegistry.h"
 #include "AM_AppRegistryEntry.h"
 #include "AM_LauncherClient.h"
@@ -29,11 +28,6 @@
 
 #include <memory>
 
-
-namespace {
-// Type of a Java suite's object in the application manager's registry view.
-constexpr int kJavaAppObjectType = 2;
-}  // namespace
 
 J2ME_VEXU_PackageManager::J2ME_VEXU_PackageManager()
     : lastInstallCode(0),
@@ -513,17 +507,11 @@ bool J2ME_VEXU_PackageManager::getInstalledJavaUid(int javaID, QString& uid)
     auto* view = new AM_AppRegistry(nullptr, nullptr);
     view->init();
     VEXU_LOG(VEXU_LOG_DBG, "getInstalledJavaUid javaID = [%d]!\n", javaID);
-    QList<AM_AppObject*> objects;
-    view->getAllAppObjects(objects);
-    VEXU_LOG(VEXU_LOG_CRITICAL, "getInstalledJavaUid, Count of App List is %d\n", static_cast<int>(objects.size()));
-    bool found = false;
-    for (const AM_AppObject* object : objects) {
-        if (object->getType() == kJavaAppObjectType && object->getJavaID() == javaID) {
-            uid = object->getUid();
-            found = true;
-            break;
-        }
-    }
+    // The registry finds a Java suite's object by its ID itself: walking every
+    // object would make each install cost more with every suite on the phone.
+    int count = 0;
+    const bool found = view->findJavaAppObject(javaID, uid, count) == 0;
+    VEXU_LOG(VEXU_LOG_CRITICAL, "getInstalledJavaUid, Count of App List is %d\n", count);
     delete view;
     if (!found) {
         VEXU_LOG(VEXU_LOG_ERROR, "getInstalledJavaUid, can not find app with javaID = [%d]!\n", javaID);

@@ -150,6 +150,8 @@ int J2ME_VEXU_JarReader::verifyJar()
         return J2ME_VEXU_ERR_IO;
     }
     int result = 0;
+    // Two lines per class, flushed once when the check ends (however it ends).
+    J2ME_VEXU_LogBatch lines;
     JAR_resetEntryIterator(&info);
     for (;;) {
         // Where this entry's search starts: a lookup from here finds the entry

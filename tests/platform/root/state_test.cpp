@@ -1,0 +1,192 @@
+// The stand-ins' state files: what a write leaves is the INI format that
+// QSettings (and so a test or the host writing by hand) reads, a file
+// changed by another writer is seen at the next call, a write replaces the
+// file through a new one and never follows a link, and a write that fails
+// says so and changes nothing.
+#include "VexuPlatform.h"
+
+#include "aplog.h"
+
+#include "PhoneTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Case {
+    const char* key;
+    QVariant written;
+    QVariant read;  // as the file gives it back: texts, lists of two or more
+};
+
+QList<Case> cases()
+{
+    return {
+        {"text", QString("plain"), QString("plain")},
+        {"comma", QString("a, b,c"), QString("a, b,c")},
+        {"blanks", QString("  both ends  "), QString("  both ends  ")},
+        {"at", QString("@Invalid()"), QString("@Invalid()")},
+        {"quotes", QString("say \"hi\" \\ back\\slash"), QString("say \"hi\" \\ back\\slash")},
+        {"lines", QString("one\ntwo\r\tthree"), QString("one\ntwo\r\tthree")},
+        {"control", QString::fromLatin1("\x01" "ab\x7f" "F"), QString::fromLatin1("\x01" "ab\x7f" "F")},
+        {"utf8", QString::fromUtf8("Grüße, 日本"), QString::fromUtf8("Grüße, 日本")},
+        {"empty", QString(""), QString("")},
+        {"number", 42, QString("42")},
+        {"flag", true, QString("true")},
+        {"list", QStringList{"x, y", "", "@z"}, QStringList{"x, y", "", "@z"}},
+        {"single", QStringList{"only, one"}, QString("only, one")},
+        {"group/key", QString("in a group"), QString("in a group")},
+        {"General/key", QString("a group called General"), QString("a group called General")},
+        {"odd group %/k e=y;#", QString("escaped key"), QString("escaped key")},
+        {"deep/er/still", QString("three levels"), QString("three levels")},
+    };
+}
+
+TEST(PlatformState, WrittenValuesReadBackHereAndThroughQSettings)
+{
+    PhoneTree tree;
+    QList<VexuPlatform::StateChange> changes;
+    for (const Case& c : cases())
+        changes.append({QString::fromUtf8(c.key), c.written});
+    changes.append({QStringLiteral("none"), QStringList()});
+    ASSERT_TRUE(VexuPlatform::setStates("mixed", changes));
+
+    QSettings reader(VexuPlatform::stateFile("mixed"), QSettings::IniFormat);
+    for (const Case& c : cases()) {
+        const QString key = QString::fromUtf8(c.key);
+        EXPECT_EQ(VexuPlatform::state("mixed", key), c.read) << c.key;
+        EXPECT_EQ(reader.value(key), c.read) << c.key << " in " << PhoneTree::readFile(reader.fileName()).constData();
+    }
+    EXPECT_FALSE(VexuPlatform::hasState("mixed", "none")) << "an empty list is no value";
+    EXPECT_FALSE(reader.contains("none"));
+
+    // The same bytes as a new file (another inode): read from the file again.
+    const QString file = VexuPlatform::stateFile("mixed");
+    ASSERT_TRUE(PhoneTree::writeFile(file + ".copy", PhoneTree::readFile(file)));
+    ASSERT_EQ(::rename(QFile::encodeName(file + ".copy").constData(), QFile::encodeName(file).constData()), 0);
+    for (const Case& c : cases())
+        EXPECT_EQ(VexuPlatform::state("mixed", QString::fromUtf8(c.key)), c.read) << c.key << " parsed again";
+}
+
+TEST(PlatformState, FilesQSettingsWritesReadTheSame)
+{
+    PhoneTree tree;
+    QDir().mkpath(tree.path("/etc"));
+    {
+        QSettings writer(VexuPlatform::stateFile("qt"), QSettings::IniFormat);
+        for (const Case& c : cases())
+            writer.setValue(QString::fromUtf8(c.key), c.written);
+        writer.setValue("none", QStringList());
+    }
+    for (const Case& c : cases())
+        EXPECT_EQ(VexuPlatform::state("qt", QString::fromUtf8(c.key)), c.read)
+            << c.key << " in " << PhoneTree::readFile(VexuPlatform::stateFile("qt")).constData();
+    EXPECT_FALSE(VexuPlatform::hasState("qt", "none"));
+    // Written by hand: comments, blanks, a list without quotes.
+    ASSERT_TRUE(PhoneTree::writeFile(VexuPlatform::stateFile("hand"),
+                                     "; a comment\n[General]\n  profiles = Home, Office , Java Session \n"
+                                     "\n[phone]\n1\\cert=QUJD\n1\\disabled=0\n"));
+    EXPECT_EQ(VexuPlatform::state("hand", "profiles").toStringList(),
+              (QStringList{"Home", "Office", "Java Session"}));
+    EXPECT_EQ(VexuPlatform::state("hand", "phone/1/cert").toString(), QString("QUJD"));
+    EXPECT_EQ(VexuPlatform::stateInt("hand", "phone/1/disabled", -1), 0);
+}
+
+TEST(PlatformState, FilesWrittenByOthersAreSeenAtTheNextCall)
+{
+    PhoneTree tree;
+    const QString file = VexuPlatform::stateFile("other");
+    ASSERT_TRUE(VexuPlatform::setState("other", "kept", 1));
+    EXPECT_EQ(VexuPlatform::stateInt("other", "kept", 0), 1);
+
+    // In place, as a shell's printf does: the same inode, a new size.
+    ASSERT_TRUE(PhoneTree::writeFile(file, "[General]\nkept=2\nlist=a, b\n"));
+    EXPECT_EQ(VexuPlatform::stateInt("other", "kept", 0), 2);
+    EXPECT_EQ(VexuPlatform::state("other", "list").toStringList(), (QStringList{"a", "b"}));
+
+    // Through QSettings, as another program writes it.
+    {
+        QSettings writer(file, QSettings::IniFormat);
+        writer.setValue("kept", 3);
+        writer.setValue("group/x", "y");
+    }
+    EXPECT_EQ(VexuPlatform::stateInt("other", "kept", 0), 3);
+    EXPECT_EQ(VexuPlatform::state("other", "group/x").toString(), QString("y"));
+
+    // A write here keeps what the other writer left.
+    ASSERT_TRUE(VexuPlatform::setState("other", "mine", "z"));
+    QSettings reader(file, QSettings::IniFormat);
+    EXPECT_EQ(reader.value("kept").toString(), QString("3"));
+    EXPECT_EQ(reader.value("group/x").toString(), QString("y"));
+
+    QFile::remove(file);
+    EXPECT_FALSE(VexuPlatform::hasState("other", "kept")) << "a removed file holds nothing";
+}
+
+TEST(PlatformState, AWriteReplacesTheFileAndNeverFollowsALink)
+{
+    PhoneTree tree;
+    const QString file = VexuPlatform::stateFile("linked");
+    const QString victim = tree.path("/victim.txt");
+    ASSERT_TRUE(PhoneTree::writeFile(victim, "untouched"));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    ASSERT_TRUE(QFile::link(victim, file));
+
+    ASSERT_TRUE(VexuPlatform::setState("linked", "key", "value"));
+    EXPECT_EQ(PhoneTree::readFile(victim), QByteArray("untouched"));
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(VexuPlatform::state("linked", "key").toString(), QString("value"));
+
+    // The file keeps its mode, within 0664; nothing is left beside it.
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+    ASSERT_TRUE(VexuPlatform::setState("linked", "key", "again"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+    ASSERT_TRUE(VexuPlatform::setState("linked", "key", "once more"));
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"linked.ini"});
+}
+
+TEST(PlatformState, AFailedWriteIsReportedAndChangesNothing)
+{
+    PhoneTree tree;
+    ASSERT_TRUE(VexuPlatform::setState("broken", "before", "kept"));
+    const QString file = VexuPlatform::stateFile("broken");
+    // A directory where the file is: the replacement cannot be renamed into place.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
+
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* log = open_memstream(&text, &size);
+    ASSERT_NE(log, nullptr);
+    FILE* saved = libaplog_to_module_ptr;
+    libaplog_to_module_ptr = log;
+    const bool written = VexuPlatform::setStates("broken", {{QStringLiteral("after"), 1}},
+                                                 VexuPlatform::StateSync::Durable);
+    libaplog_to_module_ptr = saved;
+    std::fclose(log);
+    const QString logged = QString::fromUtf8(text, static_cast<qsizetype>(size));
+    std::free(text);
+
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(logged.contains("cannot write state file " + file)) << logged.toStdString();
+    EXPECT_FALSE(VexuPlatform::hasState("broken", "after"));
+    EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList())
+        << "no new file left beside it";
+}
+
+}  // namespace

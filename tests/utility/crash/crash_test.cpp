@@ -154,10 +154,10 @@ class ChildEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        const char* spec = std::getenv("VEXU_CRASH_CHILD");
-        if (spec == nullptr)
+        const char* plan = std::getenv("VEXU_CRASH_CHILD");
+        if (plan == nullptr)
             return;
-        const QStringList f = QString::fromUtf8(spec).split(' ');
+        const QStringList f = QString::fromUtf8(plan).split(' ');
         if (f.size() != 5)
             ::_exit(2);
         const int killAt = f[1].toInt();
@@ -263,13 +263,13 @@ struct Phone {
         int pipeFds[2];
         if (::pipe(pipeFds) != 0)
             return -2;
-        const QByteArray spec = QString("%1 %2 %3 %4 %5")
+        const QByteArray plan = QString("%1 %2 %3 %4 %5")
                                     .arg(static_cast<int>(op))
                                     .arg(killAt)
                                     .arg(pipeFds[1])
                                     .arg(next.jarPath, next.jadPath)
                                     .toUtf8();
-        ::setenv("VEXU_CRASH_CHILD", spec.constData(), 1);
+        ::setenv("VEXU_CRASH_CHILD", plan.constData(), 1);
         QByteArray self = QFile::encodeName(QFileInfo("/proc/self/exe").symLinkTarget());
         QByteArray filter = "--gtest_filter=*CrashRecovery.*";
         char* argv[] = {self.data(), filter.data(), nullptr};

@@ -272,6 +272,28 @@ TEST(MoveSuiteFiles, Failures)
         EXPECT_TRUE(QFileInfo::exists(m->installedJarPath));
     }
     {
+        // The JAR and the JAD are placed at once: the JAD moved beside a JAR
+        // that failed is recorded, so that the rollback puts it back.
+        SCOPED_TRACE("the JAR is gone");
+        PhoneTree tree;
+        SourceSuite source(descriptor("Game", "1.0", kSuiteLines), descriptor("Game", "1.0", kSuiteLines));
+        ASSERT_TRUE(source.write(phoneRoot() + "/mystuff"));
+        J2ME_VEXU_MidletSuite suite(source.jarPath, source.jadPath);
+        auto m = managerFor(source, AM_Global::PhoneMemory);
+        const QByteArray jad = PhoneTree::readFile(source.jadPath);
+        ASSERT_TRUE(QFile::remove(source.jarPath));
+        LogCapture log;
+        EXPECT_EQ(m->moveSuiteFiles(suite, nullptr, 0, 0), -2);
+        EXPECT_TRUE(log.contains("Error while moving or copying " + source.jarPath + " to " + m->installedJarPath +
+                                 "!"))
+            << log.text().constData();
+        EXPECT_FALSE(m->jarMoved);
+        EXPECT_TRUE(m->jadMoved);
+        EXPECT_EQ(m->moveBackJarJad(), 0);
+        EXPECT_EQ(PhoneTree::readFile(source.jadPath), jad);
+        EXPECT_FALSE(QFileInfo::exists(m->installedJadPath));
+    }
+    {
         SCOPED_TRACE("an icon cannot be written");
         PhoneTree tree;
         SourceSuite source(descriptor("Game", "1.0", "MIDlet-Icon: i.png\n" + kSuiteLines), QByteArray(),

@@ -1,6 +1,7 @@
 #include "OutputCapture.h"
 #include "PhoneTree.h"
 
+#include "platform/J2ME_VEXU_Faults.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
 #include "platform/J2ME_VEXU_NewFile.h"
@@ -106,6 +107,39 @@ TEST(StatusSystem, ArgumentVectorFormPassesEachWordAsItIs)
     ::sigaction(SIGCHLD, nullptr, &after);
     EXPECT_EQ(after.sa_handler, SIG_IGN);
     ::sigaction(SIGCHLD, &saved, nullptr);
+}
+
+// Tools run together: each one's wait status in its place, a faulted one not
+// run, and every step reported before the first tool starts (a process cut
+// off at a step leaves no tool of its own running).
+TEST(StatusSystem, ToolsRunTogetherEachWithItsOwnStatus)
+{
+    PhoneTree tree;
+    const QString made = tree.path("/made");
+    QStringList stepsSeen;
+    bool toolRanBeforeAStep = false;
+    J2ME_VEXU_SetStepHook([&](const char* action, const QString& what) {
+        stepsSeen << QString::fromLatin1(action) + ": " + what;
+        toolRanBeforeAStep = toolRanBeforeAStep || QFileInfo::exists(made);
+    });
+    J2ME_VEXU_SetFaultHook([](J2ME_VEXU_FAULT_T kind, const QString& what) {
+        return kind == VEXU_FAULT_SHELL && what == "sh -c exit 9";
+    });
+    const std::vector<int> status = J2ME_VEXU_StatusSystemTogether({
+        QStringList{"touch", made},
+        QStringList{"false"},
+        QStringList{},
+        QStringList{"no-such-command-vexu"},
+        QStringList{"sh", "-c", "exit 9"},
+        QStringList{"sh", "-c", "exit 3"},
+    });
+    J2ME_VEXU_SetStepHook(nullptr);
+    J2ME_VEXU_SetFaultHook(nullptr);
+    EXPECT_EQ(status, (std::vector<int>{0, 256, -1, -1, 256, 3 * 256}));
+    EXPECT_TRUE(QFileInfo::exists(made));
+    EXPECT_FALSE(toolRanBeforeAStep);
+    EXPECT_EQ(stepsSeen, (QStringList{"spawn: touch " + made, "spawn: false", "spawn: no-such-command-vexu",
+                                      "spawn: sh -c exit 3"}));
 }
 
 // The working directory and the output files are set up by the spawn, with

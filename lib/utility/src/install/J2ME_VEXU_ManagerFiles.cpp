@@ -20,6 +20,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -29,15 +30,25 @@ enum { STEP_HOME = 5, STEP_JAR = 9, STEP_JAD = 12, STEP_ICON_SOURCES = 13, STEP_
 // Moving and copying run the system's tools on two paths, each its own
 // argument after "--" and no shell between, so that no character of a name
 // (quotes, "$(...)", ";", a leading "-", a line break) changes what runs.
+QStringList moveCommand(const QString& from, const QString& to)
+{
+    return QStringList{"mv", "-f", "--", from, to};
+}
+
+QStringList copyCommand(const QString& from, const QString& to)
+{
+    return QStringList{"cp", "--", from, to};
+}
+
 // 0, or -2 for a non-zero status.
 int moveFile(const QString& from, const QString& to)
 {
-    return J2ME_VEXU_StatusSystem(QStringList{"mv", "-f", "--", from, to}) == 0 ? 0 : J2ME_VEXU_ERR_IO;
+    return J2ME_VEXU_StatusSystem(moveCommand(from, to)) == 0 ? 0 : J2ME_VEXU_ERR_IO;
 }
 
 int copyFile(const QString& from, const QString& to)
 {
-    return J2ME_VEXU_StatusSystem(QStringList{"cp", "--", from, to}) == 0 ? 0 : J2ME_VEXU_ERR_IO;
+    return J2ME_VEXU_StatusSystem(copyCommand(from, to)) == 0 ? 0 : J2ME_VEXU_ERR_IO;
 }
 
 struct CancelQuestion {
@@ -111,25 +122,39 @@ int J2ME_VEXU_Manager::moveSuiteFiles(J2ME_VEXU_MidletSuite& suite, ZProgressDlg
         return result;
 
     // A file already on the target device is moved; any other is copied, so
-    // that the user's file on another device stays where it is.
+    // that the user's file on another device stays where it is. The JAR and
+    // the JAD are placed by two tools that run at once: starting a tool costs
+    // more than copying a JAD.
     const QString root = J2ME_VEXU_GetDeviceRoot(device);
-    const auto place = [&root](const QString& from, const QString& to, bool& moved) -> int {
-        const bool onTarget = !root.isEmpty() && from.startsWith(root);
-        if ((onTarget ? moveFile(from, to) : copyFile(from, to)) != 0) {
-            VEXU_LOG(VEXU_LOG_ERROR, "Error while moving or copying %s to %s!\n", from.toUtf8().constData(),
-                     to.toUtf8().constData());
-            return J2ME_VEXU_ERR_IO;
-        }
-        moved = onTarget;
-        return 0;
+    const auto onTarget = [&root](const QString& from) { return !root.isEmpty() && from.startsWith(root); };
+    const auto tool = [&onTarget](const QString& from, const QString& to) {
+        return onTarget(from) ? moveCommand(from, to) : copyCommand(from, to);
     };
-    if (place(jarPath, installedJarPath, jarMoved) != 0)
+    const bool withJad = !jadPath.isEmpty() && !installedJadPath.isEmpty();
+    const std::vector<int> status = J2ME_VEXU_StatusSystemTogether(
+        {tool(jarPath, installedJarPath), withJad ? tool(jadPath, installedJadPath) : QStringList()});
+    // A moved file is recorded whatever became of the other, so that the
+    // rollback puts it back.
+    jarMoved = status[0] == 0 && onTarget(jarPath);
+    jadMoved = withJad && status[1] == 0 && onTarget(jadPath);
+    const auto placed = [](int st, const QString& from, const QString& to) {
+        if (st == 0)
+            return true;
+        VEXU_LOG(VEXU_LOG_ERROR, "Error while moving or copying %s to %s!\n", from.toUtf8().constData(),
+                 to.toUtf8().constData());
+        return false;
+    };
+    if (!placed(status[0], jarPath, installedJarPath))
         return J2ME_VEXU_ERR_IO;
+    // The copy goes on to storage while the records are made; the sync
+    // before the install's marker goes has that much less to wait for.
+    if (!jarMoved)
+        J2ME_VEXU_StartWriteback(installedJarPath);
     result = checkpoint(dialog, progressFlag, STEP_JAR, question);
     if (result != 0)
         return result;
 
-    if (!jadPath.isEmpty() && !installedJadPath.isEmpty() && place(jadPath, installedJadPath, jadMoved) != 0)
+    if (withJad && !placed(status[1], jadPath, installedJadPath))
         return J2ME_VEXU_ERR_IO;
     result = checkpoint(dialog, progressFlag, STEP_JAD, question);
     if (result != 0)

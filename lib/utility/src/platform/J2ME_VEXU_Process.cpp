@@ -76,13 +76,12 @@ int J2ME_VEXU_StatusSystem(const QStringList& args)
     return J2ME_VEXU_StatusSystem(args, J2ME_VEXU_ChildSetup());
 }
 
-int J2ME_VEXU_StatusSystem(const QStringList& args, const J2ME_VEXU_ChildSetup& setup)
+namespace {
+
+// Starts a tool as J2ME_VEXU_StatusSystem describes; the child's pid, or -1
+// (logged) when it cannot run. The caller holds SIGCHLD at its default.
+pid_t spawnTool(const QStringList& args, const J2ME_VEXU_ChildSetup& setup)
 {
-    if (args.isEmpty())
-        return -1;
-    if (J2ME_VEXU_FaultAt(VEXU_FAULT_SHELL, args.join(QLatin1Char(' '))))
-        return 1 << 8;
-    J2ME_VEXU_Step("spawn", args.join(QLatin1Char(' ')));
     QList<QByteArray> words;
     for (const QString& arg : args)
         words.append(QFile::encodeName(arg));
@@ -112,17 +111,55 @@ int J2ME_VEXU_StatusSystem(const QStringList& args, const J2ME_VEXU_ChildSetup& 
     // Spawned, not forked: copying the page tables of a large process costs
     // more than the tool itself (a copy of a JAR, say).
     pid_t pid = 0;
-    if (error == 0) {
-        DefaultChildSignal childSignal;
+    if (error == 0)
         error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (error == 0)
-            return waitChild(pid);
-    } else {
-        posix_spawn_file_actions_destroy(&actions);
-    }
+    posix_spawn_file_actions_destroy(&actions);
+    if (error == 0)
+        return pid;
     VEXU_LOG(VEXU_LOG_ERROR, "J2ME_VEXU_StatusSystem, cannot run %s, errno=[%d]\n", argv[0], error);
     return -1;
+}
+
+}  // namespace
+
+int J2ME_VEXU_StatusSystem(const QStringList& args, const J2ME_VEXU_ChildSetup& setup)
+{
+    if (args.isEmpty())
+        return -1;
+    if (J2ME_VEXU_FaultAt(VEXU_FAULT_SHELL, args.join(QLatin1Char(' '))))
+        return 1 << 8;
+    J2ME_VEXU_Step("spawn", args.join(QLatin1Char(' ')));
+    DefaultChildSignal childSignal;
+    const pid_t pid = spawnTool(args, setup);
+    return pid < 0 ? -1 : waitChild(pid);
+}
+
+std::vector<int> J2ME_VEXU_StatusSystemTogether(const std::vector<QStringList>& tools)
+{
+    std::vector<int> status(tools.size(), -1);
+    std::vector<pid_t> pids(tools.size(), -1);
+    std::vector<bool> faulted(tools.size(), false);
+    // Every step is taken before the first child starts: a process cut off
+    // at one leaves no tool of its own still running.
+    for (size_t i = 0; i < tools.size(); ++i) {
+        if (tools[i].isEmpty())
+            continue;
+        faulted[i] = J2ME_VEXU_FaultAt(VEXU_FAULT_SHELL, tools[i].join(QLatin1Char(' ')));
+        if (faulted[i])
+            status[i] = 1 << 8;
+        else
+            J2ME_VEXU_Step("spawn", tools[i].join(QLatin1Char(' ')));
+    }
+    DefaultChildSignal childSignal;
+    for (size_t i = 0; i < tools.size(); ++i) {
+        if (!tools[i].isEmpty() && !faulted[i])
+            pids[i] = spawnTool(tools[i], J2ME_VEXU_ChildSetup());
+    }
+    for (size_t i = 0; i < tools.size(); ++i) {
+        if (pids[i] >= 0)
+            status[i] = waitChild(pids[i]);
+    }
+    return status;
 }
 
 QByteArray J2ME_VEXU_CommandText(const QStringList& argv)

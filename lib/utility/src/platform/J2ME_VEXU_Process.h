@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // Runs `cmd` through /bin/sh -c and returns its wait status as waitpid gave it
 // (exit code n gives n * 256); -1 when the child cannot be created or waited for.
 int J2ME_VEXU_StatusSystem(const char* cmd);
@@ -25,6 +27,10 @@ struct J2ME_VEXU_ChildSetup {
 // As above, with the child set up so; -1 also when the set-up fails (no such
 // working directory, the output file exists).
 int J2ME_VEXU_StatusSystem(const QStringList& argv, const J2ME_VEXU_ChildSetup& setup);
+// Runs the tools at once, each as the form above without a set-up, and waits
+// for all of them: their wait statuses in the same order (-1 for an empty
+// command or a tool that cannot run).
+std::vector<int> J2ME_VEXU_StatusSystemTogether(const std::vector<QStringList>& tools);
 // The words of a command as one line, for the log.
 QByteArray J2ME_VEXU_CommandText(const QStringList& argv);
 

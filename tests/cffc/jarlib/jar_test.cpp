@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
@@ -100,6 +102,54 @@ TEST(JarFile, OpensAndReadsStoredAndDeflatedEntriesWithTheTraceLine)
     }
     EXPECT_EQ(jar.entry("missing.class"), "<null>");
     EXPECT_EQ(jar.names(), QStringList({"META-INF/MANIFEST.MF", "a/B.class", "stored.bin", "empty.txt", "empty-stored.txt"}));
+}
+
+// In a shared-reads scope a second open of an unchanged file shares the
+// first one's reading; a file changed since, or another file under the name,
+// is read anew, and no open outlives the reading it was given.
+TEST(JarFile, SharedReadsServeOnlyAnUnchangedFile)
+{
+    const QByteArray first = buildZip({{"a.txt", "first", 8}});
+    const QByteArray second = buildZip({{"a.txt", "other", 8}});
+    ASSERT_EQ(first.size(), second.size());
+    struct Case {
+        const char* name;
+        int change;  // 0 none, 1 another file renamed over it, 2 grown in place
+        QByteArray expected;  // empty: the open is refused
+        bool shared;
+    };
+    const Case cases[] = {
+        {"unchanged", 0, "first", true},
+        {"another file of the same size under the name", 1, "other", false},
+        // Its end record no longer ends the file: read anew, it is refused.
+        {"the file grown in place", 2, QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JarFile a(first);
+        JarFile b(QByteArray(), "/t/unused.jar");
+        {
+            const JAR_SharedReads scope;
+            ASSERT_EQ(a.open(), 1);
+            const QString path = QString::fromLocal8Bit(a.path());
+            if (c.change == 1) {
+                ASSERT_TRUE(PhoneTree::writeFile(path + ".new", second));
+                ASSERT_EQ(::rename(QFile::encodeName(path + ".new").constData(), a.path().constData()), 0);
+            } else if (c.change == 2) {
+                QFile grown(path);
+                ASSERT_TRUE(grown.open(QIODevice::Append));
+                ASSERT_EQ(grown.write("PK"), 2);
+            }
+            StdoutCapture out;
+            const int opened = JAR_openFile(a.path().constData(), &b.info_);
+            ASSERT_EQ(opened, c.expected.isEmpty() ? 0 : 1);
+            if (opened == 0)
+                continue;
+            EXPECT_EQ(b.info_.archive == a.info_.archive, c.shared);
+            a.close();
+        }
+        EXPECT_EQ(b.entry("a.txt"), c.expected);
+    }
 }
 
 // An empty entry comes back as a buffer of no bytes, not as "missing".

@@ -119,6 +119,8 @@ bool readWhole(int fd, long pos, unsigned char* to, long count)
 // directory: every header that the walk from the central directory reaches,
 // up to the first that is damaged or cut short.
 struct JarArchive {
+    // The opens that hold it, and the shared-reads scope's hold.
+    long holders = 1;
     std::unique_ptr<unsigned char[]> bytes;
     long length = 0;
     long centralDir = 0;
@@ -247,6 +249,99 @@ struct JarArchive {
     }
 };
 
+namespace {
+
+// What tells one state of a file from another: a file changed in place, or
+// another file under the same name, differs in one of these.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    struct timespec modified {};
+    struct timespec changed {};
+
+    static FileIdentity of(const struct stat& st)
+    {
+        FileIdentity id;
+        id.device = st.st_dev;
+        id.inode = st.st_ino;
+        id.size = st.st_size;
+        id.modified = st.st_mtim;
+        id.changed = st.st_ctim;
+        return id;
+    }
+    bool operator==(const FileIdentity& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
+               && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
+               && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+// The archives read while a JAR_SharedReads scope stands, the newest last.
+// Two: an install reads its source JAR and then its installed copy.
+struct SharedRead {
+    FileIdentity identity;
+    JarArchive* archive = nullptr;
+    long base = 0;
+    // Held open so that no other file can come to have its inode.
+    int fd = -1;
+};
+int s_sharedScopes = 0;
+std::vector<SharedRead> s_sharedReads;
+constexpr size_t kSharedReadsKept = 2;
+
+void release(JarArchive* archive)
+{
+    if (archive != nullptr && --archive->holders == 0)
+        delete archive;
+}
+
+void forget(SharedRead& read)
+{
+    release(read.archive);
+    ::close(read.fd);
+}
+
+void keepShared(const FileIdentity& identity, JarArchive* archive, long base, int fd)
+{
+    if (s_sharedScopes == 0)
+        return;
+    const int held = ::dup(fd);
+    if (held < 0)
+        return;
+    if (s_sharedReads.size() == kSharedReadsKept) {
+        forget(s_sharedReads.front());
+        s_sharedReads.erase(s_sharedReads.begin());
+    }
+    ++archive->holders;
+    s_sharedReads.push_back({identity, archive, base, held});
+}
+
+const SharedRead* findShared(const FileIdentity& identity)
+{
+    for (const SharedRead& read : s_sharedReads)
+        if (read.identity == identity)
+            return &read;
+    return nullptr;
+}
+
+}  // namespace
+
+JAR_SharedReads::JAR_SharedReads()
+{
+    ++s_sharedScopes;
+}
+
+JAR_SharedReads::~JAR_SharedReads()
+{
+    if (--s_sharedScopes > 0)
+        return;
+    for (SharedRead& read : s_sharedReads)
+        forget(read);
+    s_sharedReads.clear();
+}
+
 long JAR_fileLength(const char* path)
 {
     long length = -1;
@@ -266,7 +361,18 @@ int JAR_openFile(const char* path, JAR_INFO_T* info)
     }
     const int fd = fileno(file.get());
     struct stat st;
-    const long length = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? long(st.st_size) : -1;
+    const bool statted = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const long length = statted ? long(st.st_size) : -1;
+    const FileIdentity identity = statted ? FileIdentity::of(st) : FileIdentity();
+    if (const SharedRead* read = statted ? findShared(identity) : nullptr) {
+        ++read->archive->holders;
+        info->file = file.release();
+        info->baseOffset = read->base;
+        info->centralDirOffset = read->archive->centralDir;
+        info->entryCeiling = JAR_DEFAULT_ENTRY_CEILING;
+        info->archive = read->archive;
+        return 1;
+    }
     const long lowest = length - kMaxSearchBack > kLowestEndRecord ? length - kMaxSearchBack : kLowestEndRecord;
 
     // The file is read once: first the part the end record's search covers,
@@ -326,6 +432,7 @@ int JAR_openFile(const char* path, JAR_INFO_T* info)
     info->centralDirOffset = centralDir;
     info->entryCeiling = JAR_DEFAULT_ENTRY_CEILING;
     info->archive = archive.release();
+    keepShared(identity, info->archive, base, fd);
     return 1;
 }
 
@@ -334,7 +441,7 @@ void JAR_closeFile(JAR_INFO_T* info)
     if (info->file != nullptr)
         std::fclose(info->file);
     info->file = nullptr;
-    delete info->archive;
+    release(info->archive);
     info->archive = nullptr;
 }
 

@@ -45,6 +45,19 @@ enum JAR_ENTRY_RESULT_T {
 // callback of JAR_inflate.
 typedef int (*JAR_READ_FUNC)(void* buffer, int count, FILE* file);
 
+// While one of these stands, JAR_openFile of a file that has not changed
+// since an earlier open in the scope (same file, size and times) shares that
+// open's reading and index instead of reading the file again. The scope's
+// end lets the last two readings go. For one operation that opens the same
+// JAR several times, such as an install.
+class JAR_SharedReads {
+public:
+    JAR_SharedReads();
+    ~JAR_SharedReads();
+    JAR_SharedReads(const JAR_SharedReads&) = delete;
+    JAR_SharedReads& operator=(const JAR_SharedReads&) = delete;
+};
+
 // Size of the file at path in bytes, -1 when it cannot be opened.
 long JAR_fileLength(const char* path);
 

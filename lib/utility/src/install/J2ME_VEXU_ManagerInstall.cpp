@@ -49,6 +49,9 @@ int J2ME_VEXU_Manager::install(bool& updateOut, int& suiteIdOut, int& oldSuiteId
                                QString& directory, QString& icon, int& /*sharedFlag*/, QString& installNotifyUrl,
                                bool interactive)
 {
+    // The JAR is opened by each reading of it (manifest, classes, signature
+    // check, icons); one reading of the file serves them all.
+    const J2ME_VEXU_SharedJarReads sharedReads;
     J2ME_VEXU_MidletSuite suite(jarPath, jadPath);
     J2ME_VEXU_SuiteProperties* jad = suite.getJadProps();
     J2ME_VEXU_SuiteProperties* manifest = suite.getJarProps();

@@ -13,6 +13,7 @@
 #include "store/J2ME_VEXU_AuxSuiteInfo.h"
 #include "store/J2ME_VEXU_RegistryQueries.h"
 #include "store/J2ME_VEXU_SuiteIndex.h"
+#include "suite/J2ME_VEXU_JarReader.h"
 
 #include "AM_AppRegistry.h"
 #include "AM_AppRegistryEntry.h"
@@ -105,6 +106,8 @@ int J2ME_VEXU_PackageManager::install(const QString& jarPath, const QString& jad
                                       short flags)
 {
     VEXU_LOG(VEXU_LOG_DBG, "---- install java source-c. \n");
+    // The plug-in's reading of the JAR and the engine's share one reading.
+    const J2ME_VEXU_SharedJarReads sharedReads;
     // The caller's list owns what it holds; the install adds nothing to it.
     (void)list;
     result = VEXU_OTA_SUCCESS;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +43,13 @@ bool openJar(const char* path, JAR_INFO_T& info)
 }
 
 }  // namespace
+
+J2ME_VEXU_SharedJarReads::J2ME_VEXU_SharedJarReads()
+    : scope(new (std::nothrow) JAR_SharedReads)
+{
+}
+
+J2ME_VEXU_SharedJarReads::~J2ME_VEXU_SharedJarReads() = default;
 
 J2ME_VEXU_JarReader::J2ME_VEXU_JarReader(const char* path)
     : jarFilePath(nullptr)

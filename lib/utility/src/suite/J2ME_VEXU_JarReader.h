@@ -3,6 +3,10 @@
 
 #include "platform/J2ME_VEXU_Results.h"
 
+#include <memory>
+
+class JAR_SharedReads;
+
 // Size of the buffer that getManifest fills: the largest manifest it copies.
 #define J2ME_VEXU_MANIFEST_BUFFER_SIZE 10240
 
@@ -57,6 +61,21 @@ public:
 
 private:
     char* jarFilePath;
+};
+
+// While one stands, every open of a JAR that has not changed since an
+// earlier open in its time shares that reading of the file (the JAR
+// library's shared reads): for one operation that reads the same JAR many
+// times, such as an install.
+class J2ME_VEXU_SharedJarReads {
+public:
+    J2ME_VEXU_SharedJarReads();
+    ~J2ME_VEXU_SharedJarReads();
+    J2ME_VEXU_SharedJarReads(const J2ME_VEXU_SharedJarReads&) = delete;
+    J2ME_VEXU_SharedJarReads& operator=(const J2ME_VEXU_SharedJarReads&) = delete;
+
+private:
+    std::unique_ptr<JAR_SharedReads> scope;
 };
 
 #endif

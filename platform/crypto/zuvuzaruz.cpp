@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -220,15 +221,71 @@ int locateFields(cert_Record* record)
 
 }  // namespace
 
+namespace {
+
+// The last certificates parsed, by their DER bytes: decoding one costs far
+// more than a lookup (the key's decoder is set up anew each time), and the
+// same roots and signers come back with every verification. A parsed X509 is
+// only read, so one is shared by every record made from the same bytes.
+class ParsedCertificates {
+public:
+    // A new reference to the X509 of these bytes, or null.
+    X509* find(const unsigned char* der, int length)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        for (const Entry& e : entries) {
+            if (e.der.size() == size_t(length) && std::memcmp(e.der.data(), der, size_t(length)) == 0)
+                return X509_up_ref(e.x509) == 1 ? e.x509 : nullptr;
+        }
+        return nullptr;
+    }
+    void keep(const unsigned char* der, int length, X509* x509)
+    {
+        if (length > kLargestKept || X509_up_ref(x509) != 1)
+            return;
+        std::lock_guard<std::mutex> hold(lock);
+        if (entries.size() == kKept) {
+            X509_free(entries.front().x509);
+            entries.erase(entries.begin());
+        }
+        entries.push_back({std::vector<unsigned char>(der, der + length), x509});
+    }
+
+private:
+    static constexpr size_t kKept = 8;
+    static constexpr int kLargestKept = 16384;
+    struct Entry {
+        std::vector<unsigned char> der;
+        X509* x509;
+    };
+    std::mutex lock;
+    std::vector<Entry> entries;
+};
+
+// Never destroyed: the library's own clean-up at exit may come first.
+ParsedCertificates& parsedCertificates()
+{
+    static ParsedCertificates* kept = new ParsedCertificates;
+    return *kept;
+}
+
+}  // namespace
+
 extern "C" int cert_ParseCertificate(const unsigned char* der, int length, cert_Record* record)
 {
     if (der == nullptr || length < 1 || record == nullptr)
         return ZUV_ERR_ARGUMENT;
     record->reset();
-    const unsigned char* p = der;
-    record->x509 = d2i_X509(nullptr, &p, length);
-    if (record->x509 == nullptr)
-        return ZUV_ERR_FORMAT;
+    record->x509 = parsedCertificates().find(der, length);
+    if (record->x509 == nullptr) {
+        const unsigned char* p = der;
+        record->x509 = d2i_X509(nullptr, &p, length);
+        if (record->x509 == nullptr)
+            return ZUV_ERR_FORMAT;
+        // Bytes after the certificate's end are not part of its identity.
+        if (p == der + length)
+            parsedCertificates().keep(der, length, record->x509);
+    }
     record->der.assign(der, der + length);
     const int result = locateFields(record);
     if (result != ZUV_OK)

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -154,6 +155,53 @@ TEST(ToolkitCertificate, RefusesBytesThatAreNoCertificate)
         int offset = 0, length = 0;
         EXPECT_EQ(cert_DERGetInfo(p.record.get(), ZUV_DER_SERIAL_NUMBER, &offset, &length), ZUV_ERR_ARGUMENT);
     }
+}
+
+// Parses of the same bytes share one decoding; each record still answers for
+// exactly its own bytes, outlives the others and the earlier parses, also
+// after more certificates than are kept have been parsed between.
+TEST(ToolkitCertificate, EachRecordAnswersForItsOwnBytesWhateverWasParsedBefore)
+{
+    const CertFactory::Cert root = CertFactory::selfSigned({});
+    std::vector<QByteArray> ders;
+    for (int n = 1; n <= 12; ++n) {
+        CertFactory::Params params;
+        params.serialHex = QByteArray::number(n, 16).rightJustified(2, '0');
+        ders.push_back(CertFactory::issued(params, root).der);
+    }
+    const auto serialOf = [](const Parsed& p) {
+        int offset = 0, length = 0;
+        EXPECT_EQ(cert_DERGetInfo(p.record.get(), ZUV_DER_SERIAL_NUMBER, &offset, &length), ZUV_OK);
+        return p.slice(offset, length).toHex();
+    };
+    std::vector<std::unique_ptr<Parsed>> records;
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < ders.size(); ++i) {
+            records.push_back(std::make_unique<Parsed>());
+            ASSERT_EQ(records.back()->parse(ders[i]), ZUV_OK);
+        }
+        // Every other record goes; the rest keep their certificates.
+        for (size_t i = records.size() - ders.size(); i < records.size(); i += 2)
+            records[i].reset();
+    }
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i] == nullptr)
+            continue;
+        SCOPED_TRACE(i);
+        const QByteArray expected = "0201" + QByteArray::number(int(i % ders.size()) + 1, 16).rightJustified(2, '0');
+        EXPECT_EQ(serialOf(*records[i]), expected);
+        cert_Record* copy = cert_CopyRecord(records[i]->record.get());
+        records[i].reset();
+        long long notBefore = 0, notAfter = 0;
+        EXPECT_EQ(cert_GetCertValidityDates(copy, &notBefore, &notAfter), ZUV_OK);
+        cert_DeleteRecord(copy);
+    }
+    // A record parsed again from other bytes gives up the certificate it had.
+    Parsed p;
+    ASSERT_EQ(p.parse(ders[0]), ZUV_OK);
+    ASSERT_EQ(p.parse(ders[1]), ZUV_OK);
+    EXPECT_EQ(serialOf(p), QByteArray("020102"));
+    EXPECT_NE(p.parse(ders[2].left(ders[2].size() - 1)), ZUV_OK);
 }
 
 TEST(ToolkitCertificate, GivesFieldPositionsNamesAndDates)

@@ -86,8 +86,15 @@ int J2ME_VEXU_Manager::writeInstallMarker()
     if (isUpdate)
         content = fiveDigits(oldSuiteId) + ',' + content;
     const QString path = dir + QLatin1String(isUpdate ? UPDATING_MARKER : INSTALLING_MARKER);
-    // Like the install's records, not synced to storage.
-    return J2ME_VEXU_ReplaceFile(path, content, QString(), VEXU_FILE_MODE, false) == 0 ? 0 : J2ME_VEXU_ERR_IO;
+    // A new install's marker reaches storage before any of the suite's files
+    // or lines can: whatever a power cut keeps of them, the recovery finds
+    // the marker and removes them. An update's marker reaches storage with
+    // the backups, before the old suite is moved aside.
+    if (J2ME_VEXU_ReplaceFile(path, content, QString(), VEXU_FILE_MODE, !isUpdate) != 0)
+        return J2ME_VEXU_ERR_IO;
+    if (!isUpdate && J2ME_VEXU_SyncDir(QFile::encodeName(dir).constData()) != 0)
+        return J2ME_VEXU_ERR_IO;
+    return 0;
 }
 
 int J2ME_VEXU_Manager::removeInstallMarker(ZProgressDlg*& dialog)

@@ -283,10 +283,10 @@ int J2ME_VEXU_Manager::writeSuiteRecords(J2ME_VEXU_MidletSuite& suite, bool prel
     // come first and the index last: a suite that the index lists is whole,
     // and one cut off before it is a directory that no line names. The keys of
     // .ss and .rh come from the identifier the line will hold. Only the
-    // preload syncs each file; an interactive install syncs once, between
-    // the records and the index, as the recovery of a cut-off install relies
-    // on that order (one sync costs about as much as placing the files of a
-    // 1 MB suite).
+    // preload syncs each file. An interactive install needs no sync here: a
+    // new install's marker is on storage already, and an update's backups
+    // are, so the recovery after a power cut undoes whatever of these writes
+    // storage kept; the plug-in syncs before the marker goes.
     const auto replace = [preload](const QString& path, const QByteArray& data) {
         return J2ME_VEXU_ReplaceFile(path, data, QString(), VEXU_FILE_MODE, preload);
     };
@@ -318,8 +318,6 @@ int J2ME_VEXU_Manager::writeSuiteRecords(J2ME_VEXU_MidletSuite& suite, bool prel
         return result;
     }
 
-    if (!preload)
-        J2ME_VEXU_SyncAll();
     // maxsuiteid before the index: a device left with the one and not the
     // other holds no suite of this install, and the next install repairs it.
     if (!sameDevice && replace(maxSuiteIdPath, fiveDigits(suiteId)) != 0)

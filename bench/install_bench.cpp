@@ -3,7 +3,8 @@
 // tree, beside the work that no install of the suite can avoid, measured in
 // the same run: copying the JAR and JAD into place, inflating every entry
 // with its CRC-32 checked and every class checked, and the SHA-1 of the
-// signed JAR. The last line is install_over_floor=R for the 1 MB suite.
+// signed JAR. The last line is install_over_floor=R for the 1 MB suite, and
+// the same for the 5 MB suite.
 #include "bench.h"
 #include "bench_phone.h"
 
@@ -55,7 +56,7 @@ void installSection(BenchContext& ctx)
         size_t size;
         int rounds;
     } sizes[] = {{"100KB", 100 * 1024, 25}, {"1MB", 1024 * 1024, 25}, {"5MB", 5 * 1024 * 1024, 7}};
-    double ratio1MB = -1;
+    double ratio1MB = -1, ratio5MB = -1;
     for (const auto& sz : sizes) {
         const QByteArray name = QByteArray("Bench") + sz.label;
         const GeneratedSuite suite = makeSuite(name.constData(), sz.size, signing.signerKey.get(), signing.signerDer);
@@ -108,9 +109,11 @@ void installSection(BenchContext& ctx)
                     median(floors), removeMin, median(removes), ratio);
         if (sz.size == 1024 * 1024)
             ratio1MB = ratio;
+        if (sz.size == 5 * 1024 * 1024)
+            ratio5MB = ratio;
     }
-    char line[64];
-    std::snprintf(line, sizeof line, "install_over_floor=%.2f", ratio1MB);
+    char line[96];
+    std::snprintf(line, sizeof line, "install_over_floor=%.2f install_over_floor_5MB=%.2f", ratio1MB, ratio5MB);
     std::printf("%s\n", line);
     ctx.finalLine = ctx.finalLine.empty() ? std::string(line) : ctx.finalLine + " " + line;
 }

@@ -263,15 +263,23 @@ TEST_F(SecHash, FileKeyRestartsWithEachChunk)
     delete digest;
 }
 
-TEST_F(SecHash, ByteAfterTheFirstChunkTakesKeyByteZero)
+TEST_F(SecHash, ByteAfterEachChunkTakesKeyByteZero)
 {
-    QByteArray data(3073, 'a');
-    QByteArray combined = data;
-    for (int i = 0; i < combined.size(); ++i)
-        combined[i] = static_cast<char>(combined[i] ^ key[(i % 3072) % key.size()]);
-    int result = -1;
-    EXPECT_EQ(hashFile(data, key, &result), QCryptographicHash::hash(combined, QCryptographicHash::Sha1));
-    EXPECT_EQ(result, 0);
+    // Past the first chunk, and past the file's large reads (a whole number
+    // of chunks) once and twice.
+    for (const int size : {3073, 64 * 3072 + 1, 2 * 64 * 3072 + 3072 + 5}) {
+        SCOPED_TRACE(size);
+        QByteArray data(size, '\0');
+        for (int i = 0; i < size; ++i)
+            data[i] = static_cast<char>((i * 13 + 1) & 0xff);
+        QByteArray combined = data;
+        for (int i = 0; i < combined.size(); ++i)
+            combined[i] = static_cast<char>(combined[i] ^ key[(i % 3072) % key.size()]);
+        int result = -1;
+        EXPECT_EQ(hashFile(data, key, &result), QCryptographicHash::hash(combined, QCryptographicHash::Sha1));
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(hashFile(data, QByteArray(), &result), QCryptographicHash::hash(data, QCryptographicHash::Sha1));
+    }
 }
 
 TEST_F(SecHash, FailuresGiveMinusOneAndATwentyByteString)

@@ -6,16 +6,22 @@
 
 #include "zuvuzaruz.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include <unistd.h>
+
 namespace {
 
-// Files are digested through one buffer of this size; the key restarts with
-// each chunk, which is part of the stored digests' form.
-const int kChunkSize = 3072;
+// Files are digested in chunks of this size; the key restarts with each
+// chunk, which is part of the stored digests' form.
+const size_t kChunkSize = 3072;
+// How much of a file one read takes: a whole number of chunks.
+const size_t kBlockSize = 64 * kChunkSize;
 
 void combine(unsigned char* bytes, int len, const unsigned char* key, int keyLen)
 {
@@ -48,26 +54,36 @@ int J2ME_SEC_HashFile(J2ME_SEC_String*& digest, const char* path, const unsigned
     J2ME_VEXU_FilePtr file(std::fopen(path, "rb"));
     if (file == nullptr)
         return J2ME_VEXU_ERR_FAILED;
-    std::unique_ptr<unsigned char[]> chunk(new (std::nothrow) unsigned char[kChunkSize]);
+    // Read in large blocks (a JAR of megabytes in a few calls), digested
+    // chunk by chunk as the key requires.
+    std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[kBlockSize]);
     sb_SHA1Context* sha = nullptr;
-    if (chunk == nullptr || sb_SHA1Begin(&sha) != ZUV_OK)
+    if (block == nullptr || sb_SHA1Begin(&sha) != ZUV_OK)
         return J2ME_VEXU_ERR_FAILED;
+    const int fd = fileno(file.get());
     int result = 0;
-    for (;;) {
-        const size_t got = std::fread(chunk.get(), 1, kChunkSize, file.get());
-        if (got > 0) {
-            combine(chunk.get(), static_cast<int>(got), key, keyLen);
-            if (sb_SHA1Hash(sha, chunk.get(), static_cast<int>(got)) != ZUV_OK) {
+    for (bool end = false; !end && result == 0;) {
+        size_t got = 0;
+        while (got < kBlockSize) {
+            const ssize_t n = ::read(fd, block.get() + got, kBlockSize - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                // A read error must not pass for the digest of the bytes read so far.
                 result = J2ME_VEXU_ERR_FAILED;
                 break;
             }
+            if (n == 0) {
+                end = true;
+                break;
+            }
+            got += static_cast<size_t>(n);
         }
-        if (got < static_cast<size_t>(kChunkSize)) {
-            // A short read is the end of the file or a read error; an error
-            // must not pass for the digest of the bytes read so far.
-            if (std::ferror(file.get()))
+        for (size_t at = 0; at < got && result == 0; at += kChunkSize) {
+            const int length = static_cast<int>(std::min<size_t>(kChunkSize, got - at));
+            combine(block.get() + at, length, key, keyLen);
+            if (sb_SHA1Hash(sha, block.get() + at, length) != ZUV_OK)
                 result = J2ME_VEXU_ERR_FAILED;
-            break;
         }
     }
     if (result == 0)

@@ -146,10 +146,6 @@ int J2ME_VEXU_Manager::moveSuiteFiles(J2ME_VEXU_MidletSuite& suite, ZProgressDlg
     };
     if (!placed(status[0], jarPath, installedJarPath))
         return J2ME_VEXU_ERR_IO;
-    // The copy goes on to storage while the records are made; the sync
-    // before the install's marker goes has that much less to wait for.
-    if (!jarMoved)
-        J2ME_VEXU_StartWriteback(installedJarPath);
     result = checkpoint(dialog, progressFlag, STEP_JAR, question);
     if (result != 0)
         return result;

@@ -5,7 +5,6 @@
 #include "platform/J2ME_VEXU_Results.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -189,15 +188,6 @@ void J2ME_VEXU_SyncAll()
 {
     if (J2ME_VEXU_SyncWanted())
         ::sync();
-}
-
-void J2ME_VEXU_StartWriteback(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    ::close(fd);
 }
 
 int J2ME_VEXU_SyncDir(const char* path)

@@ -50,11 +50,6 @@ int J2ME_VEXU_RenameFile(const QString& from, const QString& to);
 // two writes.
 void J2ME_VEXU_SyncAll();
 
-// Starts writing a file's data to storage and returns at once: a later sync
-// then has less left to wait for. Promises nothing; a file that cannot be
-// opened (or a link) is left alone.
-void J2ME_VEXU_StartWriteback(const QString& path);
-
 // Flush a directory's entries or an open file to storage; 0 or J2ME_VEXU_ERR_FAILED.
 int J2ME_VEXU_SyncDir(const char* path);
 int J2ME_VEXU_SyncFile(int fd);

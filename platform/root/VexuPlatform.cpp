@@ -8,11 +8,13 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -90,11 +92,12 @@ struct Component {
 std::mutex g_mutex;
 quint64 g_generations = 0;
 
-// Keyed by the file's path, so that each platform root keeps its own.
+// Keyed by the file's path, so that each platform root keeps its own. Never
+// destroyed: freeing a large store node by node at exit only costs time.
 QHash<QString, Component>& components()
 {
-    static QHash<QString, Component> c;
-    return c;
+    static auto* c = new QHash<QString, Component>;
+    return *c;
 }
 
 void logFailure(const QString& file, const char* what, int error)
@@ -279,8 +282,64 @@ QVariant unescapedValue(const char* p, const char* end)
     return items;
 }
 
+// The fast forms of a key and a value, for the lines this file's writer
+// makes; anything else (an escape, a list, a typed text, a character above
+// ASCII in a key) goes to the checked readers above, which read every form.
+// False when the text is not of the fast form.
+
+// `prefix` and a key of ASCII letters with "\" for "/": no "%" escape.
+bool plainKey(const QString& prefix, const char* p, const char* end, QString& key)
+{
+    const qsizetype n = end - p;
+    key.resize(prefix.size() + n);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data());
+    std::copy_n(reinterpret_cast<const char16_t*>(prefix.utf16()), prefix.size(), out);
+    out += prefix.size();
+    for (; p < end; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 0x80 || c == '%')
+            return false;
+        *out++ = c == '\\' ? u'/' : char16_t(c);
+    }
+    return true;
+}
+
+// One text: in double quotes with nothing to unescape inside and only blanks
+// after, or bare with no quote, comma or backslash. A text that begins with
+// "@" (a typed value) or is empty is not of this form.
+bool plainValue(const char* p, const char* end, QVariant& value)
+{
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    const char* first = p;
+    const char* last = end;
+    if (p < end && *p == '"') {
+        first = p + 1;
+        last = static_cast<const char*>(std::memchr(first, '"', static_cast<size_t>(end - first)));
+        if (last == nullptr || std::memchr(first, '\\', static_cast<size_t>(last - first)) != nullptr)
+            return false;
+        for (const char* rest = last + 1; rest < end; ++rest)
+            if (*rest != ' ' && *rest != '\t')
+                return false;
+    } else {
+        for (const char* q = p; q < end; ++q)
+            if (*q == '"' || *q == ',' || *q == '\\')
+                return false;
+        while (last > first && (last[-1] == ' ' || last[-1] == '\t'))
+            --last;
+    }
+    if (last == first || *first == '@')
+        return false;
+    value = QString::fromUtf8(first, last - first);
+    return true;
+}
+
 void parseIni(const QByteArray& bytes, StateMap& values)
 {
+    // The lines of a section come sorted (as written here): each goes in
+    // just after the one before, found without a search.
+    std::map<QString, QVariant> parsed;
+    auto hint = parsed.end();
     QString section;  // with its "/" when not empty
     const char* p = bytes.constData();
     const char* const end = p + bytes.size();
@@ -303,26 +362,32 @@ void parseIni(const QByteArray& bytes, StateMap& values)
                 section = name + QLatin1Char('/');
             if (QByteArray(p + 1, int(nameEnd - p - 1)).trimmed() == "%General")
                 section = QStringLiteral("General/");
+            hint = parsed.end();
         } else if (p < lineEnd && *p != ';' && *p != '#') {
             const char* eq = static_cast<const char*>(std::memchr(p, '=', static_cast<size_t>(lineEnd - p)));
             if (eq != nullptr) {
                 const char* keyEnd = eq;
                 while (keyEnd > p && (keyEnd[-1] == ' ' || keyEnd[-1] == '\t'))
                     --keyEnd;
-                const QString key = unescapedKey(p, keyEnd);
-                if (!key.isEmpty()) {
-                    const QVariant v = unescapedValue(eq + 1, lineEnd);
-                    // The keys of a section come sorted (as written here): the
-                    // end is where they go, found without a search.
-                    if (v.isValid())
-                        values.insert(values.cend(), section + key, v);
-                    else
-                        values.remove(section + key);
+                QString key;
+                if (!plainKey(section, p, keyEnd, key))
+                    key = section + unescapedKey(p, keyEnd);
+                if (key.size() > section.size()) {
+                    QVariant v;
+                    if (!plainValue(eq + 1, lineEnd, v))
+                        v = unescapedValue(eq + 1, lineEnd);
+                    if (v.isValid()) {
+                        hint = std::next(parsed.insert_or_assign(hint, std::move(key), std::move(v)));
+                    } else {
+                        parsed.erase(key);
+                        hint = parsed.end();
+                    }
                 }
             }
         }
         p = eol + 1;
     }
+    values = StateMap(std::move(parsed));
 }
 
 bool readFile(const QString& file, QByteArray& bytes)
@@ -370,22 +435,35 @@ Component& current(const QString& component)
 void appendKey(std::string& out, QStringView key)
 {
     static const char hex[] = "0123456789ABCDEF";
+    // Through a buffer of whole characters (at most six bytes each), appended
+    // when it may not take another.
+    char buffer[384];
+    size_t n = 0;
     for (const QChar qc : key) {
+        if (n > sizeof buffer - 6) {
+            out.append(buffer, n);
+            n = 0;
+        }
         const char16_t ch = qc.unicode();
         if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' ||
             ch == '-' || ch == '.') {
-            out.push_back(char(ch));
+            buffer[n++] = char(ch);
         } else if (ch == '/') {
-            out.push_back('\\');
+            buffer[n++] = '\\';
         } else if (ch <= 0xFF) {
-            const char escaped[] = {'%', hex[ch >> 4], hex[ch & 0xF]};
-            out.append(escaped, 3);
+            buffer[n++] = '%';
+            buffer[n++] = hex[ch >> 4];
+            buffer[n++] = hex[ch & 0xF];
         } else {
-            const char escaped[] = {'%', 'U', hex[(ch >> 12) & 0xF], hex[(ch >> 8) & 0xF], hex[(ch >> 4) & 0xF],
-                                    hex[ch & 0xF]};
-            out.append(escaped, 6);
+            buffer[n++] = '%';
+            buffer[n++] = 'U';
+            buffer[n++] = hex[(ch >> 12) & 0xF];
+            buffer[n++] = hex[(ch >> 8) & 0xF];
+            buffer[n++] = hex[(ch >> 4) & 0xF];
+            buffer[n++] = hex[ch & 0xF];
         }
     }
+    out.append(buffer, n);
 }
 
 bool isHexDigit(char c)
@@ -395,7 +473,7 @@ bool isHexDigit(char c)
 
 // One text in double quotes, so that commas, blanks at its ends and a
 // leading "@" read back as written.
-void appendText(std::string& out, const QString& text)
+void appendEscapedText(std::string& out, const QString& text)
 {
     static const char hex[] = "0123456789abcdef";
     const QByteArray utf8 = text.toUtf8();
@@ -436,6 +514,28 @@ void appendText(std::string& out, const QString& text)
     out.push_back('"');
 }
 
+// As appendEscapedText, straight from the text when it is printable ASCII
+// with nothing to escape (what the stand-ins mostly store).
+void appendText(std::string& out, const QString& text)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    bool plain = n == 0 || p[0] != u'@';
+    for (qsizetype i = 0; plain && i < n; ++i)
+        plain = p[i] >= 0x20 && p[i] < 0x7F && p[i] != u'"' && p[i] != u'\\';
+    if (!plain) {
+        appendEscapedText(out, text);
+        return;
+    }
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(n) + 2);
+    char* o = &out[at];
+    *o++ = '"';
+    for (qsizetype i = 0; i < n; ++i)
+        *o++ = char(p[i]);
+    *o = '"';
+}
+
 void appendValue(std::string& out, const QVariant& value)
 {
     if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList) {
@@ -451,47 +551,46 @@ void appendValue(std::string& out, const QVariant& value)
 }
 
 // The whole file: keys without a group under [General], then one section
-// per first component (a map keeps the keys of one group together).
+// per first component (a map keeps the keys of one group together). One
+// walk of the map: the keys without a group go to a text of their own.
 std::string serialise(const StateMap& values)
 {
-    std::string out;
-    out.reserve(static_cast<size_t>(values.size()) * 64);
-    bool general = false;
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-        if (it.key().contains(QLatin1Char('/')))
-            continue;
-        if (!general) {
-            out += "[General]\n";
-            general = true;
-        }
-        appendKey(out, it.key());
-        out.push_back('=');
-        appendValue(out, it.value());
-        out.push_back('\n');
-    }
+    std::string general;
+    std::string sections;
+    sections.reserve(static_cast<size_t>(values.size()) * 64);
     QStringView section;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         const QString& key = it.key();
         const qsizetype slash = key.indexOf(QLatin1Char('/'));
-        if (slash < 0)
+        if (slash < 0) {
+            appendKey(general, key);
+            general.push_back('=');
+            appendValue(general, it.value());
+            general.push_back('\n');
             continue;
+        }
         const QStringView group = QStringView(key).left(slash);
         if (group != section || section.isNull()) {
             section = group;
-            if (!out.empty())
-                out.push_back('\n');
-            out.push_back('[');
+            sections += "\n[";
             if (group == QLatin1String("General"))
-                out += "%General";  // a group of that name, not the keys without one
+                sections += "%General";  // a group of that name, not the keys without one
             else
-                appendKey(out, group);
-            out += "]\n";
+                appendKey(sections, group);
+            sections += "]\n";
         }
-        appendKey(out, QStringView(key).mid(slash + 1));
-        out.push_back('=');
-        appendValue(out, it.value());
-        out.push_back('\n');
+        appendKey(sections, QStringView(key).mid(slash + 1));
+        sections.push_back('=');
+        appendValue(sections, it.value());
+        sections.push_back('\n');
     }
+    if (general.empty())
+        return sections.empty() ? sections : sections.substr(1);  // no blank line first
+    std::string out;
+    out.reserve(general.size() + sections.size() + 10);
+    out += "[General]\n";
+    out += general;
+    out += sections;
     return out;
 }
 

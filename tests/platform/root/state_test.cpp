@@ -101,6 +101,38 @@ TEST(PlatformState, FilesQSettingsWritesReadTheSame)
     EXPECT_EQ(VexuPlatform::stateInt("hand", "phone/1/disabled", -1), 0);
 }
 
+// Lines at the edges of the plain forms the reader takes without its checked
+// readers (quotes, blanks and commas around a text, escapes, a leading "@",
+// keys with escapes, lines out of order): each reads as QSettings reads it.
+TEST(PlatformState, LinesWrittenByHandReadAsQSettingsReadsThem)
+{
+    PhoneTree tree;
+    const QString file = VexuPlatform::stateFile("edges");
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    ASSERT_TRUE(PhoneTree::writeFile(file, "[General]\n"
+                                           "zeta = \"quoted\"   \n"
+                                           "beta=bare text  \t\n"
+                                           "gamma=\"a, b\", c\n"
+                                           "delta=\"@@at\"\n"
+                                           "epsilon=@@bare\n"
+                                           "eta=\"tab\\there\"\n"
+                                           "iota=\"\"\n"
+                                           "lambda=caf\xc3\xa9\n"
+                                           "\n[sect]\n"
+                                           "b\\key=\"after\"\n"
+                                           "a\\key=before\n"
+                                           "k%20ey=\"escaped key\"\n"
+                                           "caf%E9=\"escaped letter\"\n"
+                                           "\n[%General]\n"
+                                           "x=general group\n"));
+    QSettings reader(file, QSettings::IniFormat);
+    const QStringList keys = reader.allKeys();
+    ASSERT_EQ(keys.size(), 13) << keys.join(' ').toStdString();
+    for (const QString& key : keys)
+        EXPECT_EQ(VexuPlatform::state("edges", key), reader.value(key)) << key.toStdString();
+    EXPECT_EQ(VexuPlatform::states("edges").size(), keys.size());
+}
+
 TEST(PlatformState, FilesWrittenByOthersAreSeenAtTheNextCall)
 {
     PhoneTree tree;

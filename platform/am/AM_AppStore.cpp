@@ -83,17 +83,45 @@ Index index()
         fresh.generation = generation;
         fresh.order = values.value("uids").toStringList();
         fresh.positions.reserve(fresh.order.size());
+        fresh.objects.reserve(fresh.order.size());
         for (qsizetype i = 0; i < fresh.order.size(); ++i) {
             const QString& uid = fresh.order.at(i);
             fresh.positions.insert(uid, i);
-            const Fields fields(values, uid);
             Object object;
             object.uid = uid;
-            object.type = fields.number("type", 1);
-            object.javaID = fields.number("javaID", -1);
             fresh.objects.append(object);
+        }
+        // The two fields of every entry in one walk of the entries' keys
+        // ("app/<uid>/<field>", together in the map), not two searches each.
+        const QLatin1String prefix("app/");
+        for (auto it = values.lowerBound(prefix); it != values.constEnd() && it.key().startsWith(prefix); ++it) {
+            const QStringView rest = QStringView(it.key()).mid(prefix.size());
+            const qsizetype slash = rest.lastIndexOf(QLatin1Char('/'));
+            if (slash < 0)
+                continue;
+            const QStringView field = rest.mid(slash + 1);
+            const bool isType = field == QLatin1String("type");
+            if (!isType && field != QLatin1String("javaID"))
+                continue;
+            const auto at = fresh.positions.constFind(rest.left(slash).toString());
+            if (at == fresh.positions.constEnd())
+                continue;
+            bool ok = false;
+            const int v = it.value().toString().trimmed().toInt(&ok, 0);
+            if (ok)
+                (isType ? fresh.objects[*at].type : fresh.objects[*at].javaID) = v;
+        }
+        // A uid listed twice (a damaged order) has its fields at each place.
+        for (qsizetype i = 0; i < fresh.objects.size(); ++i) {
+            const qsizetype at = fresh.positions.value(fresh.order.at(i));
+            if (at != i) {
+                fresh.objects[i].type = fresh.objects[at].type;
+                fresh.objects[i].javaID = fresh.objects[at].javaID;
+            }
+        }
+        for (const Object& object : fresh.objects) {
             if (object.type == 2 && !fresh.javaUids.contains(object.javaID))
-                fresh.javaUids.insert(object.javaID, uid);
+                fresh.javaUids.insert(object.javaID, object.uid);
         }
         kept = fresh;
     }

@@ -14,9 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,12 +84,47 @@ struct FileIdentity {
     bool operator!=(const FileIdentity& o) const { return !(*this == o); }
 };
 
+// One key of a component and its value. `line` and `lineLength` locate the
+// key's line (without its line end) in the component's text when the line is
+// exactly what the writer makes of the key and value: a write copies it
+// instead of spelling it again. `line` is -1 otherwise.
+struct Entry {
+    QString key;
+    QVariant value;
+    qsizetype line = -1;
+    qsizetype lineLength = 0;
+    qsizetype slash = -2;  // the key's first "/" (-1: none), once known
+};
+// In key order, each key once.
+using Entries = std::vector<Entry>;
+
+bool keyLess(const Entry& a, const Entry& b)
+{
+    return a.key < b.key;
+}
+
+// A component's kept state: a sorted table, not a tree, so that a store of
+// many keys costs one allocation a key to read and a copy of its unchanged
+// lines to write.
 struct Component {
     bool loaded = false;
     FileIdentity identity;
-    StateMap values;
+    QByteArray text;  // the file's bytes, as read or as last written
+    Entries entries;
     quint64 generation = 0;
 };
+
+Entries::const_iterator lowerBound(const Entries& entries, QStringView key)
+{
+    return std::lower_bound(entries.begin(), entries.end(), key,
+                            [](const Entry& e, QStringView k) { return QStringView(e.key) < k; });
+}
+
+const Entry* find(const Entries& entries, const QString& key)
+{
+    const auto it = lowerBound(entries, key);
+    return it != entries.end() && it->key == key ? &*it : nullptr;
+}
 
 std::mutex g_mutex;
 quint64 g_generations = 0;
@@ -124,15 +161,6 @@ QVariant normalised(const QVariant& value)
         return list;
     }
     return value.toString();
-}
-
-void apply(StateMap& values, const QString& key, const QVariant& value)
-{
-    const QVariant v = normalised(value);
-    if (v.isValid())
-        values.insert(key, v);
-    else
-        values.remove(key);
 }
 
 // --- Reading: the INI format as QSettings writes and reads it --------------
@@ -287,18 +315,23 @@ QVariant unescapedValue(const char* p, const char* end)
 // ASCII in a key) goes to the checked readers above, which read every form.
 // False when the text is not of the fast form.
 
-// `prefix` and a key of ASCII letters with "\" for "/": no "%" escape.
-bool plainKey(const QString& prefix, const char* p, const char* end, QString& key)
+// `prefix` and a key of ASCII with "\" for "/": no "%" escape. `spelled` is
+// whether every character is one the writer leaves as it is (letters,
+// digits, "_", "-", "." and "\").
+bool plainKey(const QString& prefix, const char* p, const char* end, QString& key, bool& spelled)
 {
     const qsizetype n = end - p;
     key.resize(prefix.size() + n);
     char16_t* out = reinterpret_cast<char16_t*>(key.data());
     std::copy_n(reinterpret_cast<const char16_t*>(prefix.utf16()), prefix.size(), out);
     out += prefix.size();
+    spelled = true;
     for (; p < end; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
         if (c >= 0x80 || c == '%')
             return false;
+        spelled = spelled && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                              c == '_' || c == '-' || c == '.' || c == '\\');
         *out++ = c == '\\' ? u'/' : char16_t(c);
     }
     return true;
@@ -334,19 +367,42 @@ bool plainValue(const char* p, const char* end, QVariant& value)
     return true;
 }
 
-void parseIni(const QByteArray& bytes, StateMap& values)
+// Whether a line the plain readers took, its key spelled as the writer
+// spells it, is the writer's own line: `key="text"` from the line's start to
+// its end, the text printable ASCII with nothing to escape, under a group
+// whose name holds no "/" (and no "\" in a key without a group), so that the
+// writer would split the key the same way.
+bool writersOwnLine(const char* line, const char* eq, const char* end, bool groupless, bool groupWithoutSlash)
 {
-    // The lines of a section come sorted (as written here): each goes in
-    // just after the one before, found without a search.
-    std::map<QString, QVariant> parsed;
-    auto hint = parsed.end();
+    if (groupless ? std::memchr(line, '\\', static_cast<size_t>(eq - line)) != nullptr : !groupWithoutSlash)
+        return false;
+    if (end - eq < 4 || eq[1] != '"' || end[-1] != '"' || eq[2] == '@')
+        return false;
+    for (const char* p = eq + 2; p < end - 1; ++p) {
+        const unsigned char u = static_cast<unsigned char>(*p);
+        if (u < 0x20 || u >= 0x7F || u == '"' || u == '\\')
+            return false;
+    }
+    return true;
+}
+
+void parseIni(const QByteArray& bytes, Entries& entries)
+{
+    entries.clear();
+    entries.reserve(static_cast<size_t>(bytes.size() / 48));  // about the shortest line of a store
+    // Where each run of keys in order begins: the lines of a section come
+    // sorted (as written here), and the runs are merged at the end.
+    std::vector<size_t> runs{0};
     QString section;  // with its "/" when not empty
-    const char* p = bytes.constData();
+    bool sectionWithoutSlash = true;
+    const char* const begin = bytes.constData();
+    const char* p = begin;
     const char* const end = p + bytes.size();
     while (p < end) {
         const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         if (eol == nullptr)
             eol = end;
+        const char* const lineStart = p;
         const char* lineEnd = eol;
         if (lineEnd > p && lineEnd[-1] == '\r')
             --lineEnd;
@@ -362,32 +418,64 @@ void parseIni(const QByteArray& bytes, StateMap& values)
                 section = name + QLatin1Char('/');
             if (QByteArray(p + 1, int(nameEnd - p - 1)).trimmed() == "%General")
                 section = QStringLiteral("General/");
-            hint = parsed.end();
+            sectionWithoutSlash = !QStringView(section).left(section.size() - 1).contains(QLatin1Char('/'));
         } else if (p < lineEnd && *p != ';' && *p != '#') {
             const char* eq = static_cast<const char*>(std::memchr(p, '=', static_cast<size_t>(lineEnd - p)));
             if (eq != nullptr) {
                 const char* keyEnd = eq;
                 while (keyEnd > p && (keyEnd[-1] == ' ' || keyEnd[-1] == '\t'))
                     --keyEnd;
-                QString key;
-                if (!plainKey(section, p, keyEnd, key))
-                    key = section + unescapedKey(p, keyEnd);
-                if (key.size() > section.size()) {
-                    QVariant v;
-                    if (!plainValue(eq + 1, lineEnd, v))
-                        v = unescapedValue(eq + 1, lineEnd);
-                    if (v.isValid()) {
-                        hint = std::next(parsed.insert_or_assign(hint, std::move(key), std::move(v)));
+                Entry entry;
+                bool spelled = false;
+                const bool plain = plainKey(section, p, keyEnd, entry.key, spelled);
+                if (!plain)
+                    entry.key = section + unescapedKey(p, keyEnd);
+                if (entry.key.size() > section.size()) {
+                    if (plainValue(eq + 1, lineEnd, entry.value)) {
+                        if (plain && spelled && p == lineStart && keyEnd == eq && lineEnd == eol &&
+                            writersOwnLine(p, eq, lineEnd, section.isEmpty(), sectionWithoutSlash)) {
+                            entry.line = lineStart - begin;
+                            entry.lineLength = lineEnd - lineStart;
+                        }
                     } else {
-                        parsed.erase(key);
-                        hint = parsed.end();
+                        entry.value = unescapedValue(eq + 1, lineEnd);  // null: the key is removed
                     }
+                    if (section.isEmpty() || sectionWithoutSlash)
+                        entry.slash = section.isEmpty() ? entry.key.indexOf(QLatin1Char('/')) : section.size() - 1;
+                    if (!entries.empty() && !(entries.back().key < entry.key))
+                        runs.push_back(entries.size());
+                    entries.push_back(std::move(entry));
                 }
             }
         }
         p = eol + 1;
     }
-    values = StateMap(std::move(parsed));
+    // Merged run by run (a stable merge: of two lines of one key the later
+    // counts), then each key once.
+    runs.push_back(entries.size());
+    while (runs.size() > 2) {
+        std::vector<size_t> merged{0};
+        for (size_t r = 2; r < runs.size(); r += 2) {
+            std::inplace_merge(entries.begin() + static_cast<std::ptrdiff_t>(runs[r - 2]),
+                               entries.begin() + static_cast<std::ptrdiff_t>(runs[r - 1]),
+                               entries.begin() + static_cast<std::ptrdiff_t>(runs[r]), keyLess);
+            merged.push_back(runs[r]);
+        }
+        if (runs.size() % 2 == 0)
+            merged.push_back(runs.back());
+        runs.swap(merged);
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i + 1 < entries.size() && entries[i + 1].key == entries[i].key)
+            continue;
+        if (!entries[i].value.isValid())
+            continue;
+        if (kept != i)
+            entries[kept] = std::move(entries[i]);
+        ++kept;
+    }
+    entries.resize(kept);
 }
 
 bool readFile(const QString& file, QByteArray& bytes)
@@ -401,10 +489,10 @@ bool readFile(const QString& file, QByteArray& bytes)
 
 void load(const QString& file, Component& c, const FileIdentity& identity)
 {
-    c.values.clear();
-    QByteArray bytes;
-    if (identity.exists && readFile(file, bytes))
-        parseIni(bytes, c.values);
+    c.text.clear();
+    c.entries.clear();
+    if (identity.exists && readFile(file, c.text))
+        parseIni(c.text, c.entries);
     c.identity = identity;
     c.loaded = true;
     c.generation = ++g_generations;
@@ -551,47 +639,67 @@ void appendValue(std::string& out, const QVariant& value)
 }
 
 // The whole file: keys without a group under [General], then one section
-// per first component (a map keeps the keys of one group together). One
-// walk of the map: the keys without a group go to a text of their own.
-std::string serialise(const StateMap& values)
+// per first component (the order keeps the keys of one group together). One
+// walk: the keys without a group go to a text of their own. A line the
+// entry still has in `old` is copied; every entry's line is then the one in
+// the returned text.
+std::string serialise(Entries& entries, const QByteArray& old)
 {
     std::string general;
     std::string sections;
-    sections.reserve(static_cast<size_t>(values.size()) * 64);
+    sections.reserve(static_cast<size_t>(old.size()) + 4096);
+    std::vector<bool> inGeneral(entries.size());
     QStringView section;
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-        const QString& key = it.key();
-        const qsizetype slash = key.indexOf(QLatin1Char('/'));
-        if (slash < 0) {
-            appendKey(general, key);
-            general.push_back('=');
-            appendValue(general, it.value());
-            general.push_back('\n');
-            continue;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Entry& entry = entries[i];
+        const QString& key = entry.key;
+        if (entry.slash == -2)
+            entry.slash = key.indexOf(QLatin1Char('/'));
+        const qsizetype slash = entry.slash;
+        std::string& out = slash < 0 ? general : sections;
+        inGeneral[i] = slash < 0;
+        if (slash >= 0) {
+            const QStringView group = QStringView(key).left(slash);
+            if (group != section || section.isNull()) {
+                section = group;
+                sections += "\n[";
+                if (group == QLatin1String("General"))
+                    sections += "%General";  // a group of that name, not the keys without one
+                else
+                    appendKey(sections, group);
+                sections += "]\n";
+            }
         }
-        const QStringView group = QStringView(key).left(slash);
-        if (group != section || section.isNull()) {
-            section = group;
-            sections += "\n[";
-            if (group == QLatin1String("General"))
-                sections += "%General";  // a group of that name, not the keys without one
-            else
-                appendKey(sections, group);
-            sections += "]\n";
+        const size_t at = out.size();
+        if (entry.line >= 0) {
+            out.append(old.constData() + entry.line, static_cast<size_t>(entry.lineLength));
+        } else {
+            appendKey(out, QStringView(key).mid(slash + 1));
+            out.push_back('=');
+            appendValue(out, entry.value);
         }
-        appendKey(sections, QStringView(key).mid(slash + 1));
-        sections.push_back('=');
-        appendValue(sections, it.value());
-        sections.push_back('\n');
+        entry.line = static_cast<qsizetype>(at);
+        entry.lineLength = static_cast<qsizetype>(out.size() - at);
+        out.push_back('\n');
     }
-    if (general.empty())
-        return sections.empty() ? sections : sections.substr(1);  // no blank line first
-    std::string out;
-    out.reserve(general.size() + sections.size() + 10);
-    out += "[General]\n";
-    out += general;
-    out += sections;
-    return out;
+    std::string text;
+    qsizetype generalAt = 0;
+    qsizetype sectionsAt = 0;
+    if (general.empty()) {
+        // No blank line first.
+        text = sections.empty() ? sections : sections.substr(1);
+        sectionsAt = -1;
+    } else {
+        text.reserve(general.size() + sections.size() + 10);
+        text += "[General]\n";
+        generalAt = static_cast<qsizetype>(text.size());
+        text += general;
+        sectionsAt = static_cast<qsizetype>(text.size());
+        text += sections;
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i].line += inGeneral[i] ? generalAt : sectionsAt;
+    return text;
 }
 
 bool writeAll(int fd, const std::string& bytes)
@@ -678,9 +786,8 @@ bool replaceFile(const QString& file, const std::string& bytes, StateSync sync, 
 QVariant state(const QString& component, const QString& key, const QVariant& fallback)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    const Component& c = current(component);
-    const auto it = c.values.constFind(key);
-    return it == c.values.constEnd() ? fallback : it.value();
+    const Entry* entry = find(current(component).entries, key);
+    return entry == nullptr ? fallback : entry->value;
 }
 
 int stateInt(const QString& component, const QString& key, int fallback)
@@ -707,7 +814,26 @@ bool hasState(const QString& component, const QString& key)
 StateMap states(const QString& component)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    return current(component).values;
+    std::map<QString, QVariant> all;
+    for (const Entry& entry : current(component).entries)
+        all.emplace_hint(all.end(), entry.key, entry.value);
+    return StateMap(std::move(all));
+}
+
+StateList stateRange(const QString& component, const QString& prefix, const QStringList& names)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const Entries& entries = current(component).entries;
+    StateList range;
+    for (auto it = lowerBound(entries, prefix); it != entries.end() && it->key.startsWith(prefix); ++it) {
+        if (!names.isEmpty()) {
+            const QStringView key(it->key);
+            if (!names.contains(key.mid(key.lastIndexOf(QLatin1Char('/')) + 1)))
+                continue;
+        }
+        range.append(StateChange(it->key, it->value));
+    }
+    return range;
 }
 
 quint64 stateGeneration(const QString& component)
@@ -722,14 +848,42 @@ bool setStates(const QString& component, const QList<StateChange>& changes, Stat
     QDir().mkpath(QFileInfo(file).absolutePath());
     std::lock_guard<std::mutex> lock(g_mutex);
     Component& c = current(component);
+    // The changes in key order, the last of one key counting; a null value
+    // removes the key.
+    Entries updates;
+    updates.reserve(static_cast<size_t>(changes.size()));
     for (const StateChange& change : changes)
-        apply(c.values, change.first, change.second);
+        updates.push_back(Entry{change.first, normalised(change.second)});
+    std::stable_sort(updates.begin(), updates.end(), keyLess);
+    // The kept entries between two changes move as a block, found by a
+    // search: a change costs no comparison with every key.
+    Entries next;
+    next.reserve(c.entries.size() + updates.size());
+    auto kept = c.entries.begin();
+    for (auto u = updates.begin(); u != updates.end(); ++u) {
+        if (u + 1 != updates.end() && u[1].key == u->key)
+            continue;
+        const auto at = std::lower_bound(kept, c.entries.end(), u->key,
+                                         [](const Entry& e, const QString& k) { return e.key < k; });
+        std::move(kept, at, std::back_inserter(next));
+        kept = at;
+        if (kept != c.entries.end() && kept->key == u->key)
+            ++kept;
+        if (u->value.isValid())
+            next.push_back(std::move(*u));
+    }
+    std::move(kept, c.entries.end(), std::back_inserter(next));
+    const std::string text = serialise(next, c.text);
     FileIdentity identity;
-    if (!replaceFile(file, serialise(c.values), sync, identity)) {
+    if (!replaceFile(file, text, sync, identity)) {
         // The kept values go back to what the file holds at the next call.
         c.loaded = false;
+        c.entries.clear();
+        c.text.clear();
         return false;
     }
+    c.entries = std::move(next);
+    c.text = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
     c.identity = identity;
     c.generation = ++g_generations;
     return true;

@@ -133,6 +133,41 @@ TEST(PlatformState, LinesWrittenByHandReadAsQSettingsReadsThem)
     EXPECT_EQ(VexuPlatform::states("edges").size(), keys.size());
 }
 
+// A write copies the lines of the keys it leaves alone and spells the
+// others: the file it leaves is byte for byte the one a single write of the
+// same values makes, whether the lines came from this writer or by hand.
+TEST(PlatformState, AWriteLeavesTheFileOneWholeWriteWouldMake)
+{
+    PhoneTree tree;
+    QList<VexuPlatform::StateChange> all;
+    for (const Case& c : cases())
+        all.append({QString::fromUtf8(c.key), c.written});
+    const QList<VexuPlatform::StateChange> changes = {
+        {QStringLiteral("group/key"), QStringLiteral("changed")},
+        {QStringLiteral("text"), QVariant()},
+        {QStringLiteral("group/a new one"), 7},
+        {QStringLiteral("group/zz"), QStringList{"x", "y"}},
+        {QStringLiteral("another/k"), QStringLiteral("a new group")},
+        {QStringLiteral("aaa"), QStringLiteral("a new key without a group")},
+    };
+    ASSERT_TRUE(VexuPlatform::setStates("whole", all + changes));
+    const QByteArray expected = PhoneTree::readFile(VexuPlatform::stateFile("whole"));
+
+    ASSERT_TRUE(VexuPlatform::setStates("spliced", all));
+    ASSERT_TRUE(VexuPlatform::setStates("spliced", changes));
+    EXPECT_EQ(PhoneTree::readFile(VexuPlatform::stateFile("spliced")), expected);
+
+    // The same values spelled by hand (no quotes, blanks, another order).
+    ASSERT_TRUE(PhoneTree::writeFile(VexuPlatform::stateFile("byhand"),
+                                     "[group]\nkey = in a group\n[General]\nnumber=42\n"));
+    ASSERT_TRUE(VexuPlatform::setStates("byhand", {{QStringLiteral("flag"), true}}));
+    ASSERT_TRUE(VexuPlatform::setStates("wholeToo", {{QStringLiteral("group/key"), QStringLiteral("in a group")},
+                                                     {QStringLiteral("number"), 42},
+                                                     {QStringLiteral("flag"), true}}));
+    EXPECT_EQ(PhoneTree::readFile(VexuPlatform::stateFile("byhand")),
+              PhoneTree::readFile(VexuPlatform::stateFile("wholeToo")));
+}
+
 TEST(PlatformState, FilesWrittenByOthersAreSeenAtTheNextCall)
 {
     PhoneTree tree;

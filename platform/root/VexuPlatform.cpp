@@ -94,7 +94,28 @@ struct Entry {
     qsizetype line = -1;
     qsizetype lineLength = 0;
     qsizetype slash = -2;  // the key's first "/" (-1: none), once known
+    // A plain text not decoded yet: where it is in the component's text
+    // (`value` is null until it is asked for); -1 once decoded.
+    qsizetype valueAt = -1;
+    qsizetype valueLength = 0;
 };
+
+// The entry's value, decoded from `text` at its first use: most keys of a
+// large store are never asked for in one process.
+const QVariant& valueOf(Entry& entry, const QByteArray& text)
+{
+    if (entry.valueAt >= 0) {
+        entry.value = QString::fromUtf8(text.constData() + entry.valueAt, entry.valueLength);
+        entry.valueAt = -1;
+    }
+    return entry.value;
+}
+
+// A line that removes its key (a null value such as "@Invalid()").
+bool removes(const Entry& entry)
+{
+    return entry.valueAt < 0 && !entry.value.isValid();
+}
 // In key order, each key once.
 using Entries = std::vector<Entry>;
 
@@ -114,13 +135,13 @@ struct Component {
     quint64 generation = 0;
 };
 
-Entries::const_iterator lowerBound(const Entries& entries, QStringView key)
+Entries::iterator lowerBound(Entries& entries, QStringView key)
 {
     return std::lower_bound(entries.begin(), entries.end(), key,
                             [](const Entry& e, QStringView k) { return QStringView(e.key) < k; });
 }
 
-const Entry* find(const Entries& entries, const QString& key)
+Entry* find(Entries& entries, const QString& key)
 {
     const auto it = lowerBound(entries, key);
     return it != entries.end() && it->key == key ? &*it : nullptr;
@@ -340,7 +361,7 @@ bool plainKey(const QString& prefix, const char* p, const char* end, QString& ke
 // One text: in double quotes with nothing to unescape inside and only blanks
 // after, or bare with no quote, comma or backslash. A text that begins with
 // "@" (a typed value) or is empty is not of this form.
-bool plainValue(const char* p, const char* end, QVariant& value)
+bool plainValue(const char* p, const char* end, const char*& text, const char*& textEnd)
 {
     while (p < end && (*p == ' ' || *p == '\t'))
         ++p;
@@ -363,7 +384,8 @@ bool plainValue(const char* p, const char* end, QVariant& value)
     }
     if (last == first || *first == '@')
         return false;
-    value = QString::fromUtf8(first, last - first);
+    text = first;
+    textEnd = last;
     return true;
 }
 
@@ -431,7 +453,11 @@ void parseIni(const QByteArray& bytes, Entries& entries)
                 if (!plain)
                     entry.key = section + unescapedKey(p, keyEnd);
                 if (entry.key.size() > section.size()) {
-                    if (plainValue(eq + 1, lineEnd, entry.value)) {
+                    const char* text = nullptr;
+                    const char* textEnd = nullptr;
+                    if (plainValue(eq + 1, lineEnd, text, textEnd)) {
+                        entry.valueAt = text - begin;
+                        entry.valueLength = textEnd - text;
                         if (plain && spelled && p == lineStart && keyEnd == eq && lineEnd == eol &&
                             writersOwnLine(p, eq, lineEnd, section.isEmpty(), sectionWithoutSlash)) {
                             entry.line = lineStart - begin;
@@ -469,7 +495,7 @@ void parseIni(const QByteArray& bytes, Entries& entries)
     for (size_t i = 0; i < entries.size(); ++i) {
         if (i + 1 < entries.size() && entries[i + 1].key == entries[i].key)
             continue;
-        if (!entries[i].value.isValid())
+        if (removes(entries[i]))
             continue;
         if (kept != i)
             entries[kept] = std::move(entries[i]);
@@ -673,10 +699,12 @@ std::string serialise(Entries& entries, const QByteArray& old)
         const size_t at = out.size();
         if (entry.line >= 0) {
             out.append(old.constData() + entry.line, static_cast<size_t>(entry.lineLength));
+            if (entry.valueAt >= 0)
+                entry.valueAt += static_cast<qsizetype>(at) - entry.line;  // still not decoded: in the copy
         } else {
             appendKey(out, QStringView(key).mid(slash + 1));
             out.push_back('=');
-            appendValue(out, entry.value);
+            appendValue(out, valueOf(entry, old));
         }
         entry.line = static_cast<qsizetype>(at);
         entry.lineLength = static_cast<qsizetype>(out.size() - at);
@@ -697,8 +725,12 @@ std::string serialise(Entries& entries, const QByteArray& old)
         sectionsAt = static_cast<qsizetype>(text.size());
         text += sections;
     }
-    for (size_t i = 0; i < entries.size(); ++i)
-        entries[i].line += inGeneral[i] ? generalAt : sectionsAt;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const qsizetype shift = inGeneral[i] ? generalAt : sectionsAt;
+        entries[i].line += shift;
+        if (entries[i].valueAt >= 0)
+            entries[i].valueAt += shift;
+    }
     return text;
 }
 
@@ -786,8 +818,9 @@ bool replaceFile(const QString& file, const std::string& bytes, StateSync sync, 
 QVariant state(const QString& component, const QString& key, const QVariant& fallback)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    const Entry* entry = find(current(component).entries, key);
-    return entry == nullptr ? fallback : entry->value;
+    Component& c = current(component);
+    Entry* entry = find(c.entries, key);
+    return entry == nullptr ? fallback : valueOf(*entry, c.text);
 }
 
 int stateInt(const QString& component, const QString& key, int fallback)
@@ -814,16 +847,18 @@ bool hasState(const QString& component, const QString& key)
 StateMap states(const QString& component)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
+    Component& c = current(component);
     std::map<QString, QVariant> all;
-    for (const Entry& entry : current(component).entries)
-        all.emplace_hint(all.end(), entry.key, entry.value);
+    for (Entry& entry : c.entries)
+        all.emplace_hint(all.end(), entry.key, valueOf(entry, c.text));
     return StateMap(std::move(all));
 }
 
 StateList stateRange(const QString& component, const QString& prefix, const QStringList& names)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    const Entries& entries = current(component).entries;
+    Component& c = current(component);
+    Entries& entries = c.entries;
     StateList range;
     for (auto it = lowerBound(entries, prefix); it != entries.end() && it->key.startsWith(prefix); ++it) {
         if (!names.isEmpty()) {
@@ -831,7 +866,7 @@ StateList stateRange(const QString& component, const QString& prefix, const QStr
             if (!names.contains(key.mid(key.lastIndexOf(QLatin1Char('/')) + 1)))
                 continue;
         }
-        range.append(StateChange(it->key, it->value));
+        range.append(StateChange(it->key, valueOf(*it, c.text)));
     }
     return range;
 }

@@ -153,9 +153,15 @@ TEST(PlatformState, AWriteLeavesTheFileOneWholeWriteWouldMake)
     ASSERT_TRUE(VexuPlatform::setStates("whole", all + changes));
     const QByteArray expected = PhoneTree::readFile(VexuPlatform::stateFile("whole"));
 
+    // Read back from a parsed file, so that the second write copies lines
+    // whose values were never decoded; they read the same after it.
     ASSERT_TRUE(VexuPlatform::setStates("spliced", all));
+    const QString spliced = VexuPlatform::stateFile("spliced");
+    ASSERT_TRUE(PhoneTree::writeFile(spliced + ".copy", PhoneTree::readFile(spliced)));
+    ASSERT_EQ(::rename(QFile::encodeName(spliced + ".copy").constData(), QFile::encodeName(spliced).constData()), 0);
     ASSERT_TRUE(VexuPlatform::setStates("spliced", changes));
-    EXPECT_EQ(PhoneTree::readFile(VexuPlatform::stateFile("spliced")), expected);
+    EXPECT_EQ(PhoneTree::readFile(spliced), expected);
+    EXPECT_EQ(VexuPlatform::states("spliced"), VexuPlatform::states("whole"));
 
     // The same values spelled by hand (no quotes, blanks, another order).
     ASSERT_TRUE(PhoneTree::writeFile(VexuPlatform::stateFile("byhand"),

@@ -116,6 +116,7 @@ bool removes(const Entry& entry)
 {
     return entry.valueAt < 0 && !entry.value.isValid();
 }
+
 // In key order, each key once.
 using Entries = std::vector<Entry>;
 

@@ -244,7 +244,9 @@ bool cloneSuites(int templateId, const QString& name, int copies)
     const QString indexPath = J2ME_VEXU_GetIndexPath(javaHome);
     const QString home = J2ME_VEXU_GetSuiteHome(templateId);
     const QByteArray index = readAll(indexPath);
-    const QByteArray idText = QByteArray::number(templateId);
+    // An index line's first field is the ID as the directory names it (five digits).
+    auto idField = [](int id) { return QByteArray::number(id).rightJustified(5, '0'); };
+    const QByteArray idText = idField(templateId);
     QByteArray templateLine;
     for (const QByteArray& line : index.split('\n')) {
         if (line.contains(name.toUtf8()))
@@ -263,9 +265,9 @@ bool cloneSuites(int templateId, const QString& name, int copies)
     QList<VexuPlatform::StateChange> changes;
     for (int n = 1; n <= copies; ++n) {
         const int id = templateId + n;
-        const QByteArray newId = QByteArray::number(id);
-        const QString newDirName = QString(dirName).replace(QString::number(templateId).rightJustified(5, '0'),
-                                                            QString::number(id).rightJustified(5, '0'));
+        const QByteArray newId = idField(id);
+        const QString newDirName =
+            QString(dirName).replace(QString::fromLatin1(idText), QString::fromLatin1(newId));
         const QString newHome = QFileInfo(home).absolutePath() + "/" + newDirName;
         const QByteArray newName = name.toUtf8() + "-" + QByteArray::number(n);
         auto rewrite = [&](QByteArray text) {
@@ -275,15 +277,17 @@ bool cloneSuites(int templateId, const QString& name, int copies)
         };
         QByteArray line = rewrite(templateLine);
         // The ID is the line's first field.
-        if (line.startsWith(idText))
-            line = newId + line.mid(idText.size());
+        if (!line.startsWith(idText + "||"))
+            return false;
+        line = newId + line.mid(idText.size());
         lines += line + '\n';
         QDirIterator it(home, QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         QDir().mkpath(newHome);
         while (it.hasNext()) {
             const QString from = it.next();
-            const QString to = newHome + from.mid(home.size());
+            // The suite's files are named after it ("Filler.jar" becomes "Filler-1.jar").
+            const QString to = newHome + QString::fromUtf8(rewrite(from.mid(home.size()).toUtf8()));
             if (it.fileInfo().isDir()) {
                 QDir().mkpath(to);
             } else if (it.fileName() == "registry.txt") {
@@ -377,6 +381,13 @@ ScalePoint measureAt(int suites, const BenchSigning& signing)
             continue;
         installs.push_back(install.seconds);
         removes.push_back(remove.seconds);
+    }
+    // The operations must have kept every suite (a copy that the next operation
+    // takes for a leftover would leave a smaller phone measured).
+    const HostRun after = runHost({"apps"}, scratch);
+    if (!after.output.contains(QByteArray::number(suites) + " entries")) {
+        std::printf("  %d suites: after the rounds the main menu lists %s\n", suites, after.output.right(40).constData());
+        return p;
     }
     p.install = fastest(installs);
     p.remove = fastest(removes);

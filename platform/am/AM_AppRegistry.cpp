@@ -53,7 +53,11 @@ int AM_AppRegistry::getInstalledApplications(bool withHidden, QList<const AM_App
     Q_UNUSED(withHidden);
     if (const int r = AM_AppStore::failure("listResult"))
         return r;
-    const VexuPlatform::StateMap values = VexuPlatform::states(QLatin1String(AM_AppStore::kComponent));
+    // The entries' fields at once, not a read of the store per field.
+    VexuPlatform::StateMap values;
+    for (const VexuPlatform::StateChange& field :
+         VexuPlatform::stateRange(QLatin1String(AM_AppStore::kComponent), QStringLiteral("app/")))
+        values.insert(values.cend(), field.first, field.second);
     for (const AM_AppStore::Object& entry : AM_AppStore::objects()) {
         const QString prefix = QString("app/%1/").arg(entry.uid);
         bool ok = false;

@@ -78,22 +78,50 @@ Index index()
     const quint64 generation = VexuPlatform::stateGeneration(kComponent);
     std::lock_guard<std::mutex> lock(g_indexMutex);
     if (kept.generation != generation || generation == 0) {
-        const StateMap values = VexuPlatform::states(kComponent);
         Index fresh;
         fresh.generation = generation;
-        fresh.order = values.value("uids").toStringList();
+        fresh.order = VexuPlatform::state(kComponent, "uids").toStringList();
         fresh.positions.reserve(fresh.order.size());
+        fresh.objects.reserve(fresh.order.size());
         for (qsizetype i = 0; i < fresh.order.size(); ++i) {
             const QString& uid = fresh.order.at(i);
             fresh.positions.insert(uid, i);
-            const Fields fields(values, uid);
             Object object;
             object.uid = uid;
-            object.type = fields.number("type", 1);
-            object.javaID = fields.number("javaID", -1);
             fresh.objects.append(object);
+        }
+        // The two fields of every entry in one walk of the entries' keys
+        // ("app/<uid>/<field>", together in the map), not two searches each.
+        const QString prefix = QStringLiteral("app/");
+        for (const StateChange& field :
+             VexuPlatform::stateRange(kComponent, prefix, {QStringLiteral("type"), QStringLiteral("javaID")})) {
+            const QStringView rest = QStringView(field.first).mid(prefix.size());
+            const qsizetype slash = rest.lastIndexOf(QLatin1Char('/'));
+            if (slash < 0)
+                continue;
+            const QStringView name = rest.mid(slash + 1);
+            const bool isType = name == QLatin1String("type");
+            if (!isType && name != QLatin1String("javaID"))
+                continue;
+            const auto at = fresh.positions.constFind(rest.left(slash).toString());
+            if (at == fresh.positions.constEnd())
+                continue;
+            bool ok = false;
+            const int v = field.second.toString().trimmed().toInt(&ok, 0);
+            if (ok)
+                (isType ? fresh.objects[*at].type : fresh.objects[*at].javaID) = v;
+        }
+        // A uid listed twice (a damaged order) has its fields at each place.
+        for (qsizetype i = 0; i < fresh.objects.size(); ++i) {
+            const qsizetype at = fresh.positions.value(fresh.order.at(i));
+            if (at != i) {
+                fresh.objects[i].type = fresh.objects[at].type;
+                fresh.objects[i].javaID = fresh.objects[at].javaID;
+            }
+        }
+        for (const Object& object : fresh.objects) {
             if (object.type == 2 && !fresh.javaUids.contains(object.javaID))
-                fresh.javaUids.insert(object.javaID, uid);
+                fresh.javaUids.insert(object.javaID, object.uid);
         }
         kept = fresh;
     }
@@ -154,7 +182,9 @@ QString javaUid(int javaID)
 
 void read(const QString& uid, AM_AppRegistryEntry& entry)
 {
-    const StateMap values = VexuPlatform::states(kComponent);
+    StateMap values;
+    for (const StateChange& field : VexuPlatform::stateRange(kComponent, key(uid, "")))
+        values.insert(values.cend(), field.first, field.second);
     const Fields f(values, uid);
     entry.uid = uid;
     entry.bigIcon = f.text("bigIcon");

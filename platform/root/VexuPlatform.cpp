@@ -8,13 +8,17 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
+#include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,21 +84,79 @@ struct FileIdentity {
     bool operator!=(const FileIdentity& o) const { return !(*this == o); }
 };
 
+// One key of a component and its value. `line` and `lineLength` locate the
+// key's line (without its line end) in the component's text when the line is
+// exactly what the writer makes of the key and value: a write copies it
+// instead of spelling it again. `line` is -1 otherwise.
+struct Entry {
+    QString key;
+    QVariant value;
+    qsizetype line = -1;
+    qsizetype lineLength = 0;
+    qsizetype slash = -2;  // the key's first "/" (-1: none), once known
+    // A plain text not decoded yet: where it is in the component's text
+    // (`value` is null until it is asked for); -1 once decoded.
+    qsizetype valueAt = -1;
+    qsizetype valueLength = 0;
+};
+
+// The entry's value, decoded from `text` at its first use: most keys of a
+// large store are never asked for in one process.
+const QVariant& valueOf(Entry& entry, const QByteArray& text)
+{
+    if (entry.valueAt >= 0) {
+        entry.value = QString::fromUtf8(text.constData() + entry.valueAt, entry.valueLength);
+        entry.valueAt = -1;
+    }
+    return entry.value;
+}
+
+// A line that removes its key (a null value such as "@Invalid()").
+bool removes(const Entry& entry)
+{
+    return entry.valueAt < 0 && !entry.value.isValid();
+}
+
+// In key order, each key once.
+using Entries = std::vector<Entry>;
+
+bool keyLess(const Entry& a, const Entry& b)
+{
+    return a.key < b.key;
+}
+
+// A component's kept state: a sorted table, not a tree, so that a store of
+// many keys costs one allocation a key to read and a copy of its unchanged
+// lines to write.
 struct Component {
     bool loaded = false;
     FileIdentity identity;
-    StateMap values;
+    QByteArray text;  // the file's bytes, as read or as last written
+    Entries entries;
     quint64 generation = 0;
 };
+
+Entries::iterator lowerBound(Entries& entries, QStringView key)
+{
+    return std::lower_bound(entries.begin(), entries.end(), key,
+                            [](const Entry& e, QStringView k) { return QStringView(e.key) < k; });
+}
+
+Entry* find(Entries& entries, const QString& key)
+{
+    const auto it = lowerBound(entries, key);
+    return it != entries.end() && it->key == key ? &*it : nullptr;
+}
 
 std::mutex g_mutex;
 quint64 g_generations = 0;
 
-// Keyed by the file's path, so that each platform root keeps its own.
+// Keyed by the file's path, so that each platform root keeps its own. Never
+// destroyed: freeing a large store node by node at exit only costs time.
 QHash<QString, Component>& components()
 {
-    static QHash<QString, Component> c;
-    return c;
+    static auto* c = new QHash<QString, Component>;
+    return *c;
 }
 
 void logFailure(const QString& file, const char* what, int error)
@@ -121,15 +183,6 @@ QVariant normalised(const QVariant& value)
         return list;
     }
     return value.toString();
-}
-
-void apply(StateMap& values, const QString& key, const QVariant& value)
-{
-    const QVariant v = normalised(value);
-    if (v.isValid())
-        values.insert(key, v);
-    else
-        values.remove(key);
 }
 
 // --- Reading: the INI format as QSettings writes and reads it --------------
@@ -279,15 +332,100 @@ QVariant unescapedValue(const char* p, const char* end)
     return items;
 }
 
-void parseIni(const QByteArray& bytes, StateMap& values)
+// The fast forms of a key and a value, for the lines this file's writer
+// makes; anything else (an escape, a list, a typed text, a character above
+// ASCII in a key) goes to the checked readers above, which read every form.
+// False when the text is not of the fast form.
+
+// `prefix` and a key of ASCII with "\" for "/": no "%" escape. `spelled` is
+// whether every character is one the writer leaves as it is (letters,
+// digits, "_", "-", "." and "\").
+bool plainKey(const QString& prefix, const char* p, const char* end, QString& key, bool& spelled)
 {
+    const qsizetype n = end - p;
+    key.resize(prefix.size() + n);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data());
+    std::copy_n(reinterpret_cast<const char16_t*>(prefix.utf16()), prefix.size(), out);
+    out += prefix.size();
+    spelled = true;
+    for (; p < end; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 0x80 || c == '%')
+            return false;
+        spelled = spelled && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                              c == '_' || c == '-' || c == '.' || c == '\\');
+        *out++ = c == '\\' ? u'/' : char16_t(c);
+    }
+    return true;
+}
+
+// One text: in double quotes with nothing to unescape inside and only blanks
+// after, or bare with no quote, comma or backslash. A text that begins with
+// "@" (a typed value) or is empty is not of this form.
+bool plainValue(const char* p, const char* end, const char*& text, const char*& textEnd)
+{
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    const char* first = p;
+    const char* last = end;
+    if (p < end && *p == '"') {
+        first = p + 1;
+        last = static_cast<const char*>(std::memchr(first, '"', static_cast<size_t>(end - first)));
+        if (last == nullptr || std::memchr(first, '\\', static_cast<size_t>(last - first)) != nullptr)
+            return false;
+        for (const char* rest = last + 1; rest < end; ++rest)
+            if (*rest != ' ' && *rest != '\t')
+                return false;
+    } else {
+        for (const char* q = p; q < end; ++q)
+            if (*q == '"' || *q == ',' || *q == '\\')
+                return false;
+        while (last > first && (last[-1] == ' ' || last[-1] == '\t'))
+            --last;
+    }
+    if (last == first || *first == '@')
+        return false;
+    text = first;
+    textEnd = last;
+    return true;
+}
+
+// Whether a line the plain readers took, its key spelled as the writer
+// spells it, is the writer's own line: `key="text"` from the line's start to
+// its end, the text printable ASCII with nothing to escape, under a group
+// whose name holds no "/" (and no "\" in a key without a group), so that the
+// writer would split the key the same way.
+bool writersOwnLine(const char* line, const char* eq, const char* end, bool groupless, bool groupWithoutSlash)
+{
+    if (groupless ? std::memchr(line, '\\', static_cast<size_t>(eq - line)) != nullptr : !groupWithoutSlash)
+        return false;
+    if (end - eq < 4 || eq[1] != '"' || end[-1] != '"' || eq[2] == '@')
+        return false;
+    for (const char* p = eq + 2; p < end - 1; ++p) {
+        const unsigned char u = static_cast<unsigned char>(*p);
+        if (u < 0x20 || u >= 0x7F || u == '"' || u == '\\')
+            return false;
+    }
+    return true;
+}
+
+void parseIni(const QByteArray& bytes, Entries& entries)
+{
+    entries.clear();
+    entries.reserve(static_cast<size_t>(bytes.size() / 48));  // about the shortest line of a store
+    // Where each run of keys in order begins: the lines of a section come
+    // sorted (as written here), and the runs are merged at the end.
+    std::vector<size_t> runs{0};
     QString section;  // with its "/" when not empty
-    const char* p = bytes.constData();
+    bool sectionWithoutSlash = true;
+    const char* const begin = bytes.constData();
+    const char* p = begin;
     const char* const end = p + bytes.size();
     while (p < end) {
         const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         if (eol == nullptr)
             eol = end;
+        const char* const lineStart = p;
         const char* lineEnd = eol;
         if (lineEnd > p && lineEnd[-1] == '\r')
             --lineEnd;
@@ -303,26 +441,68 @@ void parseIni(const QByteArray& bytes, StateMap& values)
                 section = name + QLatin1Char('/');
             if (QByteArray(p + 1, int(nameEnd - p - 1)).trimmed() == "%General")
                 section = QStringLiteral("General/");
+            sectionWithoutSlash = !QStringView(section).left(section.size() - 1).contains(QLatin1Char('/'));
         } else if (p < lineEnd && *p != ';' && *p != '#') {
             const char* eq = static_cast<const char*>(std::memchr(p, '=', static_cast<size_t>(lineEnd - p)));
             if (eq != nullptr) {
                 const char* keyEnd = eq;
                 while (keyEnd > p && (keyEnd[-1] == ' ' || keyEnd[-1] == '\t'))
                     --keyEnd;
-                const QString key = unescapedKey(p, keyEnd);
-                if (!key.isEmpty()) {
-                    const QVariant v = unescapedValue(eq + 1, lineEnd);
-                    // The keys of a section come sorted (as written here): the
-                    // end is where they go, found without a search.
-                    if (v.isValid())
-                        values.insert(values.cend(), section + key, v);
-                    else
-                        values.remove(section + key);
+                Entry entry;
+                bool spelled = false;
+                const bool plain = plainKey(section, p, keyEnd, entry.key, spelled);
+                if (!plain)
+                    entry.key = section + unescapedKey(p, keyEnd);
+                if (entry.key.size() > section.size()) {
+                    const char* text = nullptr;
+                    const char* textEnd = nullptr;
+                    if (plainValue(eq + 1, lineEnd, text, textEnd)) {
+                        entry.valueAt = text - begin;
+                        entry.valueLength = textEnd - text;
+                        if (plain && spelled && p == lineStart && keyEnd == eq && lineEnd == eol &&
+                            writersOwnLine(p, eq, lineEnd, section.isEmpty(), sectionWithoutSlash)) {
+                            entry.line = lineStart - begin;
+                            entry.lineLength = lineEnd - lineStart;
+                        }
+                    } else {
+                        entry.value = unescapedValue(eq + 1, lineEnd);  // null: the key is removed
+                    }
+                    if (section.isEmpty() || sectionWithoutSlash)
+                        entry.slash = section.isEmpty() ? entry.key.indexOf(QLatin1Char('/')) : section.size() - 1;
+                    if (!entries.empty() && !(entries.back().key < entry.key))
+                        runs.push_back(entries.size());
+                    entries.push_back(std::move(entry));
                 }
             }
         }
         p = eol + 1;
     }
+    // Merged run by run (a stable merge: of two lines of one key the later
+    // counts), then each key once.
+    runs.push_back(entries.size());
+    while (runs.size() > 2) {
+        std::vector<size_t> merged{0};
+        for (size_t r = 2; r < runs.size(); r += 2) {
+            std::inplace_merge(entries.begin() + static_cast<std::ptrdiff_t>(runs[r - 2]),
+                               entries.begin() + static_cast<std::ptrdiff_t>(runs[r - 1]),
+                               entries.begin() + static_cast<std::ptrdiff_t>(runs[r]), keyLess);
+            merged.push_back(runs[r]);
+        }
+        if (runs.size() % 2 == 0)
+            merged.push_back(runs.back());
+        runs.swap(merged);
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i + 1 < entries.size() && entries[i + 1].key == entries[i].key)
+            continue;
+        if (removes(entries[i]))
+            continue;
+        if (kept != i)
+            entries[kept] = std::move(entries[i]);
+        ++kept;
+    }
+    entries.resize(kept);
 }
 
 bool readFile(const QString& file, QByteArray& bytes)
@@ -336,10 +516,10 @@ bool readFile(const QString& file, QByteArray& bytes)
 
 void load(const QString& file, Component& c, const FileIdentity& identity)
 {
-    c.values.clear();
-    QByteArray bytes;
-    if (identity.exists && readFile(file, bytes))
-        parseIni(bytes, c.values);
+    c.text.clear();
+    c.entries.clear();
+    if (identity.exists && readFile(file, c.text))
+        parseIni(c.text, c.entries);
     c.identity = identity;
     c.loaded = true;
     c.generation = ++g_generations;
@@ -370,22 +550,35 @@ Component& current(const QString& component)
 void appendKey(std::string& out, QStringView key)
 {
     static const char hex[] = "0123456789ABCDEF";
+    // Through a buffer of whole characters (at most six bytes each), appended
+    // when it may not take another.
+    char buffer[384];
+    size_t n = 0;
     for (const QChar qc : key) {
+        if (n > sizeof buffer - 6) {
+            out.append(buffer, n);
+            n = 0;
+        }
         const char16_t ch = qc.unicode();
         if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' ||
             ch == '-' || ch == '.') {
-            out.push_back(char(ch));
+            buffer[n++] = char(ch);
         } else if (ch == '/') {
-            out.push_back('\\');
+            buffer[n++] = '\\';
         } else if (ch <= 0xFF) {
-            const char escaped[] = {'%', hex[ch >> 4], hex[ch & 0xF]};
-            out.append(escaped, 3);
+            buffer[n++] = '%';
+            buffer[n++] = hex[ch >> 4];
+            buffer[n++] = hex[ch & 0xF];
         } else {
-            const char escaped[] = {'%', 'U', hex[(ch >> 12) & 0xF], hex[(ch >> 8) & 0xF], hex[(ch >> 4) & 0xF],
-                                    hex[ch & 0xF]};
-            out.append(escaped, 6);
+            buffer[n++] = '%';
+            buffer[n++] = 'U';
+            buffer[n++] = hex[(ch >> 12) & 0xF];
+            buffer[n++] = hex[(ch >> 8) & 0xF];
+            buffer[n++] = hex[(ch >> 4) & 0xF];
+            buffer[n++] = hex[ch & 0xF];
         }
     }
+    out.append(buffer, n);
 }
 
 bool isHexDigit(char c)
@@ -395,7 +588,7 @@ bool isHexDigit(char c)
 
 // One text in double quotes, so that commas, blanks at its ends and a
 // leading "@" read back as written.
-void appendText(std::string& out, const QString& text)
+void appendEscapedText(std::string& out, const QString& text)
 {
     static const char hex[] = "0123456789abcdef";
     const QByteArray utf8 = text.toUtf8();
@@ -436,6 +629,28 @@ void appendText(std::string& out, const QString& text)
     out.push_back('"');
 }
 
+// As appendEscapedText, straight from the text when it is printable ASCII
+// with nothing to escape (what the stand-ins mostly store).
+void appendText(std::string& out, const QString& text)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    bool plain = n == 0 || p[0] != u'@';
+    for (qsizetype i = 0; plain && i < n; ++i)
+        plain = p[i] >= 0x20 && p[i] < 0x7F && p[i] != u'"' && p[i] != u'\\';
+    if (!plain) {
+        appendEscapedText(out, text);
+        return;
+    }
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(n) + 2);
+    char* o = &out[at];
+    *o++ = '"';
+    for (qsizetype i = 0; i < n; ++i)
+        *o++ = char(p[i]);
+    *o = '"';
+}
+
 void appendValue(std::string& out, const QVariant& value)
 {
     if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList) {
@@ -451,48 +666,73 @@ void appendValue(std::string& out, const QVariant& value)
 }
 
 // The whole file: keys without a group under [General], then one section
-// per first component (a map keeps the keys of one group together).
-std::string serialise(const StateMap& values)
+// per first component (the order keeps the keys of one group together). One
+// walk: the keys without a group go to a text of their own. A line the
+// entry still has in `old` is copied; every entry's line is then the one in
+// the returned text.
+std::string serialise(Entries& entries, const QByteArray& old)
 {
-    std::string out;
-    out.reserve(static_cast<size_t>(values.size()) * 64);
-    bool general = false;
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-        if (it.key().contains(QLatin1Char('/')))
-            continue;
-        if (!general) {
-            out += "[General]\n";
-            general = true;
-        }
-        appendKey(out, it.key());
-        out.push_back('=');
-        appendValue(out, it.value());
-        out.push_back('\n');
-    }
+    std::string general;
+    std::string sections;
+    sections.reserve(static_cast<size_t>(old.size()) + 4096);
+    std::vector<bool> inGeneral(entries.size());
     QStringView section;
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-        const QString& key = it.key();
-        const qsizetype slash = key.indexOf(QLatin1Char('/'));
-        if (slash < 0)
-            continue;
-        const QStringView group = QStringView(key).left(slash);
-        if (group != section || section.isNull()) {
-            section = group;
-            if (!out.empty())
-                out.push_back('\n');
-            out.push_back('[');
-            if (group == QLatin1String("General"))
-                out += "%General";  // a group of that name, not the keys without one
-            else
-                appendKey(out, group);
-            out += "]\n";
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Entry& entry = entries[i];
+        const QString& key = entry.key;
+        if (entry.slash == -2)
+            entry.slash = key.indexOf(QLatin1Char('/'));
+        const qsizetype slash = entry.slash;
+        std::string& out = slash < 0 ? general : sections;
+        inGeneral[i] = slash < 0;
+        if (slash >= 0) {
+            const QStringView group = QStringView(key).left(slash);
+            if (group != section || section.isNull()) {
+                section = group;
+                sections += "\n[";
+                if (group == QLatin1String("General"))
+                    sections += "%General";  // a group of that name, not the keys without one
+                else
+                    appendKey(sections, group);
+                sections += "]\n";
+            }
         }
-        appendKey(out, QStringView(key).mid(slash + 1));
-        out.push_back('=');
-        appendValue(out, it.value());
+        const size_t at = out.size();
+        if (entry.line >= 0) {
+            out.append(old.constData() + entry.line, static_cast<size_t>(entry.lineLength));
+            if (entry.valueAt >= 0)
+                entry.valueAt += static_cast<qsizetype>(at) - entry.line;  // still not decoded: in the copy
+        } else {
+            appendKey(out, QStringView(key).mid(slash + 1));
+            out.push_back('=');
+            appendValue(out, valueOf(entry, old));
+        }
+        entry.line = static_cast<qsizetype>(at);
+        entry.lineLength = static_cast<qsizetype>(out.size() - at);
         out.push_back('\n');
     }
-    return out;
+    std::string text;
+    qsizetype generalAt = 0;
+    qsizetype sectionsAt = 0;
+    if (general.empty()) {
+        // No blank line first.
+        text = sections.empty() ? sections : sections.substr(1);
+        sectionsAt = -1;
+    } else {
+        text.reserve(general.size() + sections.size() + 10);
+        text += "[General]\n";
+        generalAt = static_cast<qsizetype>(text.size());
+        text += general;
+        sectionsAt = static_cast<qsizetype>(text.size());
+        text += sections;
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const qsizetype shift = inGeneral[i] ? generalAt : sectionsAt;
+        entries[i].line += shift;
+        if (entries[i].valueAt >= 0)
+            entries[i].valueAt += shift;
+    }
+    return text;
 }
 
 bool writeAll(int fd, const std::string& bytes)
@@ -579,9 +819,9 @@ bool replaceFile(const QString& file, const std::string& bytes, StateSync sync, 
 QVariant state(const QString& component, const QString& key, const QVariant& fallback)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    const Component& c = current(component);
-    const auto it = c.values.constFind(key);
-    return it == c.values.constEnd() ? fallback : it.value();
+    Component& c = current(component);
+    Entry* entry = find(c.entries, key);
+    return entry == nullptr ? fallback : valueOf(*entry, c.text);
 }
 
 int stateInt(const QString& component, const QString& key, int fallback)
@@ -608,7 +848,28 @@ bool hasState(const QString& component, const QString& key)
 StateMap states(const QString& component)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    return current(component).values;
+    Component& c = current(component);
+    std::map<QString, QVariant> all;
+    for (Entry& entry : c.entries)
+        all.emplace_hint(all.end(), entry.key, valueOf(entry, c.text));
+    return StateMap(std::move(all));
+}
+
+StateList stateRange(const QString& component, const QString& prefix, const QStringList& names)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Component& c = current(component);
+    Entries& entries = c.entries;
+    StateList range;
+    for (auto it = lowerBound(entries, prefix); it != entries.end() && it->key.startsWith(prefix); ++it) {
+        if (!names.isEmpty()) {
+            const QStringView key(it->key);
+            if (!names.contains(key.mid(key.lastIndexOf(QLatin1Char('/')) + 1)))
+                continue;
+        }
+        range.append(StateChange(it->key, valueOf(*it, c.text)));
+    }
+    return range;
 }
 
 quint64 stateGeneration(const QString& component)
@@ -623,14 +884,42 @@ bool setStates(const QString& component, const QList<StateChange>& changes, Stat
     QDir().mkpath(QFileInfo(file).absolutePath());
     std::lock_guard<std::mutex> lock(g_mutex);
     Component& c = current(component);
+    // The changes in key order, the last of one key counting; a null value
+    // removes the key.
+    Entries updates;
+    updates.reserve(static_cast<size_t>(changes.size()));
     for (const StateChange& change : changes)
-        apply(c.values, change.first, change.second);
+        updates.push_back(Entry{change.first, normalised(change.second)});
+    std::stable_sort(updates.begin(), updates.end(), keyLess);
+    // The kept entries between two changes move as a block, found by a
+    // search: a change costs no comparison with every key.
+    Entries next;
+    next.reserve(c.entries.size() + updates.size());
+    auto kept = c.entries.begin();
+    for (auto u = updates.begin(); u != updates.end(); ++u) {
+        if (u + 1 != updates.end() && u[1].key == u->key)
+            continue;
+        const auto at = std::lower_bound(kept, c.entries.end(), u->key,
+                                         [](const Entry& e, const QString& k) { return e.key < k; });
+        std::move(kept, at, std::back_inserter(next));
+        kept = at;
+        if (kept != c.entries.end() && kept->key == u->key)
+            ++kept;
+        if (u->value.isValid())
+            next.push_back(std::move(*u));
+    }
+    std::move(kept, c.entries.end(), std::back_inserter(next));
+    const std::string text = serialise(next, c.text);
     FileIdentity identity;
-    if (!replaceFile(file, serialise(c.values), sync, identity)) {
+    if (!replaceFile(file, text, sync, identity)) {
         // The kept values go back to what the file holds at the next call.
         c.loaded = false;
+        c.entries.clear();
+        c.text.clear();
         return false;
     }
+    c.entries = std::move(next);
+    c.text = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
     c.identity = identity;
     c.generation = ++g_generations;
     return true;

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // The one place where fixed absolute paths of the phone's platform are made,
@@ -22,7 +23,8 @@
 // again when it changed, so a value written by a test, by the host program or
 // by another process takes effect at the next call. A write replaces the
 // whole file through a new one beside it (never opened through a link) and a
-// rename, once per operation.
+// rename, once per operation; the lines of the keys it leaves alone are
+// copied as they are when they are already in the writer's own spelling.
 namespace VexuPlatform {
 
 // The prefix, without a trailing "/"; empty when VEXU_PLATFORM_ROOT is unset.
@@ -44,6 +46,11 @@ bool hasState(const QString& component, const QString& key);
 // shared: cheap to take).
 using StateMap = QMap<QString, QVariant>;
 StateMap states(const QString& component);
+// The keys that begin with `prefix`, with their values, in key order: one
+// entry's fields without a view of every key. With `names`, only the keys
+// whose last component ("a/b/<name>") is one of them.
+using StateList = QList<QPair<QString, QVariant>>;
+StateList stateRange(const QString& component, const QString& prefix, const QStringList& names = QStringList());
 // Changes whenever the kept values of the component change (a write, or a
 // read after the file changed), so that a stand-in may keep what it derives
 // from them.

@@ -101,6 +101,79 @@ TEST(PlatformState, FilesQSettingsWritesReadTheSame)
     EXPECT_EQ(VexuPlatform::stateInt("hand", "phone/1/disabled", -1), 0);
 }
 
+// Lines at the edges of the plain forms the reader takes without its checked
+// readers (quotes, blanks and commas around a text, escapes, a leading "@",
+// keys with escapes, lines out of order): each reads as QSettings reads it.
+TEST(PlatformState, LinesWrittenByHandReadAsQSettingsReadsThem)
+{
+    PhoneTree tree;
+    const QString file = VexuPlatform::stateFile("edges");
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    ASSERT_TRUE(PhoneTree::writeFile(file, "[General]\n"
+                                           "zeta = \"quoted\"   \n"
+                                           "beta=bare text  \t\n"
+                                           "gamma=\"a, b\", c\n"
+                                           "delta=\"@@at\"\n"
+                                           "epsilon=@@bare\n"
+                                           "eta=\"tab\\there\"\n"
+                                           "iota=\"\"\n"
+                                           "lambda=caf\xc3\xa9\n"
+                                           "\n[sect]\n"
+                                           "b\\key=\"after\"\n"
+                                           "a\\key=before\n"
+                                           "k%20ey=\"escaped key\"\n"
+                                           "caf%E9=\"escaped letter\"\n"
+                                           "\n[%General]\n"
+                                           "x=general group\n"));
+    QSettings reader(file, QSettings::IniFormat);
+    const QStringList keys = reader.allKeys();
+    ASSERT_EQ(keys.size(), 13) << keys.join(' ').toStdString();
+    for (const QString& key : keys)
+        EXPECT_EQ(VexuPlatform::state("edges", key), reader.value(key)) << key.toStdString();
+    EXPECT_EQ(VexuPlatform::states("edges").size(), keys.size());
+}
+
+// A write copies the lines of the keys it leaves alone and spells the
+// others: the file it leaves is byte for byte the one a single write of the
+// same values makes, whether the lines came from this writer or by hand.
+TEST(PlatformState, AWriteLeavesTheFileOneWholeWriteWouldMake)
+{
+    PhoneTree tree;
+    QList<VexuPlatform::StateChange> all;
+    for (const Case& c : cases())
+        all.append({QString::fromUtf8(c.key), c.written});
+    const QList<VexuPlatform::StateChange> changes = {
+        {QStringLiteral("group/key"), QStringLiteral("changed")},
+        {QStringLiteral("text"), QVariant()},
+        {QStringLiteral("group/a new one"), 7},
+        {QStringLiteral("group/zz"), QStringList{"x", "y"}},
+        {QStringLiteral("another/k"), QStringLiteral("a new group")},
+        {QStringLiteral("aaa"), QStringLiteral("a new key without a group")},
+    };
+    ASSERT_TRUE(VexuPlatform::setStates("whole", all + changes));
+    const QByteArray expected = PhoneTree::readFile(VexuPlatform::stateFile("whole"));
+
+    // Read back from a parsed file, so that the second write copies lines
+    // whose values were never decoded; they read the same after it.
+    ASSERT_TRUE(VexuPlatform::setStates("spliced", all));
+    const QString spliced = VexuPlatform::stateFile("spliced");
+    ASSERT_TRUE(PhoneTree::writeFile(spliced + ".copy", PhoneTree::readFile(spliced)));
+    ASSERT_EQ(::rename(QFile::encodeName(spliced + ".copy").constData(), QFile::encodeName(spliced).constData()), 0);
+    ASSERT_TRUE(VexuPlatform::setStates("spliced", changes));
+    EXPECT_EQ(PhoneTree::readFile(spliced), expected);
+    EXPECT_EQ(VexuPlatform::states("spliced"), VexuPlatform::states("whole"));
+
+    // The same values spelled by hand (no quotes, blanks, another order).
+    ASSERT_TRUE(PhoneTree::writeFile(VexuPlatform::stateFile("byhand"),
+                                     "[group]\nkey = in a group\n[General]\nnumber=42\n"));
+    ASSERT_TRUE(VexuPlatform::setStates("byhand", {{QStringLiteral("flag"), true}}));
+    ASSERT_TRUE(VexuPlatform::setStates("wholeToo", {{QStringLiteral("group/key"), QStringLiteral("in a group")},
+                                                     {QStringLiteral("number"), 42},
+                                                     {QStringLiteral("flag"), true}}));
+    EXPECT_EQ(PhoneTree::readFile(VexuPlatform::stateFile("byhand")),
+              PhoneTree::readFile(VexuPlatform::stateFile("wholeToo")));
+}
+
 TEST(PlatformState, FilesWrittenByOthersAreSeenAtTheNextCall)
 {
     PhoneTree tree;

@@ -89,7 +89,8 @@ int ownSuiteHome(int suiteId, const QString& javaHome, const QStringList& lines,
     bool chosen = false;
     QStringList fields;
     for (const QString& line : lines) {
-        if (!J2ME_VEXU_SplitIndexLine(line, fields) || fields[0] != id)
+        // Only the ID's lines are split (a phone may list many suites).
+        if (!line.startsWith(id) || !J2ME_VEXU_SplitIndexLine(line, fields) || fields[0] != id)
             continue;
         const QString& directory = fields[4];
         if (names(downloaded, directory) || names(preloaded, directory)) {

@@ -20,8 +20,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
+#include <QStringList>
+
+#include <cstring>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -96,6 +104,22 @@ bool lists(const QList<QByteArray>& lines, int id)
         if (line.startsWith(prefix))
             return true;
     return false;
+}
+
+// The IDs the lines list ("%05d||" at a line's start), for the scans that ask
+// of every suite on a device: one walk of the index, not one per suite.
+QSet<int> listedIds(const QList<QByteArray>& lines)
+{
+    QSet<int> ids;
+    ids.reserve(lines.size());
+    for (const QByteArray& line : lines) {
+        bool ok = line.size() >= 7 && line.at(5) == '|' && line.at(6) == '|';
+        for (int i = 0; ok && i < 5; ++i)
+            ok = line.at(i) >= '0' && line.at(i) <= '9';
+        if (ok)
+            ids.insert(line.left(5).toInt());
+    }
+    return ids;
 }
 
 // The index without the ID's lines; nothing written when it has none.
@@ -293,6 +317,33 @@ int recoverInstall()
     return 1;
 }
 
+// The names "MIDlet" (in any case, as a name filter takes it) and five
+// characters of the directories in `dir`, in name order. Read with readdir:
+// the entry's type says whether it is a directory, so that a device of many
+// suites costs no stat per suite.
+QStringList suiteTrees(const QString& dir)
+{
+    QStringList names;
+    DIR* stream = ::opendir(QFile::encodeName(dir).constData());
+    if (stream == nullptr)
+        return names;
+    const QByteArray base = QFile::encodeName(dir) + '/';
+    while (const dirent* entry = ::readdir(stream)) {
+        if (std::strlen(entry->d_name) != 11 || strncasecmp(entry->d_name, "MIDlet", 6) != 0)
+            continue;
+        bool isDir = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat st {};
+            isDir = ::stat((base + entry->d_name).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (isDir)
+            names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(stream);
+    names.sort();
+    return names;
+}
+
 // What is left on each mounted device once the markers are dealt with: the
 // install's backups, and the trees of IDs the device gave out that no index
 // line names. Trees above maxsuiteid were never given by this system and
@@ -321,11 +372,11 @@ int cleanDevices()
         const QDir apps(place.javaHome + QLatin1String("/DownloadApps"));
         if (max < 0 || !apps.exists())
             continue;
-        const QList<QByteArray> lines = indexLines(place.indexPath());
-        for (const QString& name : apps.entryList({QStringLiteral("MIDlet?????")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QSet<int> listed = listedIds(indexLines(place.indexPath()));
+        for (const QString& name : suiteTrees(apps.path())) {
             bool ok = false;
             const int id = name.mid(6).toInt(&ok);
-            if (!ok || id < slot.firstSuiteId || id > max || lists(lines, id))
+            if (!ok || id < slot.firstSuiteId || id > max || listed.contains(id))
                 continue;
             J2ME_VEXU_RmRf(apps.filePath(name));
             VEXU_LOG(VEXU_LOG_INFO, "Recovery: directory %s of no listed suite removed\n",
@@ -340,11 +391,31 @@ int cleanDevices()
 // entry of an ID that its device gave out and that no index line names goes.
 int cleanEntries()
 {
+    // What each device gives for its entries, read once: its place (none when
+    // it is out), its maxsuiteid and the IDs its index lists.
+    struct Known {
+        bool mounted = false;
+        int max = -1;
+        QSet<int> listed;
+    };
+    QHash<int, Known> devices;
     int repairs = 0;
     for (const auto& entry : javaEntries()) {
-        Place place;
-        if (!placeOf(entry.second, place) || entry.second > J2ME_VEXU_GetMaxSuiteId(place.device) ||
-            lists(indexLines(place.indexPath()), entry.second))
+        AM_Global::Device device = AM_Global::NoDevice;
+        if (J2ME_VEXU_GetDeviceById(entry.second, device) != 0)
+            continue;
+        auto known = devices.find(static_cast<int>(device));
+        if (known == devices.end()) {
+            Known k;
+            Place place;
+            k.mounted = placeOf(entry.second, place);
+            if (k.mounted) {
+                k.max = J2ME_VEXU_GetMaxSuiteId(place.device);
+                k.listed = listedIds(indexLines(place.indexPath()));
+            }
+            known = devices.insert(static_cast<int>(device), k);
+        }
+        if (!known->mounted || entry.second > known->max || known->listed.contains(entry.second))
             continue;
         changeEntry(entry.first, false);
         VEXU_LOG(VEXU_LOG_INFO, "Recovery: main-menu entry %s of suite %05d, which no index lists, removed\n",

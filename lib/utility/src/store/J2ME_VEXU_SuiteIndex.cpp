@@ -69,6 +69,22 @@ QString idField(int suiteId)
     return QStringLiteral("%1").arg(suiteId, INDEX_ID_DIGITS, 10, QLatin1Char('0'));
 }
 
+// Whether a line can be the one sought, tested before it is split: a lookup
+// on a phone of many suites then splits the lines that can match, not all.
+// A line whose fields split well has its ID first and its name right after.
+bool mayHaveId(const QString& line, const QString& id)
+{
+    return line.size() > INDEX_ID_DIGITS + 2 && line.startsWith(id) &&
+           QStringView(line).mid(INDEX_ID_DIGITS).startsWith(INDEX_SEPARATOR);
+}
+
+bool mayHaveName(const QString& line, const QString& name)
+{
+    const QStringView rest = QStringView(line).mid(INDEX_ID_DIGITS + 2);
+    return line.size() > INDEX_ID_DIGITS + 2 && rest.startsWith(name) &&
+           rest.mid(name.size()).startsWith(INDEX_SEPARATOR);
+}
+
 // A preloaded suite's line: its directory is the line's own SystemApps/MIDlet
 // directory (the word elsewhere, in a name or vendor, does not count).
 bool isPreloadLine(const QStringList& fields)
@@ -190,7 +206,7 @@ QString J2ME_VEXU_GetSuiteHome(int suiteId)
         const QString id = idField(suiteId);
         QStringList fields;
         for (const QString& line : lines) {
-            if (J2ME_VEXU_SplitIndexLine(line, fields) && fields[FIELD_ID] == id) {
+            if (mayHaveId(line, id) && J2ME_VEXU_SplitIndexLine(line, fields) && fields[FIELD_ID] == id) {
                 if (isOwnSuiteDirectory(fields[FIELD_DIRECTORY], id, javaHome))
                     home = fields[FIELD_DIRECTORY];
                 else
@@ -227,7 +243,7 @@ int J2ME_VEXU_GetSuiteNameFromIndexByJavaID(int suiteId, QString& name)
     QStringList fields;
     // A damaged index may hold two lines of one ID: the last one wins.
     for (const QString& line : lines) {
-        if (J2ME_VEXU_SplitIndexLine(line, fields) && fields[FIELD_ID] == id)
+        if (mayHaveId(line, id) && J2ME_VEXU_SplitIndexLine(line, fields) && fields[FIELD_ID] == id)
             found = fields[FIELD_NAME];
     }
     if (found.isEmpty()) {
@@ -262,7 +278,7 @@ int J2ME_VEXU_GetBrintossSuiteId(int suiteId, QString& javaHome, QString& secure
     QString identifier;
     QStringList fields;
     for (const QString& line : lines) {
-        if (J2ME_VEXU_SplitIndexLine(line, fields) && fields[FIELD_ID] == id)
+        if (mayHaveId(line, id) && J2ME_VEXU_SplitIndexLine(line, fields) && fields[FIELD_ID] == id)
             identifier = fields[FIELD_SECURE_ID];
     }
     if (identifier.isEmpty()) {
@@ -295,7 +311,7 @@ int J2ME_VEXU_FindSuiteInIndex(const QString& indexPath, const QString& name, co
     const QString wantVendor = indexForm(vendor);
     QStringList fields;
     for (const QString& line : lines) {
-        if (!J2ME_VEXU_SplitIndexLine(line, fields))
+        if (!mayHaveName(line, wantName) || !J2ME_VEXU_SplitIndexLine(line, fields))
             continue;
         if (fields[FIELD_NAME] == wantName && fields[FIELD_VENDOR] == wantVendor) {
             found = true;
@@ -342,7 +358,8 @@ int J2ME_VEXU_GetSuiteID_Index(QString indexPath, QString name, QString vendor, 
     const QString wantVendor = indexForm(vendor);
     QStringList fields;
     for (const QString& line : lines) {
-        if (!J2ME_VEXU_SplitIndexLine(line, fields) || fields[FIELD_NAME] != wantName)
+        if (!mayHaveName(line, wantName) || !J2ME_VEXU_SplitIndexLine(line, fields) ||
+            fields[FIELD_NAME] != wantName)
             continue;
         // A preloaded suite is known by its name alone.
         if (isPreloadLine(fields) || fields[FIELD_VENDOR] == wantVendor) {
@@ -406,7 +423,7 @@ extern "C" int J2ME_VEXU_GetSuiteIDByBrintossID(const QString& secureFileId)
         for (const QString& line : lines) {
             // The whole last field: an identifier that merely begins with the
             // given one belongs to another suite.
-            if (J2ME_VEXU_SplitIndexLine(line, fields) && fields[FIELD_SECURE_ID] == wanted) {
+            if (line.endsWith(wanted) && J2ME_VEXU_SplitIndexLine(line, fields) && fields[FIELD_SECURE_ID] == wanted) {
                 const int id = fields[FIELD_ID].toInt();
                 if (id > 0)
                     return id;

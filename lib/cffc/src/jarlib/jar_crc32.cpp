@@ -121,7 +121,7 @@ struct ClmulStart {
 // Then four lanes folded forward four blocks at a time, and from
 // kEightLanesMinLength eight by eight.
 constexpr size_t kLanesMinLength = 128;
-constexpr size_t kEightLanesMinLength = 1024;
+constexpr size_t kEightLanesMinLength = 4096;
 static_assert(kLanesMinLength / 16 <= kMaxFold + 1, "a short buffer is folded in one step");
 
 // The 128-bit paths, once with SSE encoding, once with VEX encoding, which

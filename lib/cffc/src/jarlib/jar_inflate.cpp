@@ -408,12 +408,12 @@ inline void store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
 // bytes of a word) over all 8 bytes of it. The products of the d-byte
 // period with each power do not overlap, so the multiplication is exact.
 struct PeriodTables {
-    uint8_t s[sizeof(uint64_t)];
+    uint8_t stride[sizeof(uint64_t)];
     uint64_t mul[sizeof(uint64_t)];
-    constexpr PeriodTables() : s(), mul()
+    constexpr PeriodTables() : stride(), mul()
     {
         for (unsigned d = 1; d < sizeof(uint64_t); ++d) {
-            s[d] = static_cast<uint8_t>(sizeof(uint64_t) - sizeof(uint64_t) % d);
+            stride[d] = static_cast<uint8_t>(sizeof(uint64_t) - sizeof(uint64_t) % d);
             for (unsigned at = 0; at < sizeof(uint64_t); at += d)
                 mul[d] |= uint64_t(1) << (8 * at);
         }
@@ -759,7 +759,7 @@ private:
             // stored again at every whole number of periods. The load also
             // takes bytes of dst not yet written, which periodWord drops.
             const uint64_t v = periodWord(load64(src), dist);
-            const size_t stride = kPeriods.s[dist];
+            const size_t stride = kPeriods.stride[dist];
             store64(dst, v);
             dst += stride;
             while (dst < end) {

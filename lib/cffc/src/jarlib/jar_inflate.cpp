@@ -790,7 +790,10 @@ private:
     }
 
 #ifdef INFLATE_HAVE_BMI2
-    __attribute__((target("bmi2"))) FastEnd decodeFastBmi2(const uint32_t* lt, uint64_t litMask, const uint32_t* dt)
+    // On a cache line of its own: how the loop falls on the lines of the
+    // decoded-instruction cache moved its speed on long entries by some 8%
+    // with where the linker happened to put it.
+    __attribute__((target("bmi2"), aligned(64))) FastEnd decodeFastBmi2(const uint32_t* lt, uint64_t litMask, const uint32_t* dt)
     {
         return decodeFastLoop(lt, litMask, dt);
     }

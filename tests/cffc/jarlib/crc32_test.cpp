@@ -54,8 +54,8 @@ TEST(Crc32, EveryPathAgreesWithTableAndZlibAtEveryLengthAndStart)
     for (size_t len = 0; len <= 300; ++len)
         lengths.push_back(len);
     for (size_t len : {size_t(1023), size_t(1024), size_t(1025), size_t(1039), size_t(1040), size_t(1151), size_t(1152),
-                       size_t(1167), size_t(2047), size_t(2048), size_t(2049), size_t(2063), size_t(4096), size_t(4111),
-                       size_t(8191), size_t(8192)})
+                       size_t(1167), size_t(2047), size_t(2048), size_t(2049), size_t(2063), size_t(4095), size_t(4096),
+                       size_t(4097), size_t(4111), size_t(4351), size_t(4367), size_t(8191), size_t(8192)})
         lengths.push_back(len);
     for (size_t start = 0; start < 16; ++start) {
         for (size_t len : lengths) {

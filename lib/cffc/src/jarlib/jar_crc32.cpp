@@ -121,11 +121,13 @@ struct ClmulStart {
 // Then four lanes folded forward four blocks at a time, and from
 // kEightLanesMinLength eight by eight.
 constexpr size_t kLanesMinLength = 128;
-constexpr size_t kEightLanesMinLength = 1024;
+constexpr size_t kEightLanesMinLength = 4096;
 static_assert(kLanesMinLength / 16 <= kMaxFold + 1, "a short buffer is folded in one step");
 
-// The 128-bit paths, once with SSE encoding and once with VEX encoding,
-// which needs AVX.
+// The 128-bit paths, once with SSE encoding, once with VEX encoding, which
+// needs AVX, and once with EVEX encoding where AVX-512VL allows it: there the
+// compiler folds each pair of xors of a fold into one three-way xor
+// (vpternlogq), one instruction less per block beside the multiplications.
 namespace sse {
 #define CRC32_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
 #include "jarlib/jar_crc32_clmul.inc"
@@ -136,6 +138,11 @@ namespace vex {
 #include "jarlib/jar_crc32_clmul.inc"
 #undef CRC32_CLMUL_TARGET
 }  // namespace vex
+namespace evex {
+#define CRC32_CLMUL_TARGET __attribute__((target("pclmul,avx,avx512f,avx512vl")))
+#include "jarlib/jar_crc32_clmul.inc"
+#undef CRC32_CLMUL_TARGET
+}  // namespace evex
 
 // Eight lanes in four 256-bit registers, folded forward eight blocks at a
 // time; needs n >= 128.
@@ -209,6 +216,8 @@ UpdateFn chooseUpdate()
         return tableUpdate;
     if (__builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx2"))
         return wideByLength;
+    if (__builtin_cpu_supports("avx512vl"))
+        return evex::clmulByLength;
     if (__builtin_cpu_supports("avx"))
         return vex::clmulByLength;
     return sse::clmulByLength;

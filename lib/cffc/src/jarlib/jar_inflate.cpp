@@ -403,6 +403,30 @@ inline uint64_t load64(const uint8_t* p)
 
 inline void store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
 
+// Of a match whose distance d is 2 to 7: the largest multiple of d that
+// fits a word, and the multiplier that repeats the period's d bytes (the low
+// bytes of a word) over all 8 bytes of it. The products of the d-byte
+// period with each power do not overlap, so the multiplication is exact.
+struct PeriodTables {
+    uint8_t stride[sizeof(uint64_t)];
+    uint64_t mul[sizeof(uint64_t)];
+    constexpr PeriodTables() : stride(), mul()
+    {
+        for (unsigned d = 1; d < sizeof(uint64_t); ++d) {
+            stride[d] = static_cast<uint8_t>(sizeof(uint64_t) - sizeof(uint64_t) % d);
+            for (unsigned at = 0; at < sizeof(uint64_t); at += d)
+                mul[d] |= uint64_t(1) << (8 * at);
+        }
+    }
+};
+constexpr PeriodTables kPeriods;
+
+// The word whose byte k is byte k % d of `bytes` (d = 2 to 7).
+inline uint64_t periodWord(uint64_t bytes, size_t d)
+{
+    return (bytes & ((uint64_t(1) << (8 * d)) - 1)) * kPeriods.mul[d];
+}
+
 class Inflater {
 public:
     Inflater(const uint8_t* in, size_t available, size_t compressedSize, uint8_t* out, size_t size, bool fast)
@@ -551,6 +575,119 @@ private:
         return true;
     }
 
+    // Room for every code length a block can give, and for the whole words
+    // the repeats of the code-length decoder store past the last of them.
+    static constexpr unsigned kLensRepeatStore = 16;
+    static constexpr unsigned kNumLensStored = kNumLitLenSyms + kNumDistSyms + kLensRepeatStore;
+    static_assert(kLensRepeatStore >= sizeof(uint64_t), "a repeat of the last length (3 to 6) is one word");
+
+    // The block header after its type, the precode and the code lengths it
+    // codes: `count` gets the number of literal/length (count[0]) and
+    // distance (count[1]) lengths of each value. The bit buffer lives in
+    // locals here, since the compiler must assume that every length stored
+    // may change the members; they are written back around a byte-wise
+    // refill and at the end.
+    bool readCodeLengths(uint32_t* precode, uint8_t* lens, unsigned& numLitLen, unsigned& numDist,
+                         unsigned (&count)[2][kMaxCodeLen + 1])
+    {
+        uint64_t bb = bitbuf_;
+        unsigned bl = bitsLeft_;
+        const uint8_t* in = inNext_;
+        const uint8_t* const inEnd = inEnd_;
+        const bool wordRefill = fast_;
+        // As refill(): whole words while 8 bytes are left, else byte by byte.
+        auto refillHere = [&]() -> bool {
+            if (wordRefill && size_t(inEnd - in) >= sizeof(uint64_t)) {
+                bb |= load64(in) << bl;
+                const unsigned bytes = (63 - bl) >> 3;
+                in += bytes;
+                bl += bytes * 8;
+                return true;
+            }
+            bitbuf_ = bb;
+            bitsLeft_ = bl;
+            inNext_ = in;
+            const bool ok = refillSlow();
+            bb = bitbuf_;
+            bl = bitsLeft_;
+            in = inNext_;
+            return ok;
+        };
+        auto take = [&](unsigned n) {
+            const unsigned v = static_cast<unsigned>(bb & ((uint64_t(1) << n) - 1));
+            bb >>= n;
+            bl -= n;
+            return v;
+        };
+
+        // Refills only when the next field might not be held whole: the
+        // decoding chain of the code lengths is then not lengthened by one.
+        // (Whether a stream runs out of budget depends only on the bits it
+        // uses, not on when they were fetched.)
+        if (!refillHere())
+            return false;
+        numLitLen = take(5) + kFirstLengthSym;
+        numDist = take(5) + 1;
+        const unsigned numPrecode = take(4) + 4;
+        uint8_t precodeLens[kNumPrecodeSyms] = {};
+        for (unsigned i = 0; i < numPrecode; ++i) {
+            if (bl < 3 && !refillHere())
+                return false;
+            precodeLens[kPrecodeOrder[i]] = static_cast<uint8_t>(take(3));
+        }
+        unsigned precodeCount[kMaxCodeLen + 1];
+        countLengths(precodeLens, kNumPrecodeSyms, precodeCount);
+        if (JAR_buildHuffmanTable<PrecodeKind>(precodeLens, kNumPrecodeSyms, precodeCount, precode) == 0)
+            return false;
+
+        // A code-length symbol with its extra bits (18: 7 of them).
+        constexpr unsigned kMaxLengthSymBits = kMaxPrecodeLen + 7;
+        const unsigned total = numLitLen + numDist;
+        for (unsigned i = 0; i < total;) {
+            if (bl < kMaxLengthSymBits && !refillHere())
+                return false;
+            const uint32_t e = precode[bb & (kPrecodeEnough - 1)];
+            if (e == 0)
+                return false;
+            take(e & 0xFFu);
+            const unsigned sym = e >> 8;
+            if (sym < 16) {
+                ++count[i >= numLitLen][sym];
+                lens[i++] = static_cast<uint8_t>(sym);
+                continue;
+            }
+            // Repeats are stored as whole words, up to kLensRepeatStore - 1
+            // bytes past their end, which the lengths after them overwrite.
+            unsigned repeat;
+            uint8_t value = 0;
+            if (sym == 16) {
+                if (i == 0)
+                    return false;  // nothing to repeat
+                value = lens[i - 1];
+                repeat = 3 + take(2);
+                if (repeat > total - i)
+                    return false;
+                store64(lens + i, 0x0101010101010101ull * value);
+            } else {
+                repeat = sym == 17 ? 3 + take(3) : 11 + take(7);
+                if (repeat > total - i)
+                    return false;
+                for (unsigned j = 0; j < repeat; j += kLensRepeatStore)
+                    std::memset(lens + i + j, 0, kLensRepeatStore);
+            }
+            // A repeat may run on from the literal/length lengths into the
+            // distance lengths.
+            const unsigned inLitLen = i >= numLitLen ? 0 : (repeat < numLitLen - i ? repeat : numLitLen - i);
+            count[0][value] += inLitLen;
+            count[1][value] += repeat - inLitLen;
+            i += repeat;
+        }
+        bitbuf_ = bb;
+        bitsLeft_ = bl;
+        inNext_ = in;
+        return true;
+    }
+
     bool dynamicBlock()
     {
         // Kept per thread between calls: entries are small and many.
@@ -558,66 +695,11 @@ private:
         if (!tables)
             tables.reset(new Tables);  // uninitialised: every entry read is written first
         Tables& t = *tables;
-        // Refills here only when the next field might not be held whole: the
-        // decoding chain of the code lengths is then not lengthened by one.
-        // (Whether a stream runs out of budget depends only on the bits it
-        // uses, not on when they were fetched.)
-        if (!refill())
-            return false;
-        const unsigned numLitLen = bits(5) + kFirstLengthSym;
-        const unsigned numDist = bits(5) + 1;
-        const unsigned numPrecode = bits(4) + 4;
-        uint8_t precodeLens[kNumPrecodeSyms] = {};
-        for (unsigned i = 0; i < numPrecode; ++i) {
-            if (bitsLeft_ < 3 && !refill())
-                return false;
-            precodeLens[kPrecodeOrder[i]] = static_cast<uint8_t>(bits(3));
-        }
-        unsigned precodeCount[kMaxCodeLen + 1];
-        countLengths(precodeLens, kNumPrecodeSyms, precodeCount);
-        if (JAR_buildHuffmanTable<PrecodeKind>(precodeLens, kNumPrecodeSyms, precodeCount, t.precode) == 0)
-            return false;
-
-        // A code-length symbol with its extra bits (18: 7 of them).
-        constexpr unsigned kMaxLengthSymBits = kMaxPrecodeLen + 7;
-        uint8_t lens[kNumLitLenSyms + kNumDistSyms];
+        unsigned numLitLen, numDist;
+        uint8_t lens[kNumLensStored];
         unsigned count[2][kMaxCodeLen + 1] = {};  // of the literal/length and the distance lengths
-        const unsigned total = numLitLen + numDist;
-        for (unsigned i = 0; i < total;) {
-            if (bitsLeft_ < kMaxLengthSymBits && !refill())
-                return false;
-            const uint32_t e = t.precode[bitbuf_ & (kPrecodeEnough - 1)];
-            if (e == 0)
-                return false;
-            consume(e & 0xFFu);
-            const unsigned sym = e >> 8;
-            if (sym < 16) {
-                ++count[i >= numLitLen][sym];
-                lens[i++] = static_cast<uint8_t>(sym);
-                continue;
-            }
-            unsigned repeat;
-            uint8_t value = 0;
-            if (sym == 16) {
-                if (i == 0)
-                    return false;  // nothing to repeat
-                value = lens[i - 1];
-                repeat = 3 + bits(2);
-            } else if (sym == 17) {
-                repeat = 3 + bits(3);
-            } else {
-                repeat = 11 + bits(7);
-            }
-            if (repeat > total - i)
-                return false;
-            // A repeat may run on from the literal/length lengths into the
-            // distance lengths.
-            const unsigned inLitLen = i >= numLitLen ? 0 : (repeat < numLitLen - i ? repeat : numLitLen - i);
-            count[0][value] += inLitLen;
-            count[1][value] += repeat - inLitLen;
-            std::memset(lens + i, value, repeat);
-            i += repeat;
-        }
+        if (!readCodeLengths(t.precode, lens, numLitLen, numDist, count))
+            return false;
         const unsigned litLenBits = JAR_buildHuffmanTable<LitLenKind>(
             lens, numLitLen, count[0], t.litLen, wideLitLen_ ? kLitLenTableBits : kNarrowLitLenTableBits, true);
         if (litLenBits == 0)
@@ -672,12 +754,13 @@ private:
                 } while (dst < end);
             }
         } else {
-            // A period of 2 to 7: the first 8 bytes one by one, then that
-            // word again at every whole number of periods.
-            for (unsigned i = 0; i < sizeof(uint64_t); ++i)
-                dst[i] = src[i];
-            const uint64_t v = load64(dst);
-            const size_t stride = sizeof(uint64_t) - sizeof(uint64_t) % dist;
+            // A period of 2 to 7: its bytes repeated across a word in a
+            // register (no byte stores read back as a word, no division),
+            // stored again at every whole number of periods. The load also
+            // takes bytes of dst not yet written, which periodWord drops.
+            const uint64_t v = periodWord(load64(src), dist);
+            const size_t stride = kPeriods.stride[dist];
+            store64(dst, v);
             dst += stride;
             while (dst < end) {
                 store64(dst, v);
@@ -707,7 +790,10 @@ private:
     }
 
 #ifdef INFLATE_HAVE_BMI2
-    __attribute__((target("bmi2"))) FastEnd decodeFastBmi2(const uint32_t* lt, uint64_t litMask, const uint32_t* dt)
+    // On a cache line of its own: how the loop falls on the lines of the
+    // decoded-instruction cache moved its speed on long entries by some 8%
+    // with where the linker happened to put it.
+    __attribute__((target("bmi2"), aligned(64))) FastEnd decodeFastBmi2(const uint32_t* lt, uint64_t litMask, const uint32_t* dt)
     {
         return decodeFastLoop(lt, litMask, dt);
     }

@@ -254,44 +254,33 @@ TEST(MoveSuiteFiles, Failures)
         J2ME_VEXU_MidletSuite suite(source.jarPath, QString());
         EXPECT_EQ(m->moveSuiteFiles(suite, nullptr, 0, 0), -2);
     }
-    {
-        SCOPED_TRACE("the JAD is gone");
+    // The JAR and the JAD are placed at once. Whichever is gone, the log names
+    // it, and the one moved beside it is recorded, so that the rollback puts
+    // it back.
+    for (const bool jarGone : {false, true}) {
+        SCOPED_TRACE(jarGone ? "the JAR is gone" : "the JAD is gone");
         PhoneTree tree;
         SourceSuite source(descriptor("Game", "1.0", kSuiteLines), descriptor("Game", "1.0", kSuiteLines));
         ASSERT_TRUE(source.write(phoneRoot() + "/mystuff"));
         J2ME_VEXU_MidletSuite suite(source.jarPath, source.jadPath);
         auto m = managerFor(source, AM_Global::PhoneMemory);
-        ASSERT_TRUE(QFile::remove(source.jadPath));
+        const QString gone = jarGone ? source.jarPath : source.jadPath;
+        const QString kept = jarGone ? source.jadPath : source.jarPath;
+        const QByteArray keptBytes = PhoneTree::readFile(kept);
+        ASSERT_TRUE(QFile::remove(gone));
         LogCapture log;
         EXPECT_EQ(m->moveSuiteFiles(suite, nullptr, 0, 0), -2);
-        EXPECT_TRUE(log.contains("Error while moving or copying " + source.jadPath + " to " + m->installedJadPath +
-                                 "!"))
+        const QString keptInstalled = jarGone ? m->installedJadPath : m->installedJarPath;
+        EXPECT_TRUE(log.contains("Error while moving or copying " + gone + " to " +
+                                 (jarGone ? m->installedJarPath : m->installedJadPath) + "!"))
             << log.text().constData();
-        // What was placed stays for the rollback.
-        EXPECT_TRUE(m->jarMoved);
-        EXPECT_TRUE(QFileInfo::exists(m->installedJarPath));
-    }
-    {
-        // The JAR and the JAD are placed at once: the JAD moved beside a JAR
-        // that failed is recorded, so that the rollback puts it back.
-        SCOPED_TRACE("the JAR is gone");
-        PhoneTree tree;
-        SourceSuite source(descriptor("Game", "1.0", kSuiteLines), descriptor("Game", "1.0", kSuiteLines));
-        ASSERT_TRUE(source.write(phoneRoot() + "/mystuff"));
-        J2ME_VEXU_MidletSuite suite(source.jarPath, source.jadPath);
-        auto m = managerFor(source, AM_Global::PhoneMemory);
-        const QByteArray jad = PhoneTree::readFile(source.jadPath);
-        ASSERT_TRUE(QFile::remove(source.jarPath));
-        LogCapture log;
-        EXPECT_EQ(m->moveSuiteFiles(suite, nullptr, 0, 0), -2);
-        EXPECT_TRUE(log.contains("Error while moving or copying " + source.jarPath + " to " + m->installedJarPath +
-                                 "!"))
-            << log.text().constData();
-        EXPECT_FALSE(m->jarMoved);
-        EXPECT_TRUE(m->jadMoved);
+        EXPECT_EQ(m->jarMoved, !jarGone);
+        EXPECT_EQ(m->jadMoved, jarGone);
+        // What was placed stays for the rollback, which puts it back.
+        EXPECT_TRUE(QFileInfo::exists(keptInstalled));
         EXPECT_EQ(m->moveBackJarJad(), 0);
-        EXPECT_EQ(PhoneTree::readFile(source.jadPath), jad);
-        EXPECT_FALSE(QFileInfo::exists(m->installedJadPath));
+        EXPECT_EQ(PhoneTree::readFile(kept), keptBytes);
+        EXPECT_FALSE(QFileInfo::exists(keptInstalled));
     }
     {
         SCOPED_TRACE("an icon cannot be written");

@@ -152,6 +152,43 @@ TEST(JarFile, SharedReadsServeOnlyAnUnchangedFile)
     }
 }
 
+// A copy that a tool made shares the source's reading only while the source
+// is unchanged since it was read, and only when it has the source's size.
+TEST(JarFile, ACopySharesTheReadingOfAnUnchangedSource)
+{
+    const QByteArray bytes = buildZip({{"icon.png", "picture", 8}});
+    const QByteArray other = buildZip({{"icon.png", "another", 8}});
+    struct Case {
+        const char* name;
+        bool sourceChanged;
+        QByteArray copyBytes;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"a true copy", false, bytes, true},
+        {"the source changed after its reading", true, bytes, false},
+        {"a copy of another size", false, other + "PK", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JarFile source(bytes);
+        JarFile copy(c.copyBytes, "/t/copy.jar");
+        const JAR_SharedReads scope;
+        ASSERT_EQ(source.open(), 1);
+        if (c.sourceChanged) {
+            const QString path = QString::fromLocal8Bit(source.path());
+            ASSERT_TRUE(PhoneTree::writeFile(path + ".new", other));
+            ASSERT_EQ(::rename(QFile::encodeName(path + ".new").constData(), source.path().constData()), 0);
+        }
+        JAR_SharedReads::copied(source.path().constData(), copy.path().constData());
+        const int opened = copy.open();
+        EXPECT_EQ(opened == 1 && copy.info_.archive == source.info_.archive, c.shared);
+        if (c.shared) {
+            EXPECT_EQ(copy.entry("icon.png"), "picture");
+        }
+    }
+}
+
 // An empty entry comes back as a buffer of no bytes, not as "missing".
 TEST(JarFile, EmptyEntryIsNotMistakenForAMissingOne)
 {

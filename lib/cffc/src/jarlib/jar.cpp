@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -310,11 +311,12 @@ void keepShared(const FileIdentity& identity, JarArchive* archive, long base, in
     const int held = ::dup(fd);
     if (held < 0)
         return;
+    // Held before the oldest goes: that may be the reading itself.
+    ++archive->holders;
     if (s_sharedReads.size() == kSharedReadsKept) {
         forget(s_sharedReads.front());
         s_sharedReads.erase(s_sharedReads.begin());
     }
-    ++archive->holders;
     s_sharedReads.push_back({identity, archive, base, held});
 }
 
@@ -331,6 +333,24 @@ const SharedRead* findShared(const FileIdentity& identity)
 JAR_SharedReads::JAR_SharedReads()
 {
     ++s_sharedScopes;
+}
+
+void JAR_SharedReads::copied(const char* source, const char* copy)
+{
+    if (s_sharedScopes == 0 || source == nullptr || copy == nullptr)
+        return;
+    struct stat from;
+    if (::stat(source, &from) != 0 || !S_ISREG(from.st_mode))
+        return;
+    const SharedRead* read = findShared(FileIdentity::of(from));
+    if (read == nullptr)
+        return;
+    const int fd = ::open(copy, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat to;
+    if (fd >= 0 && ::fstat(fd, &to) == 0 && S_ISREG(to.st_mode) && to.st_size == from.st_size)
+        keepShared(FileIdentity::of(to), read->archive, read->base, fd);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 JAR_SharedReads::~JAR_SharedReads()

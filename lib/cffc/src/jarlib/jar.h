@@ -56,6 +56,11 @@ public:
     ~JAR_SharedReads();
     JAR_SharedReads(const JAR_SharedReads&) = delete;
     JAR_SharedReads& operator=(const JAR_SharedReads&) = delete;
+
+    // `copy` was just made from `source` by a tool that reported success:
+    // while `source` is unchanged since it was read in a scope, opens of the
+    // copy share that reading too.
+    static void copied(const char* source, const char* copy);
 };
 
 // Size of the file at path in bytes, -1 when it cannot be opened.

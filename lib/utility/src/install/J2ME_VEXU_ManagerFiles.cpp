@@ -146,6 +146,9 @@ int J2ME_VEXU_Manager::moveSuiteFiles(J2ME_VEXU_MidletSuite& suite, ZProgressDlg
     };
     if (!placed(status[0], jarPath, installedJarPath))
         return J2ME_VEXU_ERR_IO;
+    // The icons come out of the copy, which holds the bytes already read.
+    if (!jarMoved)
+        J2ME_VEXU_SharedJarReads::copied(jarPath, installedJarPath);
     result = checkpoint(dialog, progressFlag, STEP_JAR, question);
     if (result != 0)
         return result;

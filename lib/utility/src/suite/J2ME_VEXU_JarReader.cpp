@@ -51,6 +51,11 @@ J2ME_VEXU_SharedJarReads::J2ME_VEXU_SharedJarReads()
 
 J2ME_VEXU_SharedJarReads::~J2ME_VEXU_SharedJarReads() = default;
 
+void J2ME_VEXU_SharedJarReads::copied(const QString& source, const QString& copy)
+{
+    JAR_SharedReads::copied(source.toUtf8().constData(), copy.toUtf8().constData());
+}
+
 J2ME_VEXU_JarReader::J2ME_VEXU_JarReader(const char* path)
     : jarFilePath(nullptr)
 {

@@ -3,6 +3,8 @@
 
 #include "platform/J2ME_VEXU_Results.h"
 
+#include <QString>
+
 #include <memory>
 
 class JAR_SharedReads;
@@ -73,6 +75,11 @@ public:
     ~J2ME_VEXU_SharedJarReads();
     J2ME_VEXU_SharedJarReads(const J2ME_VEXU_SharedJarReads&) = delete;
     J2ME_VEXU_SharedJarReads& operator=(const J2ME_VEXU_SharedJarReads&) = delete;
+
+    // `copy` was just made from `source` (UTF-8 paths) by a tool that
+    // reported success: while the source is unchanged, the copy shares its
+    // reading.
+    static void copied(const QString& source, const QString& copy);
 
 private:
     std::unique_ptr<JAR_SharedReads> scope;

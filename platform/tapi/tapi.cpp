@@ -15,9 +15,13 @@ bool g_initialised = false;
 // times must not make every later call read and write a longer file.
 constexpr int kTraceCalls = 64;
 
-// The call's result, or -1 when its trace cannot be written.
+// The call's result, or -1 when its trace cannot be written. Kept only when
+// asked for: a write of the state file per call would cost every
+// certificate check a file rewrite.
 int trace(const char* call, int result)
 {
+    if (!VexuPlatform::stateBool(kComponent, "traceCalls", false))
+        return result;
     QString text = VexuPlatform::state(kComponent, "trace").toString() + QString("%1=%2,").arg(call).arg(result);
     if (text.count(QLatin1Char(',')) > kTraceCalls) {
         qsizetype cut = text.size() - 1;

@@ -12,9 +12,10 @@
 //   initResult        result of TAPI_CLIENT_Init (0)
 //   networkTime       "yyyy-MM-dd hh:mm:ss"; absent: the call answers 1
 //   networkTimeResult forced result of TAPI_NETWORK_GetNetworkTime (0)
-//   trace             every call appends its name and result ("GetImei=12,");
-//                     only the last 64 calls are kept; a call whose trace
-//                     cannot be written answers -1
+//   traceCalls        when true, every call appends its name and result to
+//                     trace (false)
+//   trace             the calls traced ("GetImei=12,"); only the last 64 are
+//                     kept; a call whose trace cannot be written answers -1
 
 #include <stdint.h>
 

@@ -429,6 +429,7 @@ TEST_F(SecCertificate, UninitialisedTelephonyClientIsInitialisedAskedAgainAndRel
 {
     tree.setState("tapi", "requireInit", true);
     tree.setState("tapi", "networkTime", "2001-06-01 12:00:00");
+    tree.setState("tapi", "traceCalls", true);
     CertFactory::Params params;
     params.notBefore = "20010101000000Z";
     params.notAfter = "20020101000000Z";

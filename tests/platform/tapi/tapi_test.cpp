@@ -16,6 +16,7 @@ TEST(TelephonyTrace, KeepsTheLastCallsOnly)
 {
     PhoneTree tree;
     tree.setState("tapi", "networkTime", "2026-12-19 12:00:00");
+    tree.setState("tapi", "traceCalls", true);
     TAPI_NETWORK_TIME_T time {};
     for (int i = 0; i < 99; ++i)
         ASSERT_EQ(TAPI_NETWORK_GetNetworkTime(&time), 0);

@@ -334,6 +334,7 @@ TEST_F(TrustSearch, ManyChainsAskForTheTimeAsOftenAsOne)
         placed << Placed{signerA, failing, 0};
         auto path = pathOf(placed);
         tree.phone.setState("tapi", "trace", "");
+        tree.phone.setState("tapi", "traceCalls", true);
         EXPECT_EQ(path->GetTrustCert(list, domain, signer, 0), J2ME_SEC_CERTPATH_SUCCESS);
         EXPECT_EQ(derOf(signer), signerA.der);
         return VexuPlatform::state("tapi", "trace").toString().count("NetworkTime=");

@@ -132,6 +132,7 @@ TEST(JavaHome, UninitialisedTelephonyIsInitialisedAndAskedOnceMore)
     tree.setEnv("JAVA_HOME_CARD1", "/x");
     tree.setState("tapi", "requireInit", true);
     tree.setState("tapi", "initResult", -1);
+    tree.setState("tapi", "traceCalls", true);
     LogCapture log;
     EXPECT_EQ(J2ME_VEXU_GetJavaHome(AM_Global::MemoryCard1), QString("/x"));
     EXPECT_TRUE(log.contains("Error when get phone IMEI data\n"));

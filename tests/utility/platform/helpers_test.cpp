@@ -337,6 +337,10 @@ TEST(FileTreeSize, CountsFilesAndDirectoryEntriesAndSkipsHiddenAndLoops)
     // A link back up the tree is not walked again.
     ASSERT_TRUE(QFile::link(d, d + "/sub/loop"));
     EXPECT_EQ(J2ME_VEXU_GetFileTreeSize(d), dirSize + emptyDir + 100 + subSize + 50);
+    // A link to a file counts the file; one to nothing counts nothing.
+    ASSERT_TRUE(QFile::link(d + "/a", d + "/sub/toA"));
+    ASSERT_TRUE(QFile::link(d + "/gone", d + "/sub/dangling"));
+    EXPECT_EQ(J2ME_VEXU_GetFileTreeSize(d), dirSize + emptyDir + 100 + subSize + 50 + 100);
 }
 
 TEST(ReplaceFile, WritesThroughANewFileAndKeepsTheOldOnFailure)

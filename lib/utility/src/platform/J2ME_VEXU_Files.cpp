@@ -21,30 +21,38 @@ namespace {
 // symbolic link back up the tree is not walked again.
 using Visited = QSet<QPair<quint64, quint64>>;
 
-unsigned int treeSize(const QString& path, Visited& visited)
+unsigned int treeSize(const QByteArray& path, const struct stat& st, Visited& visited);
+
+// Bytes under the directory at path, which st describes; read with readdir and
+// stat, as a size query runs after every install.
+unsigned int dirSize(const QByteArray& path, const struct stat& st, Visited& visited)
 {
-    const QFileInfo info(path);
-    if (info.isFile())
-        return static_cast<unsigned int>(info.size());
-    if (!info.isDir())
-        return 0;
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return 0;
     const QPair<quint64, quint64> key(st.st_dev, st.st_ino);
     if (visited.contains(key))
         return 0;
     visited.insert(key);
-
-    unsigned int total = static_cast<unsigned int>(info.size());
-    const QFileInfoList entries = QDir(path).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir())
-            total += treeSize(entry.filePath(), visited);
-        else
-            total += static_cast<unsigned int>(entry.size());
+    unsigned int total = static_cast<unsigned int>(st.st_size);
+    DIR* dir = ::opendir(path.constData());
+    if (dir == nullptr)
+        return total;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;  // hidden, and the directory itself and its parent
+        const QByteArray child = path + '/' + entry->d_name;
+        struct stat childStat {};
+        // Followed like a link to a file or directory; anything else counts nothing.
+        if (::stat(child.constData(), &childStat) == 0)
+            total += treeSize(child, childStat, visited);
     }
+    ::closedir(dir);
     return total;
+}
+
+unsigned int treeSize(const QByteArray& path, const struct stat& st, Visited& visited)
+{
+    if (S_ISREG(st.st_mode))
+        return static_cast<unsigned int>(st.st_size);
+    return S_ISDIR(st.st_mode) ? dirSize(path, st, visited) : 0;
 }
 
 }  // namespace
@@ -241,8 +249,12 @@ int J2ME_VEXU_SyncFile(int fd)
 
 unsigned int J2ME_VEXU_GetFileTreeSize(const QString& path)
 {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (name.isEmpty() || ::stat(name.constData(), &st) != 0)
+        return 0;
     Visited visited;
-    return treeSize(path, visited);
+    return treeSize(name, st, visited);
 }
 
 int J2ME_VEXU_ReplaceFile(const QString& path, const QByteArray& data, const QString& newPath, mode_t maxMode,

@@ -27,11 +27,16 @@ J2ME_VEXU_NewFile::J2ME_VEXU_NewFile(const QString& path, mode_t mode, ModeRule 
 {
     if (path_.isEmpty() || newPath_ == path_)
         return;
-    if (::unlink(newPath_.constData()) != 0 && errno != ENOENT)
-        return;
     // 0600 until the mode is set below, so that no other user can open it
-    // in between.
-    const int fd = ::open(newPath_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // in between. A leftover of an interrupted write (or anything else at
+    // the new name, a link too) is removed and the creation tried once more.
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(newPath_.constData(), flags, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        if (::unlink(newPath_.constData()) != 0 && errno != ENOENT)
+            return;
+        fd = ::open(newPath_.constData(), flags, 0600);
+    }
     if (fd < 0)
         return;
     mode &= 07777;

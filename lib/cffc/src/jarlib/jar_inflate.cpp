@@ -6,6 +6,7 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define INFLATE_HAVE_BMI2 1
+#include <immintrin.h>
 #endif
 
 // A table-driven DEFLATE decoder: a 64-bit bit buffer refilled a word at a
@@ -211,8 +212,28 @@ inline size_t extraValue(uint32_t e, uint64_t bits)
 {
     return size_t((bits & ((uint64_t(1) << bitsUsed(e)) - 1)) >> codeLength(e));
 }
-inline size_t matchLength(uint32_t e, uint64_t bits) { return ((e >> 16) & 0x1FFu) + extraValue(e, bits); }
-inline size_t matchDistance(uint32_t d, uint64_t bits) { return ((d >> 16) & 0x7FFFu) + extraValue(d, bits); }
+// The base is all of the entry above bit 16: a length or distance entry has
+// none of the flags set.
+inline size_t matchLength(uint32_t e, uint64_t bits) { return (e >> 16) + extraValue(e, bits); }
+inline size_t matchDistance(uint32_t d, uint64_t bits) { return (d >> 16) + extraValue(d, bits); }
+
+// extraValue for the fast loop, by the instruction set it is built for.
+template <bool Bmi2>
+struct ExtraBits {
+    static size_t of(uint32_t e, uint64_t bits) { return extraValue(e, bits); }
+};
+#ifdef INFLATE_HAVE_BMI2
+// One instruction for the mask, which takes its width from the entry's low
+// byte as it is. (Not always_inline: it is inlined once the loop that calls
+// it is, into the function built for BMI2.)
+template <>
+struct ExtraBits<true> {
+    __attribute__((target("bmi2"))) static size_t of(uint32_t e, uint64_t bits)
+    {
+        return size_t(_bzhi_u64(bits, e) >> codeLength(e));
+    }
+};
+#endif
 
 struct ByteReversal {
     uint8_t r[256];
@@ -786,7 +807,7 @@ private:
         if (bmi2)
             return decodeFastBmi2(lt, litMask, dt);
 #endif
-        return decodeFastLoop(lt, litMask, dt);
+        return decodeFastLoop<false>(lt, litMask, dt);
     }
 
 #ifdef INFLATE_HAVE_BMI2
@@ -795,13 +816,15 @@ private:
     // with where the linker happened to put it.
     __attribute__((target("bmi2"), aligned(64))) FastEnd decodeFastBmi2(const uint32_t* lt, uint64_t litMask, const uint32_t* dt)
     {
-        return decodeFastLoop(lt, litMask, dt);
+        return decodeFastLoop<true>(lt, litMask, dt);
     }
 #endif
 
     // Inlined into each of the above, compiled for its instruction set.
+    template <bool Bmi2>
     __attribute__((always_inline)) inline FastEnd decodeFastLoop(const uint32_t* lt, uint64_t litMask, const uint32_t* dt)
     {
+        const auto extra = ExtraBits<Bmi2>::of;
         constexpr uint64_t distMask = (1u << kDistTableBits) - 1;
         uint64_t bb = bitbuf_;
         unsigned bl = bitsLeft_;
@@ -872,7 +895,7 @@ private:
                     break;
                 }
             }
-            const size_t len = matchLength(e, bb);
+            const size_t len = (e >> 16) + extra(e, bb);  // as matchLength
             consume(e);
             uint32_t d = dt[bb & distMask];
             if (isDistExceptional(d)) {
@@ -886,7 +909,7 @@ private:
                     break;
                 }
             }
-            const size_t dist = matchDistance(d, bb);
+            const size_t dist = (d >> 16) + extra(d, bb);  // as matchDistance
             consume(d);
             const size_t room = size_t(outEnd_ - out);
             if (dist > size_t(out - outBegin_) || len > room) {

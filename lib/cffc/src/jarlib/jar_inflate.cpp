@@ -851,11 +851,16 @@ private:
 
         if (size_t(inEnd_ - in) < kFastInMargin)
             return result;
+        // Locals, not reread after every byte stored: the last input position
+        // an iteration may start from, and the output's bounds.
+        const uint8_t* const inLast = inEnd_ - kFastInMargin;
+        uint8_t* const outBegin = outBegin_;
+        uint8_t* const outEnd = outEnd_;
         refill();
         // The entry of the next code is looked up as soon as its bits are
         // there, ahead of the stores of the code before it.
         uint32_t e = lt[bb & litMask];
-        while (size_t(inEnd_ - in) >= kFastInMargin && size_t(outEnd_ - out) >= kFastOutRoom) {
+        while (in <= inLast && size_t(outEnd - out) >= kFastOutRoom) {
             refill();  // e stays valid: a refill only adds bits above bl
             if (isLiteral(e)) {
                 // A first-level literal takes at most kLitLenTableBits bits,
@@ -911,8 +916,8 @@ private:
             }
             const size_t dist = (d >> 16) + extra(d, bb);  // as matchDistance
             consume(d);
-            const size_t room = size_t(outEnd_ - out);
-            if (dist > size_t(out - outBegin_) || len > room) {
+            const size_t room = size_t(outEnd - out);
+            if (dist > size_t(out - outBegin) || len > room) {
                 result = FastEnd::Failed;
                 break;
             }

@@ -235,6 +235,21 @@ struct ExtraBits<true> {
 };
 #endif
 
+// The index into a first level `width` bits wide (mask: its entries - 1).
+template <bool Bmi2>
+struct FirstLevelIndex {
+    static uint64_t of(uint64_t bits, unsigned, uint64_t mask) { return bits & mask; }
+};
+#ifdef INFLATE_HAVE_BMI2
+template <>
+struct FirstLevelIndex<true> {
+    __attribute__((target("bmi2"))) static uint64_t of(uint64_t bits, unsigned width, uint64_t)
+    {
+        return _bzhi_u64(bits, width);
+    }
+};
+#endif
+
 struct ByteReversal {
     uint8_t r[256];
     constexpr ByteReversal() : r()
@@ -796,7 +811,7 @@ private:
     // kFastOutRoom bytes of output are left. The decoder's state lives in
     // locals here, since the compiler must assume that every byte stored
     // to the output may change the members.
-    FastEnd decodeFast(const uint32_t* lt, uint64_t litMask, const uint32_t* dt)
+    FastEnd decodeFast(const uint32_t* lt, unsigned litBits, const uint32_t* dt)
     {
 #ifdef INFLATE_HAVE_BMI2
         // Variable shifts and masks take one instruction each with BMI2.
@@ -805,26 +820,28 @@ private:
             return __builtin_cpu_supports("bmi2") != 0;
         }();
         if (bmi2)
-            return decodeFastBmi2(lt, litMask, dt);
+            return decodeFastBmi2(lt, litBits, dt);
 #endif
-        return decodeFastLoop<false>(lt, litMask, dt);
+        return decodeFastLoop<false>(lt, litBits, dt);
     }
 
 #ifdef INFLATE_HAVE_BMI2
     // On a cache line of its own: how the loop falls on the lines of the
     // decoded-instruction cache moved its speed on long entries by some 8%
     // with where the linker happened to put it.
-    __attribute__((target("bmi2"), aligned(64))) FastEnd decodeFastBmi2(const uint32_t* lt, uint64_t litMask, const uint32_t* dt)
+    __attribute__((target("bmi2"), aligned(64))) FastEnd decodeFastBmi2(const uint32_t* lt, unsigned litBits, const uint32_t* dt)
     {
-        return decodeFastLoop<true>(lt, litMask, dt);
+        return decodeFastLoop<true>(lt, litBits, dt);
     }
 #endif
 
     // Inlined into each of the above, compiled for its instruction set.
     template <bool Bmi2>
-    __attribute__((always_inline)) inline FastEnd decodeFastLoop(const uint32_t* lt, uint64_t litMask, const uint32_t* dt)
+    __attribute__((always_inline)) inline FastEnd decodeFastLoop(const uint32_t* lt, unsigned litBits, const uint32_t* dt)
     {
         const auto extra = ExtraBits<Bmi2>::of;
+        const auto litIndex = FirstLevelIndex<Bmi2>::of;
+        const uint64_t litMask = (uint64_t(1) << litBits) - 1;
         constexpr uint64_t distMask = (1u << kDistTableBits) - 1;
         uint64_t bb = bitbuf_;
         unsigned bl = bitsLeft_;
@@ -859,7 +876,7 @@ private:
         refill();
         // The entry of the next code is looked up as soon as its bits are
         // there, ahead of the stores of the code before it.
-        uint32_t e = lt[bb & litMask];
+        uint32_t e = lt[litIndex(bb, litBits, litMask)];
         while (in <= inLast && size_t(outEnd - out) >= kFastOutRoom) {
             refill();  // e stays valid: a refill only adds bits above bl
             if (isLiteral(e)) {
@@ -867,15 +884,15 @@ private:
                 // so kFastMaxLiterals of them leave bits for the next lookup.
                 consume(e);
                 *out++ = literalByte(e);
-                e = lt[bb & litMask];
+                e = lt[litIndex(bb, litBits, litMask)];
                 if (isLiteral(e)) {
                     consume(e);
                     *out++ = literalByte(e);
-                    e = lt[bb & litMask];
+                    e = lt[litIndex(bb, litBits, litMask)];
                     if (isLiteral(e)) {
                         consume(e);
                         *out++ = literalByte(e);
-                        e = lt[bb & litMask];
+                        e = lt[litIndex(bb, litBits, litMask)];
                     }
                 }
                 continue;
@@ -886,7 +903,7 @@ private:
                     if (isLiteral(e)) {
                         consume(e);
                         *out++ = literalByte(e);
-                        e = lt[bb & litMask];
+                        e = lt[litIndex(bb, litBits, litMask)];
                         continue;
                     }
                 }
@@ -924,7 +941,7 @@ private:
             // The second refill of the iteration: the next entry is fetched
             // while the match is copied.
             refill();
-            e = lt[bb & litMask];
+            e = lt[litIndex(bb, litBits, litMask)];
             if (room >= len + kCopyOverrun) {
                 copyMatchFast(out, dist, len);
             } else {
@@ -949,7 +966,7 @@ private:
         constexpr uint64_t distMask = (1u << kDistTableBits) - 1;
 
         if (fast_) {
-            const FastEnd end = decodeFast(lt, litMask, dt);
+            const FastEnd end = decodeFast(lt, litLenBits, dt);
             if (end != FastEnd::NearEnd)
                 return end == FastEnd::EndOfBlock;
         }

@@ -42,20 +42,21 @@ TEST(Crc32, FastPathsAgreeWithBitwiseAtEveryLengthAndAlignment)
 }
 
 // Each length class has its own path (the table below 16 bytes, every block
-// folded straight to the end, four lanes, eight lanes over aligned blocks,
-// the 256-bit lanes where the processor has them), and each length splits
-// into blocks its own way: every length up to 300 and the edges of the long
-// paths, at every start within 16 bytes, from a register that is not the
-// initial one too, against the table path and zlib.
+// folded straight to the end, four lanes, eight lanes, eight over aligned
+// blocks, the 256-bit lanes where the processor has them), and each length
+// splits into blocks its own way: every length up to 300 and the edges of
+// the long paths, at every start within 16 bytes, from a register that is
+// not the initial one too, against the table path and zlib.
 TEST(Crc32, EveryPathAgreesWithTableAndZlibAtEveryLengthAndStart)
 {
-    const QByteArray data = randomBytes(8192 + 64, 11);
+    const QByteArray data = randomBytes(16400 + 64, 11);
     std::vector<size_t> lengths;
     for (size_t len = 0; len <= 300; ++len)
         lengths.push_back(len);
     for (size_t len : {size_t(1023), size_t(1024), size_t(1025), size_t(1039), size_t(1040), size_t(1151), size_t(1152),
                        size_t(1167), size_t(2047), size_t(2048), size_t(2049), size_t(2063), size_t(4095), size_t(4096),
-                       size_t(4097), size_t(4111), size_t(4351), size_t(4367), size_t(8191), size_t(8192)})
+                       size_t(4097), size_t(4111), size_t(4351), size_t(4367), size_t(8191), size_t(8192),
+                       size_t(16383), size_t(16384), size_t(16385), size_t(16399)})
         lengths.push_back(len);
     for (size_t start = 0; start < 16; ++start) {
         for (size_t len : lengths) {

@@ -2,6 +2,7 @@
 
 #include "jarlib/jar_crc32.h"
 #include "jarlib/jar_inflate.h"
+#include "jarlib/jar_name_index.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <new>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -126,13 +126,13 @@ struct JarArchive {
     long length = 0;
     long centralDir = 0;
     std::vector<long> headers;  // positions of the central headers, in directory order
-    // The first header of each name, and for each header the next one of the
-    // same name (or npos): lookups give the first match in directory order.
-    std::unordered_map<std::string_view, uint32_t> firstByName;
-    std::vector<uint32_t> nextSameName;
+    // Their names: lookups give the first match in directory order.
+    JarNameIndex names;
     // Headers whose name starts with the manifest's in any case.
     std::vector<uint32_t> manifestLike;
-    static constexpr uint32_t npos = UINT32_MAX;
+    static constexpr uint32_t npos = JarNameIndex::npos;
+    // The header number of the last lookup's start.
+    mutable uint32_t lastFrom = 0;
 
     // The whole central header at pos (46 bytes within the file, the right
     // signature), or null.
@@ -168,21 +168,15 @@ struct JarArchive {
     bool index(long base)
     {
         std::vector<std::pair<long, long>> spans;  // [local header, end of data)
+        std::vector<std::string_view> found;
         for (long pos = centralDir;;) {
             const unsigned char* h = centralAt(pos);
             if (h == nullptr || !nameReadable(pos, h))
                 break;
             const uint32_t k = uint32_t(headers.size());
             headers.push_back(pos);
-            nextSameName.push_back(npos);
             const std::string_view name = nameOf(h);
-            const auto inserted = firstByName.emplace(name, k);
-            if (!inserted.second) {
-                uint32_t last = inserted.first->second;
-                while (nextSameName[last] != npos)
-                    last = nextSameName[last];
-                nextSameName[last] = k;
-            }
+            found.push_back(name);
             if (isManifestName(name.data(), name.size()))
                 manifestLike.push_back(k);
 
@@ -196,7 +190,10 @@ struct JarArchive {
             }
             pos = nextAfter(pos, h);
         }
-        std::sort(spans.begin(), spans.end());
+        names.build(std::move(found));
+        // Entries mostly come in the order of their data: no sort then.
+        if (!std::is_sorted(spans.begin(), spans.end()))
+            std::sort(spans.begin(), spans.end());
         for (size_t i = 1; i < spans.size(); ++i)
             if (spans[i].first < spans[i - 1].second)
                 return false;
@@ -209,11 +206,18 @@ struct JarArchive {
     {
         uint32_t from = 0;
         if (start != centralDir) {
-            const auto at = std::lower_bound(headers.begin(), headers.end(), start);
-            if (at == headers.end() || *at != start)
-                return walkFrom(name, length, start);
-            from = uint32_t(at - headers.begin());
+            // A reader that walks the names and reads each entry at its
+            // header starts each lookup one header after the last.
+            if (lastFrom + 1 < headers.size() && headers[lastFrom + 1] == start) {
+                from = lastFrom + 1;
+            } else {
+                const auto at = std::lower_bound(headers.begin(), headers.end(), start);
+                if (at == headers.end() || *at != start)
+                    return walkFrom(name, length, start);
+                from = uint32_t(at - headers.begin());
+            }
         }
+        lastFrom = from;
         if (isManifestName(name, length)) {
             for (auto k = std::lower_bound(manifestLike.begin(), manifestLike.end(), from); k != manifestLike.end(); ++k) {
                 const unsigned char* h = bytes.get() + headers[*k];
@@ -222,12 +226,13 @@ struct JarArchive {
             }
             return -1;
         }
-        const auto it = firstByName.find(std::string_view(name, length));
-        if (it == firstByName.end())
-            return -1;
-        uint32_t k = it->second;
+        const std::string_view wanted(name, length);
+        // A read at the header a walk has just named: no lookup.
+        if (from < names.size() && names.name(from) == wanted)
+            return headers[from];
+        uint32_t k = names.first(wanted);
         while (k != npos && k < from)
-            k = nextSameName[k];
+            k = names.next(k);
         return k == npos ? -1 : headers[k];
     }
 

@@ -119,9 +119,15 @@ struct ClmulStart {
 
 // Below kLanesMinLength no loop: every block folded straight to the last.
 // Then four lanes folded forward four blocks at a time, and from
-// kEightLanesMinLength eight by eight.
+// kEightLanesMinLength eight by eight. Up to kAlignedMinLength the blocks
+// end where the buffer ends, whatever its alignment: lining the loads up
+// with 16-byte addresses costs a partial block at each end, whose shuffles
+// and folds weigh more than unaligned loads do (the VEX and EVEX forms take
+// either as an operand). On longer buffers the loads that would cross cache
+// lines weigh more.
 constexpr size_t kLanesMinLength = 128;
-constexpr size_t kEightLanesMinLength = 4096;
+constexpr size_t kEightLanesMinLength = 1024;
+constexpr size_t kAlignedMinLength = 16384;
 static_assert(kLanesMinLength / 16 <= kMaxFold + 1, "a short buffer is folded in one step");
 
 // The 128-bit paths, once with SSE encoding, once with VEX encoding, which

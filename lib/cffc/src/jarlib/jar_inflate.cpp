@@ -6,6 +6,7 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define INFLATE_HAVE_BMI2 1
+#include <immintrin.h>
 #endif
 
 // A table-driven DEFLATE decoder: a 64-bit bit buffer refilled a word at a
@@ -211,8 +212,43 @@ inline size_t extraValue(uint32_t e, uint64_t bits)
 {
     return size_t((bits & ((uint64_t(1) << bitsUsed(e)) - 1)) >> codeLength(e));
 }
-inline size_t matchLength(uint32_t e, uint64_t bits) { return ((e >> 16) & 0x1FFu) + extraValue(e, bits); }
-inline size_t matchDistance(uint32_t d, uint64_t bits) { return ((d >> 16) & 0x7FFFu) + extraValue(d, bits); }
+// The base is all of the entry above bit 16: a length or distance entry has
+// none of the flags set.
+inline size_t matchLength(uint32_t e, uint64_t bits) { return (e >> 16) + extraValue(e, bits); }
+inline size_t matchDistance(uint32_t d, uint64_t bits) { return (d >> 16) + extraValue(d, bits); }
+
+// extraValue for the fast loop, by the instruction set it is built for.
+template <bool Bmi2>
+struct ExtraBits {
+    static size_t of(uint32_t e, uint64_t bits) { return extraValue(e, bits); }
+};
+#ifdef INFLATE_HAVE_BMI2
+// One instruction for the mask, which takes its width from the entry's low
+// byte as it is. (Not always_inline: it is inlined once the loop that calls
+// it is, into the function built for BMI2.)
+template <>
+struct ExtraBits<true> {
+    __attribute__((target("bmi2"))) static size_t of(uint32_t e, uint64_t bits)
+    {
+        return size_t(_bzhi_u64(bits, e) >> codeLength(e));
+    }
+};
+#endif
+
+// The index into a first level `width` bits wide (mask: its entries - 1).
+template <bool Bmi2>
+struct FirstLevelIndex {
+    static uint64_t of(uint64_t bits, unsigned, uint64_t mask) { return bits & mask; }
+};
+#ifdef INFLATE_HAVE_BMI2
+template <>
+struct FirstLevelIndex<true> {
+    __attribute__((target("bmi2"))) static uint64_t of(uint64_t bits, unsigned width, uint64_t)
+    {
+        return _bzhi_u64(bits, width);
+    }
+};
+#endif
 
 struct ByteReversal {
     uint8_t r[256];
@@ -775,7 +811,7 @@ private:
     // kFastOutRoom bytes of output are left. The decoder's state lives in
     // locals here, since the compiler must assume that every byte stored
     // to the output may change the members.
-    FastEnd decodeFast(const uint32_t* lt, uint64_t litMask, const uint32_t* dt)
+    FastEnd decodeFast(const uint32_t* lt, unsigned litBits, const uint32_t* dt)
     {
 #ifdef INFLATE_HAVE_BMI2
         // Variable shifts and masks take one instruction each with BMI2.
@@ -784,24 +820,28 @@ private:
             return __builtin_cpu_supports("bmi2") != 0;
         }();
         if (bmi2)
-            return decodeFastBmi2(lt, litMask, dt);
+            return decodeFastBmi2(lt, litBits, dt);
 #endif
-        return decodeFastLoop(lt, litMask, dt);
+        return decodeFastLoop<false>(lt, litBits, dt);
     }
 
 #ifdef INFLATE_HAVE_BMI2
     // On a cache line of its own: how the loop falls on the lines of the
     // decoded-instruction cache moved its speed on long entries by some 8%
     // with where the linker happened to put it.
-    __attribute__((target("bmi2"), aligned(64))) FastEnd decodeFastBmi2(const uint32_t* lt, uint64_t litMask, const uint32_t* dt)
+    __attribute__((target("bmi2"), aligned(64))) FastEnd decodeFastBmi2(const uint32_t* lt, unsigned litBits, const uint32_t* dt)
     {
-        return decodeFastLoop(lt, litMask, dt);
+        return decodeFastLoop<true>(lt, litBits, dt);
     }
 #endif
 
     // Inlined into each of the above, compiled for its instruction set.
-    __attribute__((always_inline)) inline FastEnd decodeFastLoop(const uint32_t* lt, uint64_t litMask, const uint32_t* dt)
+    template <bool Bmi2>
+    __attribute__((always_inline)) inline FastEnd decodeFastLoop(const uint32_t* lt, unsigned litBits, const uint32_t* dt)
     {
+        const auto extra = ExtraBits<Bmi2>::of;
+        const auto litIndex = FirstLevelIndex<Bmi2>::of;
+        const uint64_t litMask = (uint64_t(1) << litBits) - 1;
         constexpr uint64_t distMask = (1u << kDistTableBits) - 1;
         uint64_t bb = bitbuf_;
         unsigned bl = bitsLeft_;
@@ -828,26 +868,31 @@ private:
 
         if (size_t(inEnd_ - in) < kFastInMargin)
             return result;
+        // Locals, not reread after every byte stored: the last input position
+        // an iteration may start from, and the output's bounds.
+        const uint8_t* const inLast = inEnd_ - kFastInMargin;
+        uint8_t* const outBegin = outBegin_;
+        uint8_t* const outEnd = outEnd_;
         refill();
         // The entry of the next code is looked up as soon as its bits are
         // there, ahead of the stores of the code before it.
-        uint32_t e = lt[bb & litMask];
-        while (size_t(inEnd_ - in) >= kFastInMargin && size_t(outEnd_ - out) >= kFastOutRoom) {
+        uint32_t e = lt[litIndex(bb, litBits, litMask)];
+        while (in <= inLast && size_t(outEnd - out) >= kFastOutRoom) {
             refill();  // e stays valid: a refill only adds bits above bl
             if (isLiteral(e)) {
                 // A first-level literal takes at most kLitLenTableBits bits,
                 // so kFastMaxLiterals of them leave bits for the next lookup.
                 consume(e);
                 *out++ = literalByte(e);
-                e = lt[bb & litMask];
+                e = lt[litIndex(bb, litBits, litMask)];
                 if (isLiteral(e)) {
                     consume(e);
                     *out++ = literalByte(e);
-                    e = lt[bb & litMask];
+                    e = lt[litIndex(bb, litBits, litMask)];
                     if (isLiteral(e)) {
                         consume(e);
                         *out++ = literalByte(e);
-                        e = lt[bb & litMask];
+                        e = lt[litIndex(bb, litBits, litMask)];
                     }
                 }
                 continue;
@@ -858,7 +903,7 @@ private:
                     if (isLiteral(e)) {
                         consume(e);
                         *out++ = literalByte(e);
-                        e = lt[bb & litMask];
+                        e = lt[litIndex(bb, litBits, litMask)];
                         continue;
                     }
                 }
@@ -872,7 +917,7 @@ private:
                     break;
                 }
             }
-            const size_t len = matchLength(e, bb);
+            const size_t len = (e >> 16) + extra(e, bb);  // as matchLength
             consume(e);
             uint32_t d = dt[bb & distMask];
             if (isDistExceptional(d)) {
@@ -886,17 +931,17 @@ private:
                     break;
                 }
             }
-            const size_t dist = matchDistance(d, bb);
+            const size_t dist = (d >> 16) + extra(d, bb);  // as matchDistance
             consume(d);
-            const size_t room = size_t(outEnd_ - out);
-            if (dist > size_t(out - outBegin_) || len > room) {
+            const size_t room = size_t(outEnd - out);
+            if (dist > size_t(out - outBegin) || len > room) {
                 result = FastEnd::Failed;
                 break;
             }
             // The second refill of the iteration: the next entry is fetched
             // while the match is copied.
             refill();
-            e = lt[bb & litMask];
+            e = lt[litIndex(bb, litBits, litMask)];
             if (room >= len + kCopyOverrun) {
                 copyMatchFast(out, dist, len);
             } else {
@@ -921,7 +966,7 @@ private:
         constexpr uint64_t distMask = (1u << kDistTableBits) - 1;
 
         if (fast_) {
-            const FastEnd end = decodeFast(lt, litMask, dt);
+            const FastEnd end = decodeFast(lt, litLenBits, dt);
             if (end != FastEnd::NearEnd)
                 return end == FastEnd::EndOfBlock;
         }

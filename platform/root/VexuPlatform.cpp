@@ -248,11 +248,14 @@ bool startsWith(const KeyRef& key, QStringView prefix)
 
 QString keyText(const KeyRef& key)
 {
+    if (key.tailLength == 0)
+        return key.head.toString();
     QString text;
     text.resize(key.size());
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    for (qsizetype i = 0; i < key.size(); ++i)
-        out[i] = key.at(i);
+    out = std::copy_n(reinterpret_cast<const char16_t*>(key.head.utf16()), key.head.size(), out);
+    for (qsizetype i = 0; i < key.tailLength; ++i)
+        out[i] = KeyRef::spelled(key.tail[i]);
     return text;
 }
 
@@ -587,8 +590,8 @@ bool orderDisjointRuns(Component& c, std::vector<size_t>& starts)
     Entries ordered;
     ordered.reserve(entries.size());
     for (const auto& run : runs)
-        std::move(entries.begin() + static_cast<std::ptrdiff_t>(run.first),
-                  entries.begin() + static_cast<std::ptrdiff_t>(run.second), std::back_inserter(ordered));
+        ordered.insert(ordered.end(), entries.begin() + static_cast<std::ptrdiff_t>(run.first),
+                       entries.begin() + static_cast<std::ptrdiff_t>(run.second));
     entries.swap(ordered);
     return true;
 }
@@ -895,11 +898,15 @@ bool serialise(Component& c, Entries& entries, QByteArray& text)
     std::string line;
     for (const bool grouped : {false, true}) {
         QStringView section;
+        int sectionIndex = -1;  // of the viewed keys written last
         for (Entry& entry : entries) {
             // The group: a viewed key's section, else the decoded key's first component.
             QStringView group;
             qsizetype slash = -1;
-            if (entry.viewed()) {
+            if (entry.viewed() && entry.key == sectionIndex) {
+                group = section;  // the section being written
+                slash = group.size();
+            } else if (entry.viewed()) {
                 group = QStringView(c.sections[static_cast<size_t>(entry.key)]);
                 if (!group.isEmpty()) {
                     group.chop(1);
@@ -913,6 +920,7 @@ bool serialise(Component& c, Entries& entries, QByteArray& text)
             }
             if ((slash >= 0) != grouped)
                 continue;
+            sectionIndex = grouped && entry.viewed() ? entry.key : -1;
             if (!grouped && section.isNull()) {
                 section = u"General";
                 flush();
@@ -1097,10 +1105,22 @@ StateList stateRange(const QString& component, const QString& prefix, const QStr
     std::lock_guard<std::mutex> lock(g_mutex);
     Component& c = current(component);
     StateList range;
+    // A viewed key whose section's name holds the whole prefix is in the
+    // range when its section is: tested once a section.
+    int sectionTested = -1;
+    bool sectionInRange = false;
     for (auto it = lowerBound(c, prefix); it != c.entries.end(); ++it) {
         const KeyRef key = refOf(*it, c);
-        if (!startsWith(key, prefix))
+        if (it->viewed() && key.head.size() >= prefix.size()) {
+            if (it->key != sectionTested) {
+                sectionTested = it->key;
+                sectionInRange = key.head.startsWith(prefix);
+            }
+            if (!sectionInRange)
+                break;
+        } else if (!startsWith(key, prefix)) {
             break;
+        }
         if (!names.isEmpty() && !lastComponentIs(key, names))
             continue;
         range.append(StateChange(keyText(key), valueOf(*it, c)));

@@ -174,6 +174,59 @@ TEST(PlatformState, AWriteLeavesTheFileOneWholeWriteWouldMake)
               PhoneTree::readFile(VexuPlatform::stateFile("wholeToo")));
 }
 
+// Keys whose order turns on "/" against the characters around it ("-",
+// ".", "0"; the file spells "/" as "\\"), in no order in the file and one of
+// them twice: each is found, a range gives its keys in order, and a write
+// leaves the file one whole write of the same values makes.
+TEST(PlatformState, KeysAreFoundAndRangedInTheOrderOfTheirText)
+{
+    PhoneTree tree;
+    const QString file = VexuPlatform::stateFile("order");
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    ASSERT_TRUE(PhoneTree::writeFile(file, "[a]\n"
+                                           "b0=\"6\"\n"
+                                           "b\\c=\"3\"\n"
+                                           "b.c=\"5\"\n"
+                                           "b-c=\"4\"\n"
+                                           "b\\c\\d=\"first\"\n"
+                                           "[General]\n"
+                                           "a.b=\"1\"\n"
+                                           "a-b=\"2\"\n"
+                                           "[a]\n"
+                                           "b\\c\\d=\"later\"\n"));
+    QSettings reader(file, QSettings::IniFormat);
+    ASSERT_EQ(reader.allKeys().size(), 7);
+    for (const QString& key : reader.allKeys())
+        EXPECT_EQ(VexuPlatform::state("order", key), reader.value(key)) << key.toStdString();
+
+    const struct {
+        const char* prefix;
+        QStringList names;
+        QStringList keys;
+    } ranges[] = {
+        {"a/b", {}, {"a/b-c", "a/b.c", "a/b/c", "a/b/c/d", "a/b0"}},
+        {"a/b/", {}, {"a/b/c", "a/b/c/d"}},
+        {"a/", {"c", "d"}, {"a/b/c", "a/b/c/d"}},
+        {"a", {"a.b", "b0"}, {"a.b", "a/b0"}},
+        {"a/b0/", {}, {}},
+    };
+    for (const auto& r : ranges) {
+        QStringList keys;
+        for (const VexuPlatform::StateChange& field : VexuPlatform::stateRange("order", r.prefix, r.names))
+            keys << field.first;
+        EXPECT_EQ(keys, r.keys) << r.prefix;
+    }
+
+    ASSERT_TRUE(VexuPlatform::setState("order", "a/b/c", "changed"));
+    QList<VexuPlatform::StateChange> all;
+    for (const QString& key : reader.allKeys())
+        all.append({key, reader.value(key)});
+    all.append({QStringLiteral("a/b/c"), QStringLiteral("changed")});
+    ASSERT_TRUE(VexuPlatform::setStates("orderWhole", all));
+    EXPECT_EQ(PhoneTree::readFile(file), PhoneTree::readFile(VexuPlatform::stateFile("orderWhole")));
+    EXPECT_EQ(VexuPlatform::state("order", "a/b/c/d").toString(), QString("later"));
+}
+
 TEST(PlatformState, FilesWrittenByOthersAreSeenAtTheNextCall)
 {
     PhoneTree tree;

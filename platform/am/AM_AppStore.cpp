@@ -115,7 +115,10 @@ Index index()
         }
         // The two fields of every entry in one walk of the entries' keys
         // ("app/<uid>/<field>", together in the map), not two searches each.
+        // The fields of one entry come together: its uid is looked up once.
         const QString prefix = QStringLiteral("app/");
+        QString lastUid;
+        qsizetype lastAt = -1;
         for (const StateChange& field :
              VexuPlatform::stateRange(kComponent, prefix, {QStringLiteral("type"), QStringLiteral("javaID")})) {
             const QStringView rest = QStringView(field.first).mid(prefix.size());
@@ -126,13 +129,17 @@ Index index()
             const bool isType = name == QLatin1String("type");
             if (!isType && name != QLatin1String("javaID"))
                 continue;
-            const auto at = fresh.positions.constFind(rest.left(slash).toString());
-            if (at == fresh.positions.constEnd())
+            const QStringView uid = rest.left(slash);
+            if (lastUid.isNull() || uid != lastUid) {
+                lastUid = uid.toString();
+                lastAt = fresh.positions.value(lastUid, -1);
+            }
+            if (lastAt < 0)
                 continue;
             bool ok = false;
             const int v = field.second.toString().trimmed().toInt(&ok, 0);
             if (ok)
-                (isType ? fresh.objects[*at].type : fresh.objects[*at].javaID) = v;
+                (isType ? fresh.objects[lastAt].type : fresh.objects[lastAt].javaID) = v;
         }
         // A uid listed twice (a damaged order) has its fields at each place.
         for (qsizetype i = 0; i < fresh.objects.size(); ++i) {

@@ -484,6 +484,7 @@ enum class KeySpelling { Escaped, Plain, Writers };
 constexpr unsigned char kOtherAscii = 1;
 constexpr unsigned char kEscaping = 2;  // "%" or above ASCII
 constexpr unsigned char kEscapedInText = 4;  // what the writer escapes in a text: not printable ASCII, '"', "\\"
+constexpr unsigned char kInWritersKey = 8;   // what the writer leaves as it is in a key, "\\" for "/" too
 
 struct ByteClasses {
     unsigned char of[256] = {};
@@ -495,6 +496,8 @@ struct ByteClasses {
             of[c] = c >= 0x80 || c == '%' ? kEscaping : (kept ? 0 : kOtherAscii);
             if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\')
                 of[c] |= kEscapedInText;
+            if (kept)
+                of[c] |= kInWritersKey;
         }
     }
 };
@@ -596,6 +599,28 @@ bool orderDisjointRuns(Component& c, std::vector<size_t>& starts)
     return true;
 }
 
+// The end of a run of text bytes the writer leaves as they are (printable
+// ASCII but '"' and "\\"): the first byte it would escape, or `end`. Eight
+// bytes at a time while none of them is one: a store's texts are long.
+const char* plainTextEnd(const char* p, const char* end)
+{
+    constexpr quint64 kOnes = 0x0101010101010101ULL;
+    constexpr quint64 kHighs = 0x8080808080808080ULL;
+    // Whether some byte of `v` is zero, or below `n` (n at most 0x80).
+    const auto hasZero = [](quint64 v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+    const auto hasBelow = [](quint64 v, quint64 n) { return ((v - kOnes * n) & ~v & kHighs) != 0; };
+    for (; end - p >= 8; p += 8) {
+        quint64 v = 0;
+        std::memcpy(&v, p, 8);
+        if ((v & kHighs) != 0 || hasBelow(v, 0x20) || hasZero(v ^ (kOnes * 0x7F)) || hasZero(v ^ (kOnes * '"')) ||
+            hasZero(v ^ (kOnes * '\\')))
+            break;
+    }
+    while (p < end && (kByteClasses.of[static_cast<unsigned char>(*p)] & kEscapedInText) == 0)
+        ++p;
+    return p;
+}
+
 void parseIni(Component& c)
 {
     Entries& entries = c.entries;
@@ -613,6 +638,36 @@ void parseIni(Component& c)
     const char* p = begin;
     const char* const end = p + bytes.size();
     while (p < end) {
+        // The writer's own line, key="text" (see writersOwnLine), in one walk
+        // of its bytes; any other line takes the readers below.
+        if (section.isEmpty() || sectionWithoutSlash) {
+            const char* q = p;
+            while (q < end && (kByteClasses.of[static_cast<unsigned char>(*q)] & kInWritersKey) != 0)
+                ++q;
+            const char* t = q + 2;
+            if (q > p && end - q > 3 && q[0] == '=' && q[1] == '"' && q[2] != '@')
+                t = plainTextEnd(t, end);
+            if (t > q + 2 && t < end && *t == '"' && (t + 1 == end || t[1] == '\n') &&
+                !(section.isEmpty() && std::memchr(p, '\\', static_cast<size_t>(q - p)) != nullptr)) {
+                if (sectionIndex < 0) {
+                    sectionIndex = static_cast<int>(c.sections.size());
+                    c.sections.push_back(section);
+                }
+                Entry entry;
+                entry.keyAt = static_cast<qint32>(p - begin);
+                entry.keyLength = static_cast<qint32>(q - p);
+                entry.key = sectionIndex;
+                entry.valueAt = static_cast<qint32>(q + 2 - begin);
+                entry.valueLength = static_cast<qint32>(t - (q + 2));
+                entry.line = entry.keyAt;
+                entry.lineLength = static_cast<qint32>(t + 1 - p);
+                if (!entries.empty() && compareKeys(refOf(entries.back(), c), refOf(entry, c)) >= 0)
+                    runs.push_back(entries.size());
+                entries.push_back(entry);
+                p = t + 1 == end ? end : t + 2;
+                continue;
+            }
+        }
         const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         if (eol == nullptr)
             eol = end;

@@ -259,8 +259,10 @@ QString keyText(const KeyRef& key)
     return text;
 }
 
-// Whether the key's last component ("a/b/<name>") is one of `names`.
-bool lastComponentIs(const KeyRef& key, const QStringList& names)
+// Whether the key's last component ("a/b/<name>") is one of `names`;
+// `bytes` holds those of them in ASCII, to test a viewed key without making
+// a text.
+bool lastComponentIs(const KeyRef& key, const QStringList& names, const std::vector<QByteArray>& bytes)
 {
     if (key.tail == nullptr)
         return names.contains(key.head.mid(key.head.lastIndexOf(QLatin1Char('/')) + 1));
@@ -269,7 +271,12 @@ bool lastComponentIs(const KeyRef& key, const QStringList& names)
     const char* p = end;
     while (p > key.tail && p[-1] != '\\')
         --p;
-    return names.contains(QLatin1String(p, end - p));
+    const size_t n = static_cast<size_t>(end - p);
+    for (const QByteArray& name : bytes) {
+        if (static_cast<size_t>(name.size()) == n && std::memcmp(name.constData(), p, n) == 0)
+            return true;
+    }
+    return false;
 }
 
 Entries::iterator lowerBound(Component& c, QStringView key)
@@ -1160,6 +1167,12 @@ StateList stateRange(const QString& component, const QString& prefix, const QStr
     std::lock_guard<std::mutex> lock(g_mutex);
     Component& c = current(component);
     StateList range;
+    // The names a viewed key (ASCII) can end in, as bytes.
+    std::vector<QByteArray> nameBytes;
+    for (const QString& name : names) {
+        if (std::all_of(name.begin(), name.end(), [](QChar ch) { return ch.unicode() < 0x80; }))
+            nameBytes.push_back(name.toLatin1());
+    }
     // A viewed key whose section's name holds the whole prefix is in the
     // range when its section is: tested once a section.
     int sectionTested = -1;
@@ -1176,7 +1189,7 @@ StateList stateRange(const QString& component, const QString& prefix, const QStr
         } else if (!startsWith(key, prefix)) {
             break;
         }
-        if (!names.isEmpty() && !lastComponentIs(key, names))
+        if (!names.isEmpty() && !lastComponentIs(key, names, nameBytes))
             continue;
         range.append(StateChange(keyText(key), valueOf(*it, c)));
     }

@@ -112,26 +112,16 @@ bool lists(const QList<QByteArray>& lines, int id)
 QSet<int> listedIds(const QString& indexPath)
 {
     QSet<int> ids;
-    QFile file(indexPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return ids;
-    const QByteArray bytes = file.readAll();
-    const char* p = bytes.constData();
-    const char* const end = p + bytes.size();
-    while (p < end) {
-        const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-        if (eol == nullptr)
-            eol = end;
-        bool ok = eol - p >= 7 && p[5] == '|' && p[6] == '|';
+    J2ME_VEXU_ForEachIndexLine(indexPath, [&ids](QByteArrayView line) {
+        bool ok = line.size() >= 7 && line[5] == '|' && line[6] == '|';
         int id = 0;
         for (int i = 0; ok && i < 5; ++i) {
-            ok = p[i] >= '0' && p[i] <= '9';
-            id = id * 10 + (p[i] - '0');
+            ok = line[i] >= '0' && line[i] <= '9';
+            id = id * 10 + (line[i] - '0');
         }
         if (ok)
             ids.insert(id);
-        p = eol + 1;
-    }
+    });
     return ids;
 }
 

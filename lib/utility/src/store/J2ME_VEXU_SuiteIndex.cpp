@@ -47,22 +47,11 @@ IndexRead readIndex(const QString& path, bool testExistence, QStringList& lines,
         if (!info.exists() || info.size() == 0)
             return INDEX_NONE;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return INDEX_UNREADABLE;
-    const QByteArray bytes = file.readAll();
-    const char* p = bytes.constData();
-    const char* const end = p + bytes.size();
-    while (p < end) {
-        const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-        if (eol == nullptr)
-            eol = end;
-        const QByteArrayView line(p, eol - p);
+    const bool read = J2ME_VEXU_ForEachIndexLine(path, [&](QByteArrayView line) {
         if (mayMatch(line))
             lines.append(QString::fromLatin1(line));
-        p = eol + 1;
-    }
-    return INDEX_LINES;
+    });
+    return read ? INDEX_LINES : INDEX_UNREADABLE;
 }
 
 // The byte filters of the lookups: tests a line's text would pass too (see
@@ -198,6 +187,24 @@ int J2ME_VEXU_GetIndexById(int suiteId, QString& indexPath)
         return result;
     indexPath = J2ME_VEXU_GetIndexPathOfDevice(device);
     return 0;
+}
+
+bool J2ME_VEXU_ForEachIndexLine(const QString& indexPath, const std::function<void(QByteArrayView)>& visit)
+{
+    QFile file(indexPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (eol == nullptr)
+            eol = end;
+        visit(QByteArrayView(p, eol - p));
+        p = eol + 1;
+    }
+    return true;
 }
 
 bool J2ME_VEXU_SplitIndexLine(const QString& line, QStringList& fields)

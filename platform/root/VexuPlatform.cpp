@@ -215,7 +215,6 @@ qsizetype firstDifference(const char* a, const char* b, qsizetype n)
 // <0, 0 or >0 as QString's order of the decoded keys (UTF-16 code units).
 int compareKeys(const KeyRef& a, const KeyRef& b)
 {
-    qsizetype i = 0;
     if (a.head.size() == b.head.size() && a.head == b.head) {
         if (a.tailLength == 0 || b.tailLength == 0)
             return int(a.tailLength > 0) - int(b.tailLength > 0);
@@ -228,7 +227,7 @@ int compareKeys(const KeyRef& a, const KeyRef& b)
         return int(KeyRef::spelled(a.tail[d])) - int(KeyRef::spelled(b.tail[d]));
     }
     const qsizetype n = std::min(a.size(), b.size());
-    for (; i < n; ++i) {
+    for (qsizetype i = 0; i < n; ++i) {
         const char16_t x = a.at(i), y = b.at(i);
         if (x != y)
             return x < y ? -1 : 1;
@@ -581,8 +580,8 @@ bool writersOwnLine(const char* line, const char* eq, const char* end, bool grou
     return (classes & kEscapedInText) == 0;
 }
 
-// Whether the runs of keys in order that [begin, end) holds, each from one
-// of `starts` to the next, are in order once the runs are (no key of one run
+// Whether the runs of keys in order that the entries hold, each from one of
+// `starts` to the next, are in order once the runs are (no key of one run
 // falls among another's): then they are moved into that order in one pass.
 bool orderDisjointRuns(Component& c, std::vector<size_t>& starts)
 {

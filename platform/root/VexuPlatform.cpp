@@ -215,7 +215,8 @@ qsizetype firstDifference(const char* a, const char* b, qsizetype n)
 // <0, 0 or >0 as QString's order of the decoded keys (UTF-16 code units).
 int compareKeys(const KeyRef& a, const KeyRef& b)
 {
-    if (a.head.size() == b.head.size() && a.head == b.head) {
+    // One section's name is one text: most pairs need no comparison of it.
+    if (a.head.size() == b.head.size() && (a.head.data() == b.head.data() || a.head == b.head)) {
         if (a.tailLength == 0 || b.tailLength == 0)
             return int(a.tailLength > 0) - int(b.tailLength > 0);
         // Two tails of one section (the common case): their first different

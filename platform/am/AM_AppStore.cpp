@@ -68,13 +68,36 @@ struct Index {
     QList<Object> objects;  // in registry order
     QHash<QString, qsizetype> positions;
     QHash<int, QString> javaUids;
+
+    // The lookups from `order` and `objects`.
+    void findPositions()
+    {
+        positions.clear();
+        positions.reserve(order.size());
+        for (qsizetype i = 0; i < order.size(); ++i)
+            positions.insert(order.at(i), i);  // a uid listed twice: its last place
+    }
+    void findJavaUids()
+    {
+        javaUids.clear();
+        for (const Object& object : objects) {
+            if (object.type == 2 && !javaUids.contains(object.javaID))
+                javaUids.insert(object.javaID, object.uid);
+        }
+    }
 };
 
 std::mutex g_indexMutex;
 
-Index index()
+Index& keptIndex()
 {
     static Index kept;
+    return kept;
+}
+
+Index index()
+{
+    Index& kept = keptIndex();
     const quint64 generation = VexuPlatform::stateGeneration(kComponent);
     std::lock_guard<std::mutex> lock(g_indexMutex);
     if (kept.generation != generation || generation == 0) {
@@ -92,7 +115,10 @@ Index index()
         }
         // The two fields of every entry in one walk of the entries' keys
         // ("app/<uid>/<field>", together in the map), not two searches each.
+        // The fields of one entry come together: its uid is looked up once.
         const QString prefix = QStringLiteral("app/");
+        QString lastUid;
+        qsizetype lastAt = -1;
         for (const StateChange& field :
              VexuPlatform::stateRange(kComponent, prefix, {QStringLiteral("type"), QStringLiteral("javaID")})) {
             const QStringView rest = QStringView(field.first).mid(prefix.size());
@@ -103,13 +129,17 @@ Index index()
             const bool isType = name == QLatin1String("type");
             if (!isType && name != QLatin1String("javaID"))
                 continue;
-            const auto at = fresh.positions.constFind(rest.left(slash).toString());
-            if (at == fresh.positions.constEnd())
+            const QStringView uid = rest.left(slash);
+            if (lastUid.isNull() || uid != lastUid) {
+                lastUid = uid.toString();
+                lastAt = fresh.positions.value(lastUid, -1);
+            }
+            if (lastAt < 0)
                 continue;
             bool ok = false;
             const int v = field.second.toString().trimmed().toInt(&ok, 0);
             if (ok)
-                (isType ? fresh.objects[*at].type : fresh.objects[*at].javaID) = v;
+                (isType ? fresh.objects[lastAt].type : fresh.objects[lastAt].javaID) = v;
         }
         // A uid listed twice (a damaged order) has its fields at each place.
         for (qsizetype i = 0; i < fresh.objects.size(); ++i) {
@@ -119,13 +149,25 @@ Index index()
                 fresh.objects[i].javaID = fresh.objects[at].javaID;
             }
         }
-        for (const Object& object : fresh.objects) {
-            if (object.type == 2 && !fresh.javaUids.contains(object.javaID))
-                fresh.javaUids.insert(object.javaID, object.uid);
-        }
+        fresh.findJavaUids();
         kept = fresh;
     }
     return kept;
+}
+
+// The index after this process's own write of the store, made from the one
+// the write started from instead of a walk of the whole store again: taken
+// only when the write was the one change since that index was built (the
+// store's generation moved by one step: no other writer's file was read).
+void adopt(Index updated, quint64 builtFrom)
+{
+    const quint64 generation = VexuPlatform::stateGeneration(kComponent);
+    std::lock_guard<std::mutex> lock(g_indexMutex);
+    Index& kept = keptIndex();
+    if (kept.generation != builtFrom || generation != builtFrom + 1)
+        return;  // rebuilt at the next use
+    updated.generation = generation;
+    kept = std::move(updated);
 }
 
 // The calls recorded since this process last wrote the store, per store
@@ -244,18 +286,46 @@ bool write(const QString& uid, const AM_AppRegistryEntry& entry)
     }
     if (isNew)
         changes.append(StateChange("uids", QStringList(current.order) << uid));
-    return store(changes);
+    if (!store(changes))
+        return false;
+    Index updated = current;
+    if (isNew) {
+        Object object;
+        object.uid = uid;
+        object.type = java != nullptr ? 2 : 1;
+        object.javaID = java != nullptr ? java->javaID : -1;
+        updated.positions.insert(uid, updated.order.size());
+        updated.order.append(uid);
+        updated.objects.append(object);
+        if (object.type == 2 && !updated.javaUids.contains(object.javaID))
+            updated.javaUids.insert(object.javaID, uid);
+    } else if (java != nullptr) {
+        for (Object& object : updated.objects) {
+            if (object.uid == uid)
+                object.javaID = java->javaID;
+        }
+        updated.findJavaUids();
+    }
+    adopt(std::move(updated), current.generation);
+    return true;
 }
 
 bool remove(const QString& uid)
 {
-    QStringList order = index().order;
-    order.removeAll(uid);
+    Index updated = index();
+    const quint64 builtFrom = updated.generation;
+    updated.order.removeAll(uid);
     QList<StateChange> changes;
-    changes.append(StateChange("uids", order.isEmpty() ? QVariant() : QVariant(order)));
+    changes.append(StateChange("uids", updated.order.isEmpty() ? QVariant() : QVariant(updated.order)));
     for (const char* field : kFields)
         changes.append(StateChange(key(uid, field), QVariant()));
-    return store(changes);
+    if (!store(changes))
+        return false;
+    updated.objects.removeIf([&uid](const Object& object) { return object.uid == uid; });
+    updated.findPositions();
+    updated.findJavaUids();
+    adopt(std::move(updated), builtFrom);
+    return true;
 }
 
 int objectType(const QString& uid)

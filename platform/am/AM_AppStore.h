@@ -11,8 +11,9 @@ class AM_AppRegistryEntry;
 // (<root>/etc/am.ini, see VexuPlatform.h), so a test or the host can preset
 // entries and see what was changed. The file is parsed once per change; an
 // entry is found by its uid and a Java suite's entry by its Java ID through an
-// index built once per change, and each operation writes the file once (and
-// syncs it: the main menu outlives a power cut).
+// index built when the file was changed by another writer and brought up to
+// date by this process's own writes, and each operation writes the file once
+// (and syncs it: the main menu outlives a power cut).
 //
 //   uids                      the entries' uids in registry order
 //   app/<uid>/type            application-object type: 2 a Java suite (written

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -84,68 +85,211 @@ struct FileIdentity {
     bool operator!=(const FileIdentity& o) const { return !(*this == o); }
 };
 
-// One key of a component and its value. `line` and `lineLength` locate the
-// key's line (without its line end) in the component's text when the line is
-// exactly what the writer makes of the key and value: a write copies it
-// instead of spelling it again. `line` is -1 otherwise.
+// One key of a component and its value, in 32-bit offsets and indexes (a
+// state file is far below 2 GB; a larger one is not read) so that a store of
+// many keys is a small table. The key is held in one of two forms: for a key
+// of the writer's own spelling (ASCII letters, digits, "_", "-", "." and "\"
+// for "/"), a view of its bytes in the component's text, `keyAt` and
+// `keyLength`, after the name of section `key` (an index into the
+// component's sections, each "" or "<name>/"); otherwise decoded, `key`
+// indexing the component's decoded keys and `keyAt` -1. A store of many keys
+// then costs no decoded text a key to read.
+// `line` and `lineLength` locate the key's line (without its line end) in the
+// component's text when the line is exactly what the writer makes of the key
+// and value: a write copies it instead of spelling it again. `line` is -1
+// otherwise; a viewed key's line begins with the key.
 struct Entry {
-    QString key;
-    QVariant value;
-    qsizetype line = -1;
-    qsizetype lineLength = 0;
-    qsizetype slash = -2;  // the key's first "/" (-1: none), once known
-    // A plain text not decoded yet: where it is in the component's text
-    // (`value` is null until it is asked for); -1 once decoded.
-    qsizetype valueAt = -1;
-    qsizetype valueLength = 0;
+    qint32 keyAt = -1;
+    qint32 keyLength = 0;
+    qint32 key = -1;
+    qint32 line = -1;
+    qint32 lineLength = 0;
+    // A plain text not decoded yet: where it is in the component's text;
+    // -1 once decoded into `value`, an index into the component's decoded
+    // values (-1: a null value, which removes the key).
+    qint32 valueAt = -1;
+    qint32 valueLength = 0;
+    qint32 value = -1;
+
+    bool viewed() const { return keyAt >= 0; }
 };
 
-// The entry's value, decoded from `text` at its first use: most keys of a
-// large store are never asked for in one process.
-const QVariant& valueOf(Entry& entry, const QByteArray& text)
-{
-    if (entry.valueAt >= 0) {
-        entry.value = QString::fromUtf8(text.constData() + entry.valueAt, entry.valueLength);
-        entry.valueAt = -1;
-    }
-    return entry.value;
-}
-
-// A line that removes its key (a null value such as "@Invalid()").
-bool removes(const Entry& entry)
-{
-    return entry.valueAt < 0 && !entry.value.isValid();
-}
+constexpr qsizetype kMaxStateFile = std::numeric_limits<qint32>::max();
 
 // In key order, each key once.
 using Entries = std::vector<Entry>;
 
-bool keyLess(const Entry& a, const Entry& b)
-{
-    return a.key < b.key;
-}
-
 // A component's kept state: a sorted table, not a tree, so that a store of
-// many keys costs one allocation a key to read and a copy of its unchanged
+// many keys costs one small entry a key to read and a copy of its unchanged
 // lines to write.
 struct Component {
     bool loaded = false;
     FileIdentity identity;
     QByteArray text;  // the file's bytes, as read or as last written
     Entries entries;
+    std::vector<QString> sections;  // of the viewed keys
+    std::vector<QString> keys;      // the decoded keys
+    std::vector<QVariant> values;   // the decoded values
     quint64 generation = 0;
+
+    void clear()
+    {
+        text.clear();
+        entries.clear();
+        sections.clear();
+        keys.clear();
+        values.clear();
+    }
+    qint32 addKey(const QString& k)
+    {
+        keys.push_back(k);
+        return static_cast<qint32>(keys.size() - 1);
+    }
+    qint32 addValue(const QVariant& v)
+    {
+        if (!v.isValid())
+            return -1;
+        values.push_back(v);
+        return static_cast<qint32>(values.size() - 1);
+    }
 };
 
-Entries::iterator lowerBound(Entries& entries, QStringView key)
+// The entry's value, decoded from the text at its first use: most keys of a
+// large store are never asked for in one process.
+QVariant valueOf(Entry& entry, Component& c)
 {
-    return std::lower_bound(entries.begin(), entries.end(), key,
-                            [](const Entry& e, QStringView k) { return QStringView(e.key) < k; });
+    if (entry.valueAt >= 0) {
+        entry.value = c.addValue(QString::fromUtf8(c.text.constData() + entry.valueAt, entry.valueLength));
+        entry.valueAt = -1;
+    }
+    return entry.value >= 0 ? c.values[static_cast<size_t>(entry.value)] : QVariant();
 }
 
-Entry* find(Entries& entries, const QString& key)
+// A line that removes its key (a null value such as "@Invalid()").
+bool removes(const Entry& entry)
 {
-    const auto it = lowerBound(entries, key);
-    return it != entries.end() && it->key == key ? &*it : nullptr;
+    return entry.valueAt < 0 && entry.value < 0;
+}
+
+// A key as a decoded head (a section's name, or the whole decoded key)
+// followed by a tail of bytes in the writer's spelling ("\" for "/").
+struct KeyRef {
+    QStringView head;
+    const char* tail = nullptr;
+    qsizetype tailLength = 0;
+
+    qsizetype size() const { return head.size() + tailLength; }
+    char16_t at(qsizetype i) const
+    {
+        return i < head.size() ? head[i].unicode() : spelled(tail[i - head.size()]);
+    }
+    static char16_t spelled(char c) { return c == '\\' ? u'/' : char16_t(static_cast<unsigned char>(c)); }
+};
+
+KeyRef refOf(const Entry& e, const Component& c)
+{
+    if (!e.viewed())
+        return KeyRef{QStringView(c.keys[static_cast<size_t>(e.key)])};
+    return KeyRef{QStringView(c.sections[static_cast<size_t>(e.key)]), c.text.constData() + e.keyAt, e.keyLength};
+}
+
+// Where the first `n` bytes of `a` and `b` first differ; `n` when they do not.
+// Eight bytes at a time: keys of one store share long beginnings.
+qsizetype firstDifference(const char* a, const char* b, qsizetype n)
+{
+    qsizetype i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    for (; i + 8 <= n; i += 8) {
+        quint64 x = 0, y = 0;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            return i + __builtin_ctzll(x ^ y) / 8;  // the lowest byte is the first
+    }
+#endif
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// <0, 0 or >0 as QString's order of the decoded keys (UTF-16 code units).
+int compareKeys(const KeyRef& a, const KeyRef& b)
+{
+    // One section's name is one text: most pairs need no comparison of it.
+    if (a.head.size() == b.head.size() && (a.head.data() == b.head.data() || a.head == b.head)) {
+        if (a.tailLength == 0 || b.tailLength == 0)
+            return int(a.tailLength > 0) - int(b.tailLength > 0);
+        // Two tails of one section (the common case): their first different
+        // byte decides; the spelling keeps the order of the bytes but "\".
+        const qsizetype n = std::min(a.tailLength, b.tailLength);
+        const qsizetype d = firstDifference(a.tail, b.tail, n);
+        if (d == n)
+            return a.tailLength < b.tailLength ? -1 : (a.tailLength > b.tailLength ? 1 : 0);
+        return int(KeyRef::spelled(a.tail[d])) - int(KeyRef::spelled(b.tail[d]));
+    }
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a.at(i), y = b.at(i);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+bool startsWith(const KeyRef& key, QStringView prefix)
+{
+    if (key.size() < prefix.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i)
+        if (key.at(i) != prefix[i].unicode())
+            return false;
+    return true;
+}
+
+QString keyText(const KeyRef& key)
+{
+    if (key.tailLength == 0)
+        return key.head.toString();
+    QString text;
+    text.resize(key.size());
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    out = std::copy_n(reinterpret_cast<const char16_t*>(key.head.utf16()), key.head.size(), out);
+    for (qsizetype i = 0; i < key.tailLength; ++i)
+        out[i] = KeyRef::spelled(key.tail[i]);
+    return text;
+}
+
+// Whether the key's last component ("a/b/<name>") is one of `names`;
+// `bytes` holds those of them in ASCII, to test a viewed key without making
+// a text.
+bool lastComponentIs(const KeyRef& key, const QStringList& names, const std::vector<QByteArray>& bytes)
+{
+    if (key.tail == nullptr)
+        return names.contains(key.head.mid(key.head.lastIndexOf(QLatin1Char('/')) + 1));
+    // A viewed key: its head is a section's name, empty or ending in "/".
+    const char* const end = key.tail + key.tailLength;
+    const char* p = end;
+    while (p > key.tail && p[-1] != '\\')
+        --p;
+    const size_t n = static_cast<size_t>(end - p);
+    for (const QByteArray& name : bytes) {
+        if (static_cast<size_t>(name.size()) == n && std::memcmp(name.constData(), p, n) == 0)
+            return true;
+    }
+    return false;
+}
+
+Entries::iterator lowerBound(Component& c, QStringView key)
+{
+    return std::lower_bound(c.entries.begin(), c.entries.end(), key, [&c](const Entry& e, QStringView k) {
+        return compareKeys(refOf(e, c), KeyRef{k}) < 0;
+    });
+}
+
+Entry* find(Component& c, const QString& key)
+{
+    const auto it = lowerBound(c, key);
+    return it != c.entries.end() && compareKeys(refOf(*it, c), KeyRef{key}) == 0 ? &*it : nullptr;
 }
 
 std::mutex g_mutex;
@@ -337,26 +481,56 @@ QVariant unescapedValue(const char* p, const char* end)
 // ASCII in a key) goes to the checked readers above, which read every form.
 // False when the text is not of the fast form.
 
-// `prefix` and a key of ASCII with "\" for "/": no "%" escape. `spelled` is
-// whether every character is one the writer leaves as it is (letters,
-// digits, "_", "-", "." and "\").
-bool plainKey(const QString& prefix, const char* p, const char* end, QString& key, bool& spelled)
+// How a key is spelled: with an escape ("%") or a byte above ASCII, for the
+// checked reader; plain ASCII with "\" for "/"; or only in characters the
+// writer leaves as they are (letters, digits, "_", "-", "." and "\").
+enum class KeySpelling { Escaped, Plain, Writers };
+
+// Each byte's class, a bit each, so that a key is classed by or-ing its
+// bytes' classes: 0 for a character the writer leaves as it is.
+constexpr unsigned char kOtherAscii = 1;
+constexpr unsigned char kEscaping = 2;  // "%" or above ASCII
+constexpr unsigned char kEscapedInText = 4;  // what the writer escapes in a text: not printable ASCII, '"', "\\"
+constexpr unsigned char kInWritersKey = 8;   // what the writer leaves as it is in a key, "\\" for "/" too
+
+struct ByteClasses {
+    unsigned char of[256] = {};
+    constexpr ByteClasses()
+    {
+        for (int c = 0; c < 256; ++c) {
+            const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                              c == '-' || c == '.' || c == '\\';
+            of[c] = c >= 0x80 || c == '%' ? kEscaping : (kept ? 0 : kOtherAscii);
+            if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\')
+                of[c] |= kEscapedInText;
+            if (kept)
+                of[c] |= kInWritersKey;
+        }
+    }
+};
+constexpr ByteClasses kByteClasses;
+
+KeySpelling spellingOf(const char* p, const char* end)
 {
-    const qsizetype n = end - p;
-    key.resize(prefix.size() + n);
+    unsigned char classes = 0;
+    for (; p < end; ++p)
+        classes |= kByteClasses.of[static_cast<unsigned char>(*p)];
+    if (classes & kEscaping)
+        return KeySpelling::Escaped;
+    return classes & kOtherAscii ? KeySpelling::Plain : KeySpelling::Writers;
+}
+
+// `prefix` and a plain key, "\" read as "/".
+QString plainKey(const QString& prefix, const char* p, const char* end)
+{
+    QString key;
+    key.resize(prefix.size() + (end - p));
     char16_t* out = reinterpret_cast<char16_t*>(key.data());
     std::copy_n(reinterpret_cast<const char16_t*>(prefix.utf16()), prefix.size(), out);
     out += prefix.size();
-    spelled = true;
-    for (; p < end; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c >= 0x80 || c == '%')
-            return false;
-        spelled = spelled && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                              c == '_' || c == '-' || c == '.' || c == '\\');
-        *out++ = c == '\\' ? u'/' : char16_t(c);
-    }
-    return true;
+    for (; p < end; ++p)
+        *out++ = KeyRef::spelled(*p);
+    return key;
 }
 
 // One text: in double quotes with nothing to unescape inside and only blanks
@@ -401,27 +575,106 @@ bool writersOwnLine(const char* line, const char* eq, const char* end, bool grou
         return false;
     if (end - eq < 4 || eq[1] != '"' || end[-1] != '"' || eq[2] == '@')
         return false;
-    for (const char* p = eq + 2; p < end - 1; ++p) {
-        const unsigned char u = static_cast<unsigned char>(*p);
-        if (u < 0x20 || u >= 0x7F || u == '"' || u == '\\')
+    unsigned char classes = 0;
+    for (const char* p = eq + 2; p < end - 1; ++p)
+        classes |= kByteClasses.of[static_cast<unsigned char>(*p)];
+    return (classes & kEscapedInText) == 0;
+}
+
+// Whether the runs of keys in order that the entries hold, each from one of
+// `starts` to the next, are in order once the runs are (no key of one run
+// falls among another's): then they are moved into that order in one pass.
+bool orderDisjointRuns(Component& c, std::vector<size_t>& starts)
+{
+    Entries& entries = c.entries;
+    std::vector<std::pair<size_t, size_t>> runs;
+    for (size_t r = 0; r + 1 < starts.size(); ++r)
+        runs.emplace_back(starts[r], starts[r + 1]);
+    std::sort(runs.begin(), runs.end(), [&](const auto& x, const auto& y) {
+        return compareKeys(refOf(entries[x.first], c), refOf(entries[y.first], c)) < 0;
+    });
+    for (size_t r = 1; r < runs.size(); ++r) {
+        if (compareKeys(refOf(entries[runs[r - 1].second - 1], c), refOf(entries[runs[r].first], c)) >= 0)
             return false;
     }
+    Entries ordered;
+    ordered.reserve(entries.size());
+    for (const auto& run : runs)
+        ordered.insert(ordered.end(), entries.begin() + static_cast<std::ptrdiff_t>(run.first),
+                       entries.begin() + static_cast<std::ptrdiff_t>(run.second));
+    entries.swap(ordered);
     return true;
 }
 
-void parseIni(const QByteArray& bytes, Entries& entries)
+// The end of a run of text bytes the writer leaves as they are (printable
+// ASCII but '"' and "\\"): the first byte it would escape, or `end`. Eight
+// bytes at a time while none of them is one: a store's texts are long.
+const char* plainTextEnd(const char* p, const char* end)
 {
+    constexpr quint64 kOnes = 0x0101010101010101ULL;
+    constexpr quint64 kHighs = 0x8080808080808080ULL;
+    // Whether some byte of `v` is zero, or below `n` (n at most 0x80).
+    const auto hasZero = [](quint64 v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+    const auto hasBelow = [](quint64 v, quint64 n) { return ((v - kOnes * n) & ~v & kHighs) != 0; };
+    for (; end - p >= 8; p += 8) {
+        quint64 v = 0;
+        std::memcpy(&v, p, 8);
+        if ((v & kHighs) != 0 || hasBelow(v, 0x20) || hasZero(v ^ (kOnes * 0x7F)) || hasZero(v ^ (kOnes * '"')) ||
+            hasZero(v ^ (kOnes * '\\')))
+            break;
+    }
+    while (p < end && (kByteClasses.of[static_cast<unsigned char>(*p)] & kEscapedInText) == 0)
+        ++p;
+    return p;
+}
+
+void parseIni(Component& c)
+{
+    Entries& entries = c.entries;
+    const QByteArray& bytes = c.text;
     entries.clear();
+    c.sections.assign(1, QString());
     entries.reserve(static_cast<size_t>(bytes.size() / 48));  // about the shortest line of a store
     // Where each run of keys in order begins: the lines of a section come
-    // sorted (as written here), and the runs are merged at the end.
+    // sorted (as written here), and the runs are put in order at the end.
     std::vector<size_t> runs{0};
     QString section;  // with its "/" when not empty
+    int sectionIndex = 0;
     bool sectionWithoutSlash = true;
     const char* const begin = bytes.constData();
     const char* p = begin;
     const char* const end = p + bytes.size();
     while (p < end) {
+        // The writer's own line, key="text" (see writersOwnLine), in one walk
+        // of its bytes; any other line takes the readers below.
+        if (section.isEmpty() || sectionWithoutSlash) {
+            const char* q = p;
+            while (q < end && (kByteClasses.of[static_cast<unsigned char>(*q)] & kInWritersKey) != 0)
+                ++q;
+            const char* t = q + 2;
+            if (q > p && end - q > 3 && q[0] == '=' && q[1] == '"' && q[2] != '@')
+                t = plainTextEnd(t, end);
+            if (t > q + 2 && t < end && *t == '"' && (t + 1 == end || t[1] == '\n') &&
+                !(section.isEmpty() && std::memchr(p, '\\', static_cast<size_t>(q - p)) != nullptr)) {
+                if (sectionIndex < 0) {
+                    sectionIndex = static_cast<int>(c.sections.size());
+                    c.sections.push_back(section);
+                }
+                Entry entry;
+                entry.keyAt = static_cast<qint32>(p - begin);
+                entry.keyLength = static_cast<qint32>(q - p);
+                entry.key = sectionIndex;
+                entry.valueAt = static_cast<qint32>(q + 2 - begin);
+                entry.valueLength = static_cast<qint32>(t - (q + 2));
+                entry.line = entry.keyAt;
+                entry.lineLength = static_cast<qint32>(t + 1 - p);
+                if (!entries.empty() && compareKeys(refOf(entries.back(), c), refOf(entry, c)) >= 0)
+                    runs.push_back(entries.size());
+                entries.push_back(entry);
+                p = t + 1 == end ? end : t + 2;
+                continue;
+            }
+        }
         const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         if (eol == nullptr)
             eol = end;
@@ -442,6 +695,7 @@ void parseIni(const QByteArray& bytes, Entries& entries)
             if (QByteArray(p + 1, int(nameEnd - p - 1)).trimmed() == "%General")
                 section = QStringLiteral("General/");
             sectionWithoutSlash = !QStringView(section).left(section.size() - 1).contains(QLatin1Char('/'));
+            sectionIndex = -1;  // a new one once a viewed key needs it
         } else if (p < lineEnd && *p != ';' && *p != '#') {
             const char* eq = static_cast<const char*>(std::memchr(p, '=', static_cast<size_t>(lineEnd - p)));
             if (eq != nullptr) {
@@ -449,27 +703,39 @@ void parseIni(const QByteArray& bytes, Entries& entries)
                 while (keyEnd > p && (keyEnd[-1] == ' ' || keyEnd[-1] == '\t'))
                     --keyEnd;
                 Entry entry;
-                bool spelled = false;
-                const bool plain = plainKey(section, p, keyEnd, entry.key, spelled);
-                if (!plain)
-                    entry.key = section + unescapedKey(p, keyEnd);
-                if (entry.key.size() > section.size()) {
+                const KeySpelling spelling = spellingOf(p, keyEnd);
+                // Viewed when its section is the group the writer puts it
+                // in: a key without a section has no "\" then.
+                const bool viewed = spelling == KeySpelling::Writers && keyEnd > p &&
+                                    (section.isEmpty() ? std::memchr(p, '\\', static_cast<size_t>(keyEnd - p)) == nullptr
+                                                       : sectionWithoutSlash);
+                if (viewed) {
+                    if (sectionIndex < 0) {
+                        sectionIndex = static_cast<int>(c.sections.size());
+                        c.sections.push_back(section);
+                    }
+                    entry.keyAt = static_cast<qint32>(p - begin);
+                    entry.keyLength = static_cast<qint32>(keyEnd - p);
+                    entry.key = sectionIndex;
+                } else {
+                    entry.key = c.addKey(spelling != KeySpelling::Escaped ? plainKey(section, p, keyEnd)
+                                                                          : section + unescapedKey(p, keyEnd));
+                }
+                if (viewed || c.keys[static_cast<size_t>(entry.key)].size() > section.size()) {
                     const char* text = nullptr;
                     const char* textEnd = nullptr;
                     if (plainValue(eq + 1, lineEnd, text, textEnd)) {
-                        entry.valueAt = text - begin;
-                        entry.valueLength = textEnd - text;
-                        if (plain && spelled && p == lineStart && keyEnd == eq && lineEnd == eol &&
+                        entry.valueAt = static_cast<qint32>(text - begin);
+                        entry.valueLength = static_cast<qint32>(textEnd - text);
+                        if (viewed && p == lineStart && keyEnd == eq && lineEnd == eol &&
                             writersOwnLine(p, eq, lineEnd, section.isEmpty(), sectionWithoutSlash)) {
-                            entry.line = lineStart - begin;
-                            entry.lineLength = lineEnd - lineStart;
+                            entry.line = static_cast<qint32>(lineStart - begin);
+                            entry.lineLength = static_cast<qint32>(lineEnd - lineStart);
                         }
                     } else {
-                        entry.value = unescapedValue(eq + 1, lineEnd);  // null: the key is removed
+                        entry.value = c.addValue(unescapedValue(eq + 1, lineEnd));  // null: the key is removed
                     }
-                    if (section.isEmpty() || sectionWithoutSlash)
-                        entry.slash = section.isEmpty() ? entry.key.indexOf(QLatin1Char('/')) : section.size() - 1;
-                    if (!entries.empty() && !(entries.back().key < entry.key))
+                    if (!entries.empty() && compareKeys(refOf(entries.back(), c), refOf(entry, c)) >= 0)
                         runs.push_back(entries.size());
                     entries.push_back(std::move(entry));
                 }
@@ -477,24 +743,30 @@ void parseIni(const QByteArray& bytes, Entries& entries)
         }
         p = eol + 1;
     }
-    // Merged run by run (a stable merge: of two lines of one key the later
-    // counts), then each key once.
     runs.push_back(entries.size());
-    while (runs.size() > 2) {
-        std::vector<size_t> merged{0};
-        for (size_t r = 2; r < runs.size(); r += 2) {
-            std::inplace_merge(entries.begin() + static_cast<std::ptrdiff_t>(runs[r - 2]),
-                               entries.begin() + static_cast<std::ptrdiff_t>(runs[r - 1]),
-                               entries.begin() + static_cast<std::ptrdiff_t>(runs[r]), keyLess);
-            merged.push_back(runs[r]);
+    const auto keyLess = [&c](const Entry& a, const Entry& b) { return compareKeys(refOf(a, c), refOf(b, c)) < 0; };
+    // Runs that overlap (lines out of order, a key written twice) are merged
+    // run by run: a stable merge, so that of two lines of one key the later
+    // counts. Then each key once.
+    const bool merge = runs.size() > 2 && !orderDisjointRuns(c, runs);
+    if (merge) {
+        while (runs.size() > 2) {
+            std::vector<size_t> merged{0};
+            for (size_t r = 2; r < runs.size(); r += 2) {
+                std::inplace_merge(entries.begin() + static_cast<std::ptrdiff_t>(runs[r - 2]),
+                                   entries.begin() + static_cast<std::ptrdiff_t>(runs[r - 1]),
+                                   entries.begin() + static_cast<std::ptrdiff_t>(runs[r]), keyLess);
+                merged.push_back(runs[r]);
+            }
+            if (runs.size() % 2 == 0)
+                merged.push_back(runs.back());
+            runs.swap(merged);
         }
-        if (runs.size() % 2 == 0)
-            merged.push_back(runs.back());
-        runs.swap(merged);
     }
     size_t kept = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (i + 1 < entries.size() && entries[i + 1].key == entries[i].key)
+        // Only a merge can leave one key twice: each run is strictly in order.
+        if (merge && i + 1 < entries.size() && compareKeys(refOf(entries[i + 1], c), refOf(entries[i], c)) == 0)
             continue;
         if (removes(entries[i]))
             continue;
@@ -516,10 +788,11 @@ bool readFile(const QString& file, QByteArray& bytes)
 
 void load(const QString& file, Component& c, const FileIdentity& identity)
 {
-    c.text.clear();
-    c.entries.clear();
-    if (identity.exists && readFile(file, c.text))
-        parseIni(c.text, c.entries);
+    c.clear();
+    if (identity.exists && identity.size <= kMaxStateFile && readFile(file, c.text) && c.text.size() <= kMaxStateFile)
+        parseIni(c);
+    else
+        c.clear();
     c.identity = identity;
     c.loaded = true;
     c.generation = ++g_generations;
@@ -666,79 +939,113 @@ void appendValue(std::string& out, const QVariant& value)
 }
 
 // The whole file: keys without a group under [General], then one section
-// per first component (the order keeps the keys of one group together). One
-// walk: the keys without a group go to a text of their own. A line the
-// entry still has in `old` is copied; every entry's line is then the one in
-// the returned text.
-std::string serialise(Entries& entries, const QByteArray& old)
+// per first component (the order keeps the keys of one group together). Two
+// walks, each writing its part straight into the file's text: the keys
+// without a group, then the others. A line the entry still has in the old
+// text is copied; every entry's line is then the one in the returned text.
+// False when the text would be too large for the table's offsets.
+bool serialise(Component& c, Entries& entries, QByteArray& text)
 {
-    std::string general;
-    std::string sections;
-    sections.reserve(static_cast<size_t>(old.size()) + 4096);
-    std::vector<bool> inGeneral(entries.size());
-    QStringView section;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        Entry& entry = entries[i];
-        const QString& key = entry.key;
-        if (entry.slash == -2)
-            entry.slash = key.indexOf(QLatin1Char('/'));
-        const qsizetype slash = entry.slash;
-        std::string& out = slash < 0 ? general : sections;
-        inGeneral[i] = slash < 0;
-        if (slash >= 0) {
-            const QStringView group = QStringView(key).left(slash);
-            if (group != section || section.isNull()) {
-                section = group;
-                sections += "\n[";
-                if (group == QLatin1String("General"))
-                    sections += "%General";  // a group of that name, not the keys without one
-                else
-                    appendKey(sections, group);
-                sections += "]\n";
+    const QByteArray old = c.text;  // the entries' lines and unread values are in it
+    text.clear();
+    text.reserve(old.size() + 4096);
+    // Copied lines that follow each other in the old text (with their line
+    // ends) go out as one piece: [copyFrom, copyFrom + copyLength) of `old`.
+    qsizetype copyFrom = 0;
+    qsizetype copyLength = 0;
+    const auto flush = [&]() {
+        text.append(old.constData() + copyFrom, copyLength);
+        copyLength = 0;
+    };
+    std::string line;
+    for (const bool grouped : {false, true}) {
+        QStringView section;
+        int sectionIndex = -1;  // of the viewed keys written last
+        for (Entry& entry : entries) {
+            // The group: a viewed key's section, else the decoded key's first component.
+            QStringView group;
+            qsizetype slash = -1;
+            if (entry.viewed() && entry.key == sectionIndex) {
+                group = section;  // the section being written
+                slash = group.size();
+            } else if (entry.viewed()) {
+                group = QStringView(c.sections[static_cast<size_t>(entry.key)]);
+                if (!group.isEmpty()) {
+                    group.chop(1);
+                    slash = group.size();
+                }
+            } else {
+                const QString& key = c.keys[static_cast<size_t>(entry.key)];
+                slash = key.indexOf(QLatin1Char('/'));
+                if (slash >= 0)
+                    group = QStringView(key).left(slash);
             }
+            if ((slash >= 0) != grouped)
+                continue;
+            sectionIndex = grouped && entry.viewed() ? entry.key : -1;
+            if (!grouped && section.isNull()) {
+                section = u"General";
+                flush();
+                text += "[General]\n";
+            } else if (grouped && (group != section || section.isNull())) {
+                section = group;
+                flush();
+                line.assign(text.isEmpty() ? "[" : "\n[");
+                if (group == QLatin1String("General"))
+                    line += "%General";  // a group of that name, not the keys without one
+                else
+                    appendKey(line, group);
+                line += "]\n";
+                text.append(line.data(), static_cast<qsizetype>(line.size()));
+            }
+            const qsizetype lineEnd = entry.line + entry.lineLength;
+            const bool copied = entry.line >= 0 && lineEnd < old.size() && old.at(lineEnd) == '\n';
+            if (copied && copyLength > 0 && copyFrom + copyLength != entry.line)
+                flush();
+            if (!copied)
+                flush();
+            const qsizetype at = text.size() + copyLength;
+            if (copied) {
+                if (copyLength == 0)
+                    copyFrom = entry.line;
+                copyLength += entry.lineLength + 1;
+                if (entry.valueAt >= 0)
+                    entry.valueAt += static_cast<qint32>(at - entry.line);  // still not decoded: in the copy
+            } else {
+                line.clear();
+                if (entry.line >= 0)
+                    line.append(old.constData() + entry.line, static_cast<size_t>(entry.lineLength));
+                else if (entry.viewed())
+                    line.append(old.constData() + entry.keyAt, static_cast<size_t>(entry.keyLength));  // spelled already
+                else
+                    appendKey(line, QStringView(c.keys[static_cast<size_t>(entry.key)]).mid(slash + 1));
+                if (entry.line >= 0) {
+                    if (entry.valueAt >= 0)
+                        entry.valueAt += static_cast<qint32>(at - entry.line);
+                } else {
+                    line.push_back('=');
+                    appendValue(line, valueOf(entry, c));
+                }
+                line.push_back('\n');
+                text.append(line.data(), static_cast<qsizetype>(line.size()));
+            }
+            const qsizetype end = text.size() + copyLength;
+            if (end > kMaxStateFile)
+                return false;
+            if (entry.viewed())
+                entry.keyAt = static_cast<qint32>(at);
+            entry.line = static_cast<qint32>(at);
+            entry.lineLength = static_cast<qint32>(end - 1 - at);
         }
-        const size_t at = out.size();
-        if (entry.line >= 0) {
-            out.append(old.constData() + entry.line, static_cast<size_t>(entry.lineLength));
-            if (entry.valueAt >= 0)
-                entry.valueAt += static_cast<qsizetype>(at) - entry.line;  // still not decoded: in the copy
-        } else {
-            appendKey(out, QStringView(key).mid(slash + 1));
-            out.push_back('=');
-            appendValue(out, valueOf(entry, old));
-        }
-        entry.line = static_cast<qsizetype>(at);
-        entry.lineLength = static_cast<qsizetype>(out.size() - at);
-        out.push_back('\n');
     }
-    std::string text;
-    qsizetype generalAt = 0;
-    qsizetype sectionsAt = 0;
-    if (general.empty()) {
-        // No blank line first.
-        text = sections.empty() ? sections : sections.substr(1);
-        sectionsAt = -1;
-    } else {
-        text.reserve(general.size() + sections.size() + 10);
-        text += "[General]\n";
-        generalAt = static_cast<qsizetype>(text.size());
-        text += general;
-        sectionsAt = static_cast<qsizetype>(text.size());
-        text += sections;
-    }
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const qsizetype shift = inGeneral[i] ? generalAt : sectionsAt;
-        entries[i].line += shift;
-        if (entries[i].valueAt >= 0)
-            entries[i].valueAt += shift;
-    }
-    return text;
+    flush();
+    return true;
 }
 
-bool writeAll(int fd, const std::string& bytes)
+bool writeAll(int fd, const QByteArray& bytes)
 {
-    const char* p = bytes.data();
-    size_t left = bytes.size();
+    const char* p = bytes.constData();
+    size_t left = static_cast<size_t>(bytes.size());
     while (left > 0) {
         const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
         if (n < 0 && errno == EINTR)
@@ -754,7 +1061,7 @@ bool writeAll(int fd, const std::string& bytes)
 // Replaces `file` by `bytes` through a new file beside it. The new file is
 // created exclusively and never through a link; it keeps the old file's mode
 // (at most 0664). On success `identity` is the new file's.
-bool replaceFile(const QString& file, const std::string& bytes, StateSync sync, FileIdentity& identity)
+bool replaceFile(const QString& file, const QByteArray& bytes, StateSync sync, FileIdentity& identity)
 {
     const QByteArray target = QFile::encodeName(file);
     const QByteArray dir = QFile::encodeName(QFileInfo(file).absolutePath());
@@ -820,8 +1127,8 @@ QVariant state(const QString& component, const QString& key, const QVariant& fal
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     Component& c = current(component);
-    Entry* entry = find(c.entries, key);
-    return entry == nullptr ? fallback : valueOf(*entry, c.text);
+    Entry* entry = find(c, key);
+    return entry == nullptr ? fallback : valueOf(*entry, c);
 }
 
 int stateInt(const QString& component, const QString& key, int fallback)
@@ -851,7 +1158,7 @@ StateMap states(const QString& component)
     Component& c = current(component);
     std::map<QString, QVariant> all;
     for (Entry& entry : c.entries)
-        all.emplace_hint(all.end(), entry.key, valueOf(entry, c.text));
+        all.emplace_hint(all.end(), keyText(refOf(entry, c)), valueOf(entry, c));
     return StateMap(std::move(all));
 }
 
@@ -859,15 +1166,32 @@ StateList stateRange(const QString& component, const QString& prefix, const QStr
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     Component& c = current(component);
-    Entries& entries = c.entries;
     StateList range;
-    for (auto it = lowerBound(entries, prefix); it != entries.end() && it->key.startsWith(prefix); ++it) {
-        if (!names.isEmpty()) {
-            const QStringView key(it->key);
-            if (!names.contains(key.mid(key.lastIndexOf(QLatin1Char('/')) + 1)))
-                continue;
+    // The names a viewed key (ASCII) can end in, as bytes.
+    std::vector<QByteArray> nameBytes;
+    for (const QString& name : names) {
+        if (std::all_of(name.begin(), name.end(), [](QChar ch) { return ch.unicode() < 0x80; }))
+            nameBytes.push_back(name.toLatin1());
+    }
+    // A viewed key whose section's name holds the whole prefix is in the
+    // range when its section is: tested once a section.
+    int sectionTested = -1;
+    bool sectionInRange = false;
+    for (auto it = lowerBound(c, prefix); it != c.entries.end(); ++it) {
+        const KeyRef key = refOf(*it, c);
+        if (it->viewed() && key.head.size() >= prefix.size()) {
+            if (it->key != sectionTested) {
+                sectionTested = it->key;
+                sectionInRange = key.head.startsWith(prefix);
+            }
+            if (!sectionInRange)
+                break;
+        } else if (!startsWith(key, prefix)) {
+            break;
         }
-        range.append(StateChange(it->key, valueOf(*it, c.text)));
+        if (!names.isEmpty() && !lastComponentIs(key, names, nameBytes))
+            continue;
+        range.append(StateChange(keyText(key), valueOf(*it, c)));
     }
     return range;
 }
@@ -886,40 +1210,65 @@ bool setStates(const QString& component, const QList<StateChange>& changes, Stat
     Component& c = current(component);
     // The changes in key order, the last of one key counting; a null value
     // removes the key.
-    Entries updates;
-    updates.reserve(static_cast<size_t>(changes.size()));
+    QList<StateChange> updates;
+    updates.reserve(changes.size());
     for (const StateChange& change : changes)
-        updates.push_back(Entry{change.first, normalised(change.second)});
-    std::stable_sort(updates.begin(), updates.end(), keyLess);
+        updates.append(StateChange(change.first, normalised(change.second)));
+    std::stable_sort(updates.begin(), updates.end(),
+                     [](const StateChange& a, const StateChange& b) { return a.first < b.first; });
     // The kept entries between two changes move as a block, found by a
     // search: a change costs no comparison with every key.
     Entries next;
-    next.reserve(c.entries.size() + updates.size());
+    next.reserve(c.entries.size() + static_cast<size_t>(updates.size()));
     auto kept = c.entries.begin();
     for (auto u = updates.begin(); u != updates.end(); ++u) {
-        if (u + 1 != updates.end() && u[1].key == u->key)
+        if (u + 1 != updates.end() && u[1].first == u->first)
             continue;
-        const auto at = std::lower_bound(kept, c.entries.end(), u->key,
-                                         [](const Entry& e, const QString& k) { return e.key < k; });
-        std::move(kept, at, std::back_inserter(next));
+        const KeyRef key{QStringView(u->first)};
+        const auto at = std::lower_bound(kept, c.entries.end(), key, [&c](const Entry& e, const KeyRef& k) {
+            return compareKeys(refOf(e, c), k) < 0;
+        });
+        next.insert(next.end(), kept, at);
         kept = at;
-        if (kept != c.entries.end() && kept->key == u->key)
+        if (kept != c.entries.end() && compareKeys(refOf(*kept, c), key) == 0)
             ++kept;
-        if (u->value.isValid())
-            next.push_back(std::move(*u));
+        if (u->second.isValid()) {
+            Entry entry;
+            entry.key = c.addKey(u->first);
+            entry.value = c.addValue(u->second);
+            next.push_back(entry);
+        }
     }
-    std::move(kept, c.entries.end(), std::back_inserter(next));
-    const std::string text = serialise(next, c.text);
+    next.insert(next.end(), kept, c.entries.end());
+    // The decoded keys and values of the entries that stay, renumbered: the
+    // replaced ones are not kept from one write to the next.
+    std::vector<QString> keys;
+    std::vector<QVariant> values;
+    for (Entry& entry : next) {
+        if (!entry.viewed()) {
+            keys.push_back(std::move(c.keys[static_cast<size_t>(entry.key)]));
+            entry.key = static_cast<qint32>(keys.size() - 1);
+        }
+        if (entry.value >= 0) {
+            values.push_back(std::move(c.values[static_cast<size_t>(entry.value)]));
+            entry.value = static_cast<qint32>(values.size() - 1);
+        }
+    }
+    c.keys.swap(keys);
+    c.values.swap(values);
+    QByteArray text;
     FileIdentity identity;
-    if (!replaceFile(file, text, sync, identity)) {
+    const bool fits = serialise(c, next, text);
+    if (!fits)
+        logFailure(file, "size", EFBIG);
+    if (!fits || !replaceFile(file, text, sync, identity)) {
         // The kept values go back to what the file holds at the next call.
         c.loaded = false;
-        c.entries.clear();
-        c.text.clear();
+        c.clear();
         return false;
     }
     c.entries = std::move(next);
-    c.text = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+    c.text = std::move(text);
     c.identity = identity;
     c.generation = ++g_generations;
     return true;

@@ -29,11 +29,13 @@ void printFile(const QString& label, const QString& path)
         hostPrint(QString("  %1: empty").arg(label));
         return;
     }
-    hostPrint(QString("  %1:").arg(label));
+    // One print of all the lines: a phone of many suites has a long index.
+    QString lines = QString("  %1:").arg(label);
     for (const QByteArray& line : data.split('\n')) {
         if (!line.isEmpty())
-            hostPrint("    " + QString::fromUtf8(line));
+            lines += "\n    " + QString::fromUtf8(line);
     }
+    hostPrint(lines);
 }
 
 // vexu-host remove ID [ask]: the plug-in's uninstall as the application

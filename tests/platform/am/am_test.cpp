@@ -19,6 +19,10 @@
 #include <QFile>
 #include <QSettings>
 
+#include <cstdio>
+#include <functional>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -194,6 +198,70 @@ TEST(AppRegistryView, FindsAJavaSuitesObjectByItsIdAsTheFileSaysNow)
     tree.setState("am", "listResult", 6);
     EXPECT_EQ(view.findJavaAppObject(700, uid, count), 6);
     EXPECT_EQ(count, 0);
+}
+
+// The lookups after this process's own adds, changes and removals answer as
+// the file read afresh does (the same bytes under a new inode).
+TEST(AppRegistryView, AnswersAfterItsOwnWritesAsTheFileReadAgain)
+{
+    PhoneTree tree;
+    presetMainMenuApp(tree, "preset", 5, 800, 1, "Preset");
+    AM_AppRegistryImpl* registry = AM_AppRegistryImpl::getInstance();
+    ASSERT_NE(registry, nullptr);
+    AM_JavaAppRegistryEntry first, second;
+    first.javaID = 801;
+    first.name = "First";
+    second.javaID = 801;
+    second.name = "Second";
+    AM_AppRegistryEntry native;
+    native.name = "Clock";
+    AM_AppRegistryEntry presetEntry;
+    presetEntry.uid = "preset";
+
+    struct Seen {
+        QList<AM_AppStore::Object> objects;
+        QStringList javaUids;  // of IDs 800 to 803
+        bool operator==(const Seen& o) const
+        {
+            if (objects.size() != o.objects.size() || javaUids != o.javaUids)
+                return false;
+            for (qsizetype i = 0; i < objects.size(); ++i)
+                if (objects[i].uid != o.objects[i].uid || objects[i].type != o.objects[i].type ||
+                    objects[i].javaID != o.objects[i].javaID)
+                    return false;
+            return true;
+        }
+    };
+    const auto seen = [] {
+        Seen s;
+        s.objects = AM_AppStore::objects();
+        for (int id = 800; id <= 803; ++id)
+            s.javaUids << AM_AppStore::javaUid(id);
+        return s;
+    };
+    const QString file = tree.path("/etc/am.ini");
+    const std::function<bool()> steps[] = {
+        [&] { return registry->addApplicationEntry(first) == 0; },
+        [&] { return registry->addApplicationEntry(native) == 0; },
+        [&] { return registry->addApplicationEntry(second) == 0; },
+        [&] {
+            first.javaID = 803;  // moved to another ID: the second entry is now the one of 801
+            return registry->modifyApplicationEntry(first) == 0;
+        },
+        [&] { return registry->removeApplicationEntry(presetEntry) == 0; },
+        [&] { return registry->removeApplicationEntry(second) == 0; },
+    };
+    for (size_t step = 0; step < std::size(steps); ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(steps[step]());
+        const Seen after = seen();
+        ASSERT_TRUE(PhoneTree::writeFile(file + ".copy", PhoneTree::readFile(file)));
+        ASSERT_EQ(::rename(QFile::encodeName(file + ".copy").constData(), QFile::encodeName(file).constData()), 0);
+        EXPECT_TRUE(after == seen());
+    }
+    EXPECT_EQ(AM_AppStore::javaUid(803), first.uid);
+    EXPECT_EQ(AM_AppStore::count(), 2);
+    AM_AppRegistryImpl::deleteInstance();
 }
 
 TEST(AppRegistry, AnEntryThatCannotBeStoredIsAFailedOperation)

@@ -174,6 +174,95 @@ TEST(PlatformState, AWriteLeavesTheFileOneWholeWriteWouldMake)
               PhoneTree::readFile(VexuPlatform::stateFile("wholeToo")));
 }
 
+// A byte that the writer would escape, written bare by hand at each place of
+// a long text (the reader takes such texts several bytes at a time): the
+// value reads as QSettings reads it, and a write spells the line as the
+// writer does instead of copying it.
+TEST(PlatformState, ABareByteToEscapeIsSeenAtEveryPlaceOfALongText)
+{
+    PhoneTree tree;
+    const QString file = VexuPlatform::stateFile("bare");
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    const QByteArray text = "abcdefghijklmnopq";
+    const struct {
+        const char* name;
+        QByteArray byte;
+    } bytes[] = {{"control", "\x01"}, {"delete", "\x7f"}, {"backslash", "\\\\"}, {"utf8", "\xc3\xa9"}};
+    QByteArray lines = "[General]\n";
+    for (const auto& b : bytes) {
+        for (int at = 0; at <= text.size(); ++at) {
+            QByteArray value = text;
+            value.insert(at, b.byte);
+            lines += QByteArray(b.name) + "_" + QByteArray::number(at).rightJustified(2, '0') + "=\"" + value + "\"\n";
+        }
+    }
+    ASSERT_TRUE(PhoneTree::writeFile(file, lines));
+    QSettings reader(file, QSettings::IniFormat);
+    QList<VexuPlatform::StateChange> all;
+    for (const QString& key : reader.allKeys()) {
+        EXPECT_EQ(VexuPlatform::state("bare", key), reader.value(key)) << key.toStdString();
+        all.append({key, reader.value(key)});
+    }
+    ASSERT_EQ(all.size(), 4 * (text.size() + 1));
+    ASSERT_TRUE(VexuPlatform::setState("bare", "zz", "new"));
+    all.append({QStringLiteral("zz"), QStringLiteral("new")});
+    ASSERT_TRUE(VexuPlatform::setStates("bareWhole", all));
+    EXPECT_EQ(PhoneTree::readFile(file), PhoneTree::readFile(VexuPlatform::stateFile("bareWhole")));
+}
+
+// Keys whose order turns on "/" against the characters around it ("-",
+// ".", "0"; the file spells "/" as "\\"), in no order in the file and one of
+// them twice: each is found, a range gives its keys in order, and a write
+// leaves the file one whole write of the same values makes.
+TEST(PlatformState, KeysAreFoundAndRangedInTheOrderOfTheirText)
+{
+    PhoneTree tree;
+    const QString file = VexuPlatform::stateFile("order");
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    ASSERT_TRUE(PhoneTree::writeFile(file, "[a]\n"
+                                           "b0=\"6\"\n"
+                                           "b\\c=\"3\"\n"
+                                           "b.c=\"5\"\n"
+                                           "b-c=\"4\"\n"
+                                           "b\\c\\d=\"first\"\n"
+                                           "[General]\n"
+                                           "a.b=\"1\"\n"
+                                           "a-b=\"2\"\n"
+                                           "[a]\n"
+                                           "b\\c\\d=\"later\"\n"));
+    QSettings reader(file, QSettings::IniFormat);
+    ASSERT_EQ(reader.allKeys().size(), 7);
+    for (const QString& key : reader.allKeys())
+        EXPECT_EQ(VexuPlatform::state("order", key), reader.value(key)) << key.toStdString();
+
+    const struct {
+        const char* prefix;
+        QStringList names;
+        QStringList keys;
+    } ranges[] = {
+        {"a/b", {}, {"a/b-c", "a/b.c", "a/b/c", "a/b/c/d", "a/b0"}},
+        {"a/b/", {}, {"a/b/c", "a/b/c/d"}},
+        {"a/", {"c", "d"}, {"a/b/c", "a/b/c/d"}},
+        {"a", {"a.b", "b0"}, {"a.b", "a/b0"}},
+        {"a/b0/", {}, {}},
+    };
+    for (const auto& r : ranges) {
+        QStringList keys;
+        for (const VexuPlatform::StateChange& field : VexuPlatform::stateRange("order", r.prefix, r.names))
+            keys << field.first;
+        EXPECT_EQ(keys, r.keys) << r.prefix;
+    }
+
+    ASSERT_TRUE(VexuPlatform::setState("order", "a/b/c", "changed"));
+    QList<VexuPlatform::StateChange> all;
+    for (const QString& key : reader.allKeys())
+        all.append({key, reader.value(key)});
+    all.append({QStringLiteral("a/b/c"), QStringLiteral("changed")});
+    ASSERT_TRUE(VexuPlatform::setStates("orderWhole", all));
+    EXPECT_EQ(PhoneTree::readFile(file), PhoneTree::readFile(VexuPlatform::stateFile("orderWhole")));
+    EXPECT_EQ(VexuPlatform::state("order", "a/b/c/d").toString(), QString("later"));
+}
+
 TEST(PlatformState, FilesWrittenByOthersAreSeenAtTheNextCall)
 {
     PhoneTree tree;

@@ -106,19 +106,22 @@ bool lists(const QList<QByteArray>& lines, int id)
     return false;
 }
 
-// The IDs the lines list ("%05d||" at a line's start), for the scans that ask
-// of every suite on a device: one walk of the index, not one per suite.
-QSet<int> listedIds(const QList<QByteArray>& lines)
+// The IDs an index lists ("%05d||" at a line's start), for the scans that ask
+// of every suite on a device: one walk of the file's bytes, not a line made
+// or a search per suite.
+QSet<int> listedIds(const QString& indexPath)
 {
     QSet<int> ids;
-    ids.reserve(lines.size());
-    for (const QByteArray& line : lines) {
-        bool ok = line.size() >= 7 && line.at(5) == '|' && line.at(6) == '|';
-        for (int i = 0; ok && i < 5; ++i)
-            ok = line.at(i) >= '0' && line.at(i) <= '9';
+    J2ME_VEXU_ForEachIndexLine(indexPath, [&ids](QByteArrayView line) {
+        bool ok = line.size() >= 7 && line[5] == '|' && line[6] == '|';
+        int id = 0;
+        for (int i = 0; ok && i < 5; ++i) {
+            ok = line[i] >= '0' && line[i] <= '9';
+            id = id * 10 + (line[i] - '0');
+        }
         if (ok)
-            ids.insert(line.left(5).toInt());
-    }
+            ids.insert(id);
+    });
     return ids;
 }
 
@@ -372,7 +375,7 @@ int cleanDevices()
         const QDir apps(place.javaHome + QLatin1String("/DownloadApps"));
         if (max < 0 || !apps.exists())
             continue;
-        const QSet<int> listed = listedIds(indexLines(place.indexPath()));
+        const QSet<int> listed = listedIds(place.indexPath());
         for (const QString& name : suiteTrees(apps.path())) {
             bool ok = false;
             const int id = name.mid(6).toInt(&ok);
@@ -411,7 +414,7 @@ int cleanEntries()
             k.mounted = placeOf(entry.second, place);
             if (k.mounted) {
                 k.max = J2ME_VEXU_GetMaxSuiteId(place.device);
-                k.listed = listedIds(indexLines(place.indexPath()));
+                k.listed = listedIds(place.indexPath());
             }
             known = devices.insert(static_cast<int>(device), k);
         }

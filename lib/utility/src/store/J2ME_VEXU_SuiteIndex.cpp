@@ -33,10 +33,13 @@ enum IndexRead {
     INDEX_UNREADABLE,  // exists but cannot be opened
 };
 
-// Reads the whole index, one character per byte, without line ends. With
-// `testExistence` a missing or empty file is INDEX_NONE without being opened;
-// without it a missing file is INDEX_UNREADABLE.
-IndexRead readIndex(const QString& path, bool testExistence, QStringList& lines)
+// Reads the index, one character per byte, without line ends: the lines
+// that `mayMatch` takes, tested on their bytes before any is made a text, so
+// that a lookup on a phone of many suites makes only the lines that can be
+// the one sought. With `testExistence` a missing or empty file is INDEX_NONE
+// without being opened; without it a missing file is INDEX_UNREADABLE.
+template <typename Filter>
+IndexRead readIndex(const QString& path, bool testExistence, QStringList& lines, Filter mayMatch)
 {
     lines.clear();
     if (testExistence) {
@@ -44,14 +47,35 @@ IndexRead readIndex(const QString& path, bool testExistence, QStringList& lines)
         if (!info.exists() || info.size() == 0)
             return INDEX_NONE;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return INDEX_UNREADABLE;
-    lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return INDEX_LINES;
+    const bool read = J2ME_VEXU_ForEachIndexLine(path, [&](QByteArrayView line) {
+        if (mayMatch(line))
+            lines.append(QString::fromLatin1(line));
+    });
+    return read ? INDEX_LINES : INDEX_UNREADABLE;
 }
+
+// The byte filters of the lookups: tests a line's text would pass too (see
+// mayHaveId and mayHaveName), made on the bytes. `id` and `name` are in the
+// index's byte form.
+struct WithId {
+    QByteArray id;
+    bool operator()(QByteArrayView line) const
+    {
+        return line.size() > INDEX_ID_DIGITS + 2 && line.startsWith(id) &&
+               line.sliced(INDEX_ID_DIGITS).startsWith(QByteArrayView("||"));
+    }
+};
+
+struct WithName {
+    QByteArray name;
+    bool operator()(QByteArrayView line) const
+    {
+        if (line.size() <= INDEX_ID_DIGITS + 2)
+            return false;
+        const QByteArrayView rest = line.sliced(INDEX_ID_DIGITS + 2);
+        return rest.startsWith(name) && rest.sliced(name.size()).startsWith(QByteArrayView("||"));
+    }
+};
 
 // The index's byte form of a caller's text: text that cannot be bytes (a
 // character above U+00FF) is decoded text and becomes its UTF-8 bytes.
@@ -165,6 +189,24 @@ int J2ME_VEXU_GetIndexById(int suiteId, QString& indexPath)
     return 0;
 }
 
+bool J2ME_VEXU_ForEachIndexLine(const QString& indexPath, const std::function<void(QByteArrayView)>& visit)
+{
+    QFile file(indexPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (eol == nullptr)
+            eol = end;
+        visit(QByteArrayView(p, eol - p));
+        p = eol + 1;
+    }
+    return true;
+}
+
 bool J2ME_VEXU_SplitIndexLine(const QString& line, QStringList& fields)
 {
     // A NUL or another control character has no place in a name, a version
@@ -195,7 +237,7 @@ QString J2ME_VEXU_GetSuiteHome(int suiteId)
     const QString javaHome = J2ME_VEXU_GetJavaHome(device);
     const QString indexPath = J2ME_VEXU_GetIndexPath(javaHome);
     QStringList lines;
-    switch (readIndex(indexPath, true, lines)) {
+    switch (readIndex(indexPath, true, lines, WithId{idField(suiteId).toLatin1()})) {
     case INDEX_NONE:
         VEXU_LOG(VEXU_LOG_ERROR, " Index file %s doesn't exist or empty!\n", qPrintable(indexPath));
         break;
@@ -233,7 +275,7 @@ int J2ME_VEXU_GetSuiteNameFromIndexByJavaID(int suiteId, QString& name)
         return result != 0 ? result : J2ME_VEXU_ERR_NOT_FOUND;
     }
     QStringList lines;
-    if (readIndex(indexPath, false, lines) != INDEX_LINES) {
+    if (readIndex(indexPath, false, lines, WithId{idField(suiteId).toLatin1()}) != INDEX_LINES) {
         VEXU_LOG(VEXU_LOG_ERROR, " Can't open %s to read!\n", qPrintable(indexPath));
         VEXU_LOG(VEXU_LOG_ERROR, " Error while GetIndexById!\n\n");
         return J2ME_VEXU_ERR_IO;
@@ -270,7 +312,7 @@ int J2ME_VEXU_GetBrintossSuiteId(int suiteId, QString& javaHome, QString& secure
     }
     const QString indexPath = J2ME_VEXU_GetIndexPath(home);
     QStringList lines;
-    if (readIndex(indexPath, false, lines) != INDEX_LINES) {
+    if (readIndex(indexPath, false, lines, WithId{idField(suiteId).toLatin1()}) != INDEX_LINES) {
         VEXU_LOG(VEXU_LOG_ERROR, "<J2ME_VEXU_GetBrintossSuiteId> Can't open %s to read!\n", qPrintable(indexPath));
         return J2ME_VEXU_ERR_IO;
     }
@@ -298,8 +340,10 @@ int J2ME_VEXU_GetBrintossSuiteId(int suiteId, QString& javaHome, QString& secure
 int J2ME_VEXU_FindSuiteInIndex(const QString& indexPath, const QString& name, const QString& vendor,
                                bool& found, int& suiteId, QString& version)
 {
+    const QString wantName = indexForm(name);
+    const QString wantVendor = indexForm(vendor);
     QStringList lines;
-    const IndexRead read = readIndex(indexPath, true, lines);
+    const IndexRead read = readIndex(indexPath, true, lines, WithName{wantName.toLatin1()});
     if (read == INDEX_UNREADABLE) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", qPrintable(indexPath));
         return J2ME_VEXU_ERR_IO;
@@ -307,8 +351,6 @@ int J2ME_VEXU_FindSuiteInIndex(const QString& indexPath, const QString& name, co
     found = false;
     suiteId = -1;
     version = QLatin1String("");
-    const QString wantName = indexForm(name);
-    const QString wantVendor = indexForm(vendor);
     QStringList fields;
     for (const QString& line : lines) {
         if (!mayHaveName(line, wantName) || !J2ME_VEXU_SplitIndexLine(line, fields))
@@ -347,15 +389,15 @@ int J2ME_VEXU_CheckExist(const J2ME_VEXU_SuiteProperties& props, bool& found, in
 
 int J2ME_VEXU_GetSuiteID_Index(QString indexPath, QString name, QString vendor, int& suiteId)
 {
+    const QString wantName = indexForm(name);
+    const QString wantVendor = indexForm(vendor);
     QStringList lines;
-    const IndexRead read = readIndex(indexPath, true, lines);
+    const IndexRead read = readIndex(indexPath, true, lines, WithName{wantName.toLatin1()});
     if (read == INDEX_UNREADABLE) {
         VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", qPrintable(indexPath));
         return J2ME_VEXU_ERR_IO;
     }
     suiteId = -1;
-    const QString wantName = indexForm(name);
-    const QString wantVendor = indexForm(vendor);
     QStringList fields;
     for (const QString& line : lines) {
         if (!mayHaveName(line, wantName) || !J2ME_VEXU_SplitIndexLine(line, fields) ||
@@ -414,7 +456,9 @@ extern "C" int J2ME_VEXU_GetSuiteIDByBrintossID(const QString& secureFileId)
     for (const VEXU_DEVICE_SLOT_T& slot : VEXU_DEVICE_SLOTS) {
         const QString indexPath = J2ME_VEXU_GetIndexPathOfDevice(slot.device);
         QStringList lines;
-        if (readIndex(indexPath, false, lines) != INDEX_LINES) {
+        const QByteArray wantedBytes = wanted.toLatin1();
+        if (readIndex(indexPath, false, lines, [&](QByteArrayView line) { return line.endsWith(wantedBytes); }) !=
+            INDEX_LINES) {
             VEXU_LOG(VEXU_LOG_ERROR, "Can't open %s to read!\n", qPrintable(indexPath));
             continue;
         }

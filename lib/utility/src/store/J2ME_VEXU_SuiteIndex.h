@@ -5,8 +5,11 @@
 
 #include "AM_Global.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class J2ME_VEXU_SuiteProperties;
 
@@ -30,6 +33,11 @@ QString J2ME_VEXU_GetMaxSuiteIdPath(const QString& javaHome);
 // 0 with the owning device's index path; -4 (and an empty path) for an ID in
 // no device range.
 VEXU_EXPORT int J2ME_VEXU_GetIndexById(int suiteId, QString& indexPath);
+
+// Each line of the index file, its bytes without the line end, in order;
+// false when the file cannot be opened. For the walks that look at every
+// line: no line is made a text.
+bool J2ME_VEXU_ForEachIndexLine(const QString& indexPath, const std::function<void(QByteArrayView)>& visit);
 
 // Lines of exactly six fields with a five-digit first field and no control
 // character go into `fields` (true); any other line leaves `fields` empty

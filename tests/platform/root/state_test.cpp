@@ -108,7 +108,6 @@ TEST(PlatformState, LinesWrittenByHandReadAsQSettingsReadsThem)
 {
     PhoneTree tree;
     const QString file = VexuPlatform::stateFile("edges");
-    QDir().mkpath(QFileInfo(file).absolutePath());
     ASSERT_TRUE(PhoneTree::writeFile(file, "[General]\n"
                                            "zeta = \"quoted\"   \n"
                                            "beta=bare text  \t\n"
@@ -182,7 +181,6 @@ TEST(PlatformState, ABareByteToEscapeIsSeenAtEveryPlaceOfALongText)
 {
     PhoneTree tree;
     const QString file = VexuPlatform::stateFile("bare");
-    QDir().mkpath(QFileInfo(file).absolutePath());
     const QByteArray text = "abcdefghijklmnopq";
     const struct {
         const char* name;
@@ -218,7 +216,6 @@ TEST(PlatformState, KeysAreFoundAndRangedInTheOrderOfTheirText)
 {
     PhoneTree tree;
     const QString file = VexuPlatform::stateFile("order");
-    QDir().mkpath(QFileInfo(file).absolutePath());
     ASSERT_TRUE(PhoneTree::writeFile(file, "[a]\n"
                                            "b0=\"6\"\n"
                                            "b\\c=\"3\"\n"

@@ -157,14 +157,14 @@ Index index()
 
 // The index after this process's own write of the store, made from the one
 // the write started from instead of a walk of the whole store again: taken
-// only when the write was the one change since that index was built (the
-// store's generation moved by one step: no other writer's file was read).
-void adopt(Index updated, quint64 builtFrom)
+// only when the write was applied to the values that index was built from
+// and nothing was read since (no other writer's file came between).
+void adopt(Index updated, quint64 builtFrom, const VexuPlatform::StateWrite& write)
 {
     const quint64 generation = VexuPlatform::stateGeneration(kComponent);
     std::lock_guard<std::mutex> lock(g_indexMutex);
     Index& kept = keptIndex();
-    if (kept.generation != builtFrom || generation != builtFrom + 1)
+    if (kept.generation != builtFrom || write.replaced != builtFrom || generation != write.written)
         return;  // rebuilt at the next use
     updated.generation = generation;
     kept = std::move(updated);
@@ -183,13 +183,13 @@ QStringList& pendingCalls()
 constexpr qsizetype kKeptCalls = 256;
 
 // Writes the changes with the calls recorded so far.
-bool store(QList<StateChange>& changes)
+bool store(QList<StateChange>& changes, VexuPlatform::StateWrite& write)
 {
     QStringList all = calls();
     if (all.size() > kKeptCalls)
         all = all.mid(all.size() - kKeptCalls);
     changes.append(StateChange("calls", all.isEmpty() ? QVariant() : QVariant(all)));
-    if (!VexuPlatform::setStates(kComponent, changes, VexuPlatform::StateSync::Durable))
+    if (!VexuPlatform::setStates(kComponent, changes, VexuPlatform::StateSync::Durable, &write))
         return false;
     pendingCalls().clear();
     return true;
@@ -286,7 +286,8 @@ bool write(const QString& uid, const AM_AppRegistryEntry& entry)
     }
     if (isNew)
         changes.append(StateChange("uids", QStringList(current.order) << uid));
-    if (!store(changes))
+    VexuPlatform::StateWrite written;
+    if (!store(changes, written))
         return false;
     Index updated = current;
     if (isNew) {
@@ -306,7 +307,7 @@ bool write(const QString& uid, const AM_AppRegistryEntry& entry)
         }
         updated.findJavaUids();
     }
-    adopt(std::move(updated), current.generation);
+    adopt(std::move(updated), current.generation, written);
     return true;
 }
 
@@ -319,12 +320,13 @@ bool remove(const QString& uid)
     changes.append(StateChange("uids", updated.order.isEmpty() ? QVariant() : QVariant(updated.order)));
     for (const char* field : kFields)
         changes.append(StateChange(key(uid, field), QVariant()));
-    if (!store(changes))
+    VexuPlatform::StateWrite written;
+    if (!store(changes, written))
         return false;
     updated.objects.removeIf([&uid](const Object& object) { return object.uid == uid; });
     updated.findPositions();
     updated.findJavaUids();
-    adopt(std::move(updated), builtFrom);
+    adopt(std::move(updated), builtFrom, written);
     return true;
 }
 

@@ -23,6 +23,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace VexuPlatform {
 
 QString root()
@@ -628,6 +632,37 @@ const char* plainTextEnd(const char* p, const char* end)
     return p;
 }
 
+// The end of a run of bytes the writer leaves as they are in a key (see
+// kInWritersKey): the first other byte, or `end`. Sixteen bytes at a time
+// where the machine has the vector instructions: a store's keys are long
+// (an entry's uid and its field).
+const char* writersKeyEnd(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i below0 = _mm_set1_epi8('0' - 1), above9 = _mm_set1_epi8('9' + 1);
+    const __m128i belowA = _mm_set1_epi8('a' - 1), aboveZ = _mm_set1_epi8('z' + 1);
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i underscore = _mm_set1_epi8('_'), dash = _mm_set1_epi8('-');
+    const __m128i dot = _mm_set1_epi8('.'), backslash = _mm_set1_epi8('\\');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Bytes above ASCII are negative here: no range takes them.
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, below0), _mm_cmplt_epi8(v, above9));
+        const __m128i folded = _mm_or_si128(v, caseBit);
+        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(folded, belowA), _mm_cmplt_epi8(folded, aboveZ));
+        const __m128i sign = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, underscore), _mm_cmpeq_epi8(v, dash)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(v, dot), _mm_cmpeq_epi8(v, backslash)));
+        const unsigned kept =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(digit, letter), sign)));
+        if (kept != 0xFFFF)
+            return p + __builtin_ctz(~kept);
+    }
+#endif
+    while (p < end && (kByteClasses.of[static_cast<unsigned char>(*p)] & kInWritersKey) != 0)
+        ++p;
+    return p;
+}
+
 void parseIni(Component& c)
 {
     Entries& entries = c.entries;
@@ -648,9 +683,7 @@ void parseIni(Component& c)
         // The writer's own line, key="text" (see writersOwnLine), in one walk
         // of its bytes; any other line takes the readers below.
         if (section.isEmpty() || sectionWithoutSlash) {
-            const char* q = p;
-            while (q < end && (kByteClasses.of[static_cast<unsigned char>(*q)] & kInWritersKey) != 0)
-                ++q;
+            const char* q = writersKeyEnd(p, end);
             const char* t = q + 2;
             if (q > p && end - q > 3 && q[0] == '=' && q[1] == '"' && q[2] != '@')
                 t = plainTextEnd(t, end);
@@ -1202,12 +1235,13 @@ quint64 stateGeneration(const QString& component)
     return current(component).generation;
 }
 
-bool setStates(const QString& component, const QList<StateChange>& changes, StateSync sync)
+bool setStates(const QString& component, const QList<StateChange>& changes, StateSync sync, StateWrite* write)
 {
     const QString file = stateFile(component);
     QDir().mkpath(QFileInfo(file).absolutePath());
     std::lock_guard<std::mutex> lock(g_mutex);
     Component& c = current(component);
+    const quint64 replaced = c.generation;
     // The changes in key order, the last of one key counting; a null value
     // removes the key.
     QList<StateChange> updates;
@@ -1271,6 +1305,8 @@ bool setStates(const QString& component, const QList<StateChange>& changes, Stat
     c.text = std::move(text);
     c.identity = identity;
     c.generation = ++g_generations;
+    if (write != nullptr)
+        *write = StateWrite{replaced, c.generation};
     return true;
 }
 

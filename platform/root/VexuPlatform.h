@@ -63,9 +63,18 @@ enum class StateSync { None, Durable };
 // One key and its new value; a null value (or an empty list) removes the key.
 using StateChange = QPair<QString, QVariant>;
 
+// The generations (see stateGeneration) of the kept values a write was
+// applied to and of those it left: what a stand-in derived from the first may
+// be carried over to the second.
+struct StateWrite {
+    quint64 replaced = 0;
+    quint64 written = 0;
+};
+
 // Writes the changes in one replacement of the file. False, with a log line on the platform log stream, when the file
-// cannot be written; the file is then as it was.
-bool setStates(const QString& component, const QList<StateChange>& changes, StateSync sync = StateSync::None);
+// cannot be written; the file is then as it was. `write`, when given, is filled on success.
+bool setStates(const QString& component, const QList<StateChange>& changes, StateSync sync = StateSync::None,
+               StateWrite* write = nullptr);
 bool setState(const QString& component, const QString& key, const QVariant& value,
               StateSync sync = StateSync::None);
 

@@ -201,7 +201,9 @@ TEST(AppRegistryView, FindsAJavaSuitesObjectByItsIdAsTheFileSaysNow)
 }
 
 // The lookups after this process's own adds, changes and removals answer as
-// the file read afresh does (the same bytes under a new inode).
+// the file read afresh does (the same bytes under a new inode), also when
+// another component's state was written between two of them, and when
+// another writer replaced the store just before one.
 TEST(AppRegistryView, AnswersAfterItsOwnWritesAsTheFileReadAgain)
 {
     PhoneTree tree;
@@ -240,9 +242,29 @@ TEST(AppRegistryView, AnswersAfterItsOwnWritesAsTheFileReadAgain)
         return s;
     };
     const QString file = tree.path("/etc/am.ini");
+    AM_JavaAppRegistryEntry third;
+    third.javaID = 802;
+    third.name = "Third";
     const std::function<bool()> steps[] = {
         [&] { return registry->addApplicationEntry(first) == 0; },
-        [&] { return registry->addApplicationEntry(native) == 0; },
+        [&] {
+            tree.setState("launcher", "written", 1);
+            return registry->addApplicationEntry(native) == 0;
+        },
+        [&] {
+            // Another writer adds an entry of ID 802 to what this process last wrote.
+            QByteArray text = PhoneTree::readFile(file);
+            const qsizetype uids = text.indexOf("\nuids=");
+            const qsizetype uidsEnd = text.indexOf('\n', uids + 1);
+            if (uids < 0 || uidsEnd < 0)
+                return false;
+            text.insert(uidsEnd, ", outside");
+            text += "\n[app]\noutside\\type=2\noutside\\javaID=802\n";
+            if (!PhoneTree::writeFile(file + ".outside", text) ||
+                ::rename(QFile::encodeName(file + ".outside").constData(), QFile::encodeName(file).constData()) != 0)
+                return false;
+            return registry->addApplicationEntry(third) == 0;
+        },
         [&] { return registry->addApplicationEntry(second) == 0; },
         [&] {
             first.javaID = 803;  // moved to another ID: the second entry is now the one of 801
@@ -260,7 +282,8 @@ TEST(AppRegistryView, AnswersAfterItsOwnWritesAsTheFileReadAgain)
         EXPECT_TRUE(after == seen());
     }
     EXPECT_EQ(AM_AppStore::javaUid(803), first.uid);
-    EXPECT_EQ(AM_AppStore::count(), 2);
+    EXPECT_EQ(AM_AppStore::javaUid(802), QString("outside"));
+    EXPECT_EQ(AM_AppStore::count(), 4);
     AM_AppRegistryImpl::deleteInstance();
 }
 

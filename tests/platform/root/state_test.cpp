@@ -208,6 +208,38 @@ TEST(PlatformState, ABareByteToEscapeIsSeenAtEveryPlaceOfALongText)
     EXPECT_EQ(PhoneTree::readFile(file), PhoneTree::readFile(VexuPlatform::stateFile("bareWhole")));
 }
 
+// A key byte the writer does not leave as it is (an escape, a byte just
+// outside each range of letters and digits, one above ASCII), at every place
+// inside a long key: read as QSettings reads it, and spelled anew by a write.
+TEST(PlatformState, AKeyByteOutsideTheWritersSpellingIsSeenAtEveryPlaceOfALongKey)
+{
+    PhoneTree tree;
+    const QString file = VexuPlatform::stateFile("keybytes");
+    const QByteArray key = "k0123456789abcdefghijklmnopqrstuvwxyzBCDEFG";  // no "A": "%41" is one
+    const QByteArray bytes[] = {"%41", "/", ":", "@", "[", "`", "{", "^", " ", "\xc3\xa9"};
+    QByteArray lines = "[General]\n";
+    int count = 0;
+    for (const QByteArray& b : bytes) {
+        for (int at = 1; at < key.size(); ++at) {
+            QByteArray spelled = key;
+            spelled.insert(at, b);
+            lines += spelled + "=\"v" + QByteArray::number(count++) + "\"\n";
+        }
+    }
+    ASSERT_TRUE(PhoneTree::writeFile(file, lines));
+    QSettings reader(file, QSettings::IniFormat);
+    QList<VexuPlatform::StateChange> all;
+    for (const QString& k : reader.allKeys()) {
+        EXPECT_EQ(VexuPlatform::state("keybytes", k), reader.value(k)) << k.toStdString();
+        all.append({k, reader.value(k)});
+    }
+    ASSERT_EQ(all.size(), count);
+    ASSERT_TRUE(VexuPlatform::setState("keybytes", "zz", "new"));
+    all.append({QStringLiteral("zz"), QStringLiteral("new")});
+    ASSERT_TRUE(VexuPlatform::setStates("keybytesWhole", all));
+    EXPECT_EQ(PhoneTree::readFile(file), PhoneTree::readFile(VexuPlatform::stateFile("keybytesWhole")));
+}
+
 // Keys whose order turns on "/" against the characters around it ("-",
 // ".", "0"; the file spells "/" as "\\"), in no order in the file and one of
 // them twice: each is found, a range gives its keys in order, and a write

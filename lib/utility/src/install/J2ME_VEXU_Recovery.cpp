@@ -26,10 +26,12 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstring>
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -320,16 +322,41 @@ int recoverInstall()
     return 1;
 }
 
-// The names "MIDlet" (in any case, as a name filter takes it) and five
-// characters of the directories in `dir`, in name order. Read with readdir:
-// the entry's type says whether it is a directory, so that a device of many
-// suites costs no stat per suite.
-QStringList suiteTrees(const QString& dir)
+// A directory named "MIDlet" (in any case, as a name filter takes it) and
+// five more characters, with the ID those five give as QString::toInt reads
+// them, when they give one.
+struct SuiteTree {
+    char name[12];
+    int id = 0;
+    bool hasId = false;
+};
+
+// Five digits are read at once; anything else (a sign, a blank) as toInt
+// reads it, so that a device of many suites costs no text per suite.
+bool treeId(const char* five, int& id)
 {
-    QStringList names;
+    int value = 0;
+    for (int i = 0; i < 5; ++i) {
+        if (five[i] < '0' || five[i] > '9') {
+            bool ok = false;
+            id = QFile::decodeName(QByteArray(five, 5)).toInt(&ok);
+            return ok;
+        }
+        value = value * 10 + (five[i] - '0');
+    }
+    id = value;
+    return true;
+}
+
+// The suite trees in `dir`, in name order. Read with readdir: the entry's
+// type says whether it is a directory, so that a device of many suites costs
+// no stat per suite.
+std::vector<SuiteTree> suiteTrees(const QString& dir)
+{
+    std::vector<SuiteTree> trees;
     DIR* stream = ::opendir(QFile::encodeName(dir).constData());
     if (stream == nullptr)
-        return names;
+        return trees;
     const QByteArray base = QFile::encodeName(dir) + '/';
     while (const dirent* entry = ::readdir(stream)) {
         if (std::strlen(entry->d_name) != 11 || strncasecmp(entry->d_name, "MIDlet", 6) != 0)
@@ -339,12 +366,17 @@ QStringList suiteTrees(const QString& dir)
             struct stat st {};
             isDir = ::stat((base + entry->d_name).constData(), &st) == 0 && S_ISDIR(st.st_mode);
         }
-        if (isDir)
-            names.append(QFile::decodeName(entry->d_name));
+        if (!isDir)
+            continue;
+        SuiteTree tree;
+        std::memcpy(tree.name, entry->d_name, sizeof tree.name);
+        tree.hasId = treeId(tree.name + 6, tree.id);
+        trees.push_back(tree);
     }
     ::closedir(stream);
-    names.sort();
-    return names;
+    std::sort(trees.begin(), trees.end(),
+              [](const SuiteTree& a, const SuiteTree& b) { return std::strcmp(a.name, b.name) < 0; });
+    return trees;
 }
 
 // What is left on each mounted device once the markers are dealt with: the
@@ -376,11 +408,11 @@ int cleanDevices()
         if (max < 0 || !apps.exists())
             continue;
         const QSet<int> listed = listedIds(place.indexPath());
-        for (const QString& name : suiteTrees(apps.path())) {
-            bool ok = false;
-            const int id = name.mid(6).toInt(&ok);
-            if (!ok || id < slot.firstSuiteId || id > max || listed.contains(id))
+        const std::vector<SuiteTree> trees = suiteTrees(apps.path());
+        for (const SuiteTree& tree : trees) {
+            if (!tree.hasId || tree.id < slot.firstSuiteId || tree.id > max || listed.contains(tree.id))
                 continue;
+            const QString name = QFile::decodeName(tree.name);
             J2ME_VEXU_RmRf(apps.filePath(name));
             VEXU_LOG(VEXU_LOG_INFO, "Recovery: directory %s of no listed suite removed\n",
                      QFile::encodeName(apps.filePath(name)).constData());

@@ -1,5 +1,7 @@
 #include "VexuPlatform.h"
 
+#include "LargeMemory.h"
+
 #include "aplog.h"
 
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -121,7 +124,7 @@ struct Entry {
 constexpr qsizetype kMaxStateFile = std::numeric_limits<qint32>::max();
 
 // In key order, each key once.
-using Entries = std::vector<Entry>;
+using Entries = std::vector<Entry, LargeAllocator<Entry>>;
 
 // A component's kept state: a sorted table, not a tree, so that a store of
 // many keys costs one small entry a key to read and a copy of its unchanged
@@ -129,7 +132,8 @@ using Entries = std::vector<Entry>;
 struct Component {
     bool loaded = false;
     FileIdentity identity;
-    QByteArray text;  // the file's bytes, as read or as last written
+    QByteArray text;  // the file's bytes, as read or as last written: a view of `memory`
+    std::shared_ptr<const LargeText> memory;
     Entries entries;
     std::vector<QString> sections;  // of the viewed keys
     std::vector<QString> keys;      // the decoded keys
@@ -139,6 +143,7 @@ struct Component {
     void clear()
     {
         text.clear();
+        memory.reset();
         entries.clear();
         sections.clear();
         keys.clear();
@@ -810,20 +815,41 @@ void parseIni(Component& c)
     entries.resize(kept);
 }
 
-bool readFile(const QString& file, QByteArray& bytes)
+// The file's bytes, `expected` of them as its identity gave; a file that
+// has grown since is read to its end.
+bool readFile(const QString& file, qint64 expected, LargeText& bytes)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    bytes = f.readAll();
-    return true;
+    bytes = LargeText(static_cast<size_t>(std::max<qint64>(expected, 0)) + 1);
+    bool ok = true;
+    for (;;) {
+        bytes.reserveMore(4096);
+        const ssize_t n = ::read(fd, bytes.data() + bytes.size(), bytes.capacity() - bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        bytes.grow(static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ok;
 }
 
 void load(const QString& file, Component& c, const FileIdentity& identity)
 {
     c.clear();
-    if (identity.exists && identity.size <= kMaxStateFile && readFile(file, c.text) && c.text.size() <= kMaxStateFile)
+    LargeText bytes;
+    if (identity.exists && identity.size <= kMaxStateFile && readFile(file, identity.size, bytes) &&
+        bytes.size() <= size_t(kMaxStateFile))
+    {
+        c.memory = std::make_shared<const LargeText>(std::move(bytes));
+        c.text = c.memory->view();
         parseIni(c);
+    }
     else
         c.clear();
     c.identity = identity;
@@ -977,17 +1003,16 @@ void appendValue(std::string& out, const QVariant& value)
 // without a group, then the others. A line the entry still has in the old
 // text is copied; every entry's line is then the one in the returned text.
 // False when the text would be too large for the table's offsets.
-bool serialise(Component& c, Entries& entries, QByteArray& text)
+bool serialise(Component& c, Entries& entries, LargeText& text)
 {
     const QByteArray old = c.text;  // the entries' lines and unread values are in it
-    text.clear();
-    text.reserve(old.size() + 4096);
+    text = LargeText(static_cast<size_t>(old.size()) + 4096);
     // Copied lines that follow each other in the old text (with their line
     // ends) go out as one piece: [copyFrom, copyFrom + copyLength) of `old`.
     qsizetype copyFrom = 0;
     qsizetype copyLength = 0;
     const auto flush = [&]() {
-        text.append(old.constData() + copyFrom, copyLength);
+        text.append(old.constData() + copyFrom, static_cast<size_t>(copyLength));
         copyLength = 0;
     };
     std::string line;
@@ -1019,7 +1044,7 @@ bool serialise(Component& c, Entries& entries, QByteArray& text)
             if (!grouped && section.isNull()) {
                 section = u"General";
                 flush();
-                text += "[General]\n";
+                text.append("[General]\n", 10);
             } else if (grouped && (group != section || section.isNull())) {
                 section = group;
                 flush();
@@ -1029,7 +1054,7 @@ bool serialise(Component& c, Entries& entries, QByteArray& text)
                 else
                     appendKey(line, group);
                 line += "]\n";
-                text.append(line.data(), static_cast<qsizetype>(line.size()));
+                text.append(line.data(), line.size());
             }
             const qsizetype lineEnd = entry.line + entry.lineLength;
             const bool copied = entry.line >= 0 && lineEnd < old.size() && old.at(lineEnd) == '\n';
@@ -1037,7 +1062,7 @@ bool serialise(Component& c, Entries& entries, QByteArray& text)
                 flush();
             if (!copied)
                 flush();
-            const qsizetype at = text.size() + copyLength;
+            const qsizetype at = static_cast<qsizetype>(text.size()) + copyLength;
             if (copied) {
                 if (copyLength == 0)
                     copyFrom = entry.line;
@@ -1060,9 +1085,9 @@ bool serialise(Component& c, Entries& entries, QByteArray& text)
                     appendValue(line, valueOf(entry, c));
                 }
                 line.push_back('\n');
-                text.append(line.data(), static_cast<qsizetype>(line.size()));
+                text.append(line.data(), line.size());
             }
-            const qsizetype end = text.size() + copyLength;
+            const qsizetype end = static_cast<qsizetype>(text.size()) + copyLength;
             if (end > kMaxStateFile)
                 return false;
             if (entry.viewed())
@@ -1290,19 +1315,20 @@ bool setStates(const QString& component, const QList<StateChange>& changes, Stat
     }
     c.keys.swap(keys);
     c.values.swap(values);
-    QByteArray text;
+    LargeText text;
     FileIdentity identity;
     const bool fits = serialise(c, next, text);
     if (!fits)
         logFailure(file, "size", EFBIG);
-    if (!fits || !replaceFile(file, text, sync, identity)) {
+    if (!fits || !replaceFile(file, text.view(), sync, identity)) {
         // The kept values go back to what the file holds at the next call.
         c.loaded = false;
         c.clear();
         return false;
     }
     c.entries = std::move(next);
-    c.text = std::move(text);
+    c.memory = std::make_shared<const LargeText>(std::move(text));
+    c.text = c.memory->view();
     c.identity = identity;
     c.generation = ++g_generations;
     if (write != nullptr)

@@ -173,6 +173,34 @@ TEST(PlatformState, AWriteLeavesTheFileOneWholeWriteWouldMake)
               PhoneTree::readFile(VexuPlatform::stateFile("wholeToo")));
 }
 
+// A store far larger than a page or two (its text and table are blocks of
+// their own), read from its file and then grown by a write by more than the
+// room kept for one: it reads and writes as a small one does.
+TEST(PlatformState, AStoreOfManyKeysReadsAndWritesAsASmallOneDoes)
+{
+    PhoneTree tree;
+    QList<VexuPlatform::StateChange> all;
+    for (int n = 0; n < 20000; ++n)
+        all.append({QString("app/%1/field%2").arg(n / 20, 5, 10, QChar('0')).arg(n % 20), QString("value %1").arg(n)});
+    QList<VexuPlatform::StateChange> changes;
+    for (int n = 0; n < 500; ++n)
+        changes.append({QString("app/%1/added").arg(n * 2, 5, 10, QChar('0')), QString(40, QChar('a' + n % 26))});
+    changes.append({QStringLiteral("app/00007/field3"), QVariant()});
+    ASSERT_TRUE(VexuPlatform::setStates("manyWhole", all + changes));
+
+    ASSERT_TRUE(VexuPlatform::setStates("many", all));
+    const QString file = VexuPlatform::stateFile("many");
+    ASSERT_GT(PhoneTree::readFile(file).size(), 512 * 1024);
+    ASSERT_TRUE(PhoneTree::writeFile(file + ".copy", PhoneTree::readFile(file)));
+    ASSERT_EQ(::rename(QFile::encodeName(file + ".copy").constData(), QFile::encodeName(file).constData()), 0);
+    EXPECT_EQ(VexuPlatform::state("many", "app/00999/field19"), QVariant(QString("value 19999")));
+    ASSERT_TRUE(VexuPlatform::setStates("many", changes));
+    EXPECT_EQ(PhoneTree::readFile(file), PhoneTree::readFile(VexuPlatform::stateFile("manyWhole")));
+    QSettings reader(file, QSettings::IniFormat);
+    for (const char* key : {"app/00000/field0", "app/00998/added", "app/00500/field11", "app/00007/field3"})
+        EXPECT_EQ(VexuPlatform::state("many", key), reader.value(key)) << key;
+}
+
 // A byte that the writer would escape, written bare by hand at each place of
 // a long text (the reader takes such texts several bytes at a time): the
 // value reads as QSettings reads it, and a write spells the line as the

@@ -28,6 +28,18 @@
 
 PhoneSandbox::PhoneSandbox()
 {
+    use();
+    const QString r = root();
+    for (const char* d : {"/etc", "/tmp", "/usr/SYSjava/.policy", "/usr/lib", "/diska/.system",
+                          "/mmc/mmca1/.system", "/kavlocal/download/java", "/src"})
+        QDir().mkpath(r + d);
+    // The library opens this platform library by its platform path.
+    QFile::link(QStringLiteral(VEXU_PLATFORM_LIB_DIR "/libqelsecurity.so"), r + "/usr/lib/libqelsecurity.so");
+    write("/etc/tapi.ini", "[General]\nimei=356938035643809\n");
+}
+
+void PhoneSandbox::use() const
+{
     const QString r = root();
     const struct {
         const char* name;
@@ -50,12 +62,6 @@ PhoneSandbox::PhoneSandbox()
     };
     for (const auto& v : vars)
         setenv(v.name, (r + v.below).toLocal8Bit().constData(), 1);
-    for (const char* d : {"/etc", "/tmp", "/usr/SYSjava/.policy", "/usr/lib", "/diska/.system",
-                          "/mmc/mmca1/.system", "/kavlocal/download/java", "/src"})
-        QDir().mkpath(r + d);
-    // The library opens this platform library by its platform path.
-    QFile::link(QStringLiteral(VEXU_PLATFORM_LIB_DIR "/libqelsecurity.so"), r + "/usr/lib/libqelsecurity.so");
-    write("/etc/tapi.ini", "[General]\nimei=356938035643809\n");
 }
 
 bool PhoneSandbox::write(const QString& path, const QByteArray& bytes) const

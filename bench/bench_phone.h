@@ -21,6 +21,8 @@ public:
     PhoneSandbox();
     QString root() const { return dir_.path(); }
     bool write(const QString& path, const QByteArray& bytes) const;
+    // Points the variables at this sandbox again (the last one made has them).
+    void use() const;
 
 private:
     QTemporaryDir dir_;

@@ -322,82 +322,80 @@ bool cloneSuites(int templateId, const QString& name, int copies)
            VexuPlatform::setStates("am", changes);
 }
 
-struct ScalePoint {
-    double install = 0;
-    double remove = 0;
-    double apps = 0;
-    double emptyApps = 0;  // the listing of an empty main menu on the same phone
-    bool ok = false;
-};
-
-ScalePoint measureAt(int suites, const BenchSigning& signing)
-{
-    ScalePoint p;
+// A phone of some suites, made through the stored formats, and its rounds:
+// one install of the probe suite, its removal and two listings each.
+struct ScalePhone {
+    int suites = 0;
     PhoneSandbox box;
-    signing.trustIn(box);
-    const QString scratch = box.root() + "/diska/.system/scratch";
-    QDir().mkpath(scratch);
-    const SuiteFiles filler = makeSuiteFiles(box, signing, "Filler", 8 * 1024);
-    const SuiteFiles probe = makeSuiteFiles(box, signing, "Probe", 100 * 1024);
-    std::vector<double> empty;
-    for (int round = 0; round < 8; ++round)
-        empty.push_back(runHost({"apps"}, scratch).seconds);
-    filler.place();
-    const HostRun first = runHost({"install", "--silent", filler.jar, filler.jad}, scratch);
-    const int templateId = suiteIdOf(first.output);
-    if (first.status != 0 || templateId < 0 || !cloneSuites(templateId, QStringLiteral("Filler"), suites - 1)) {
-        std::printf("  %d suites: could not be made (exit %d)\n", suites, first.status);
-        return p;
+    QString scratch;
+    SuiteFiles probe;
+    std::vector<double> installs, removes, apps, empty;
+    bool ok = false;
+
+    ScalePhone(int count, const BenchSigning& signing)
+        : suites(count)
+    {
+        signing.trustIn(box);
+        scratch = box.root() + "/diska/.system/scratch";
+        QDir().mkpath(scratch);
+        const SuiteFiles filler = makeSuiteFiles(box, signing, "Filler", 8 * 1024);
+        probe = makeSuiteFiles(box, signing, "Probe", 100 * 1024);
+        for (int round = 0; round < 8; ++round)
+            empty.push_back(runHost({"apps"}, scratch).seconds);
+        filler.place();
+        const HostRun first = runHost({"install", "--silent", filler.jar, filler.jad}, scratch);
+        const int templateId = suiteIdOf(first.output);
+        if (first.status != 0 || templateId < 0 || !cloneSuites(templateId, QStringLiteral("Filler"), suites - 1)) {
+            std::printf("  %d suites: could not be made (exit %d)\n", suites, first.status);
+            return;
+        }
+        ok = lists("made");
     }
-    std::vector<double> installs, removes, apps;
-    const HostRun listed = runHost({"apps"}, scratch);
-    if (!listed.output.contains(QByteArray::number(suites) + " entries")) {
-        std::printf("  %d suites: the main menu lists %s\n", suites, listed.output.right(40).constData());
-        return p;
+
+    // Whether the main menu lists every suite.
+    bool lists(const char* when) const
+    {
+        const HostRun listed = runHost({"apps"}, scratch);
+        if (listed.output.contains(QByteArray::number(suites) + " entries"))
+            return true;
+        std::printf("  %d suites, %s: the main menu lists %s\n", suites, when, listed.output.right(40).constData());
+        return false;
     }
-    for (int round = 0; round <= 6; ++round) {
+
+    // One round, kept unless it is the first (caches, the first reads).
+    void round(bool kept)
+    {
+        box.use();
         probe.place();
         const HostRun install = runHost({"install", "--silent", probe.jar, probe.jad}, scratch);
         const int id = suiteIdOf(install.output);
         if (install.status != 0 || id < 0) {
             std::printf("  %d suites: install failed (exit %d)\n", suites, install.status);
-            return p;
+            ok = false;
+            return;
         }
         const HostRun remove = runHost({"remove", QString::number(id)}, scratch);
         if (remove.status != 0) {
             std::printf("  %d suites: removal failed\n", suites);
-            return p;
+            ok = false;
+            return;
         }
         for (int n = 0; n < 2; ++n) {
             const HostRun list = runHost({"apps"}, scratch);
             if (list.status != 0) {
                 std::printf("  %d suites: listing failed\n", suites);
-                return p;
+                ok = false;
+                return;
             }
-            if (round > 0)
+            if (kept)
                 apps.push_back(list.seconds);
         }
-        if (round == 0)
-            continue;
-        installs.push_back(install.seconds);
-        removes.push_back(remove.seconds);
+        if (kept) {
+            installs.push_back(install.seconds);
+            removes.push_back(remove.seconds);
+        }
     }
-    // The operations must have kept every suite (a copy that the next operation
-    // takes for a leftover would leave a smaller phone measured).
-    const HostRun after = runHost({"apps"}, scratch);
-    if (!after.output.contains(QByteArray::number(suites) + " entries")) {
-        std::printf("  %d suites: after the rounds the main menu lists %s\n", suites, after.output.right(40).constData());
-        return p;
-    }
-    p.install = fastest(installs);
-    p.remove = fastest(removes);
-    p.apps = fastest(apps);
-    p.emptyApps = fastest(empty);
-    p.ok = true;
-    std::printf("  %5d suites: install %8.4f  remove %8.4f  apps %8.4f (empty main menu %8.4f)  (fastest of %zu)\n",
-                suites, p.install, p.remove, p.apps, p.emptyApps, installs.size());
-    return p;
-}
+};
 
 void scalingInstallSection(BenchContext& ctx)
 {
@@ -405,20 +403,37 @@ void scalingInstallSection(BenchContext& ctx)
     benchStartApplication(first);
     const BenchSigning signing;
     std::printf("scaling-install: vexu-host install --silent of a 100 KB suite, its removal and `vexu-host apps` "
-                "with 10 and 1,000 suites installed; seconds\n");
-    const ScalePoint small = measureAt(10, signing);
-    const ScalePoint large = measureAt(1000, signing);
+                "with 10 and 1,000 suites installed, the two phones' rounds taken in turn; seconds\n");
+    ScalePhone small(10, signing);
+    ScalePhone large(1000, signing);
+    // In turn, so that a change of the machine's speed meets both alike.
+    constexpr int kRounds = 10;
+    for (int round = 0; round <= kRounds && small.ok && large.ok; ++round) {
+        small.round(round > 0);
+        large.round(round > 0);
+    }
+    // The operations must have kept every suite (a copy that the next operation
+    // takes for a leftover would leave a smaller phone measured).
+    for (ScalePhone* phone : {&small, &large}) {
+        phone->box.use();
+        phone->ok = phone->ok && phone->lists("after the rounds");
+        if (phone->ok)
+            std::printf("  %5d suites: install %8.4f  remove %8.4f  apps %8.4f (empty main menu %8.4f)  (fastest of "
+                        "%zu)\n",
+                        phone->suites, fastest(phone->installs), fastest(phone->removes), fastest(phone->apps),
+                        fastest(phone->empty), phone->installs.size());
+    }
     double installGrowth = -1, appsGrowth = -1;
     if (small.ok && large.ok) {
-        installGrowth = large.install / small.install;
+        installGrowth = fastest(large.installs) / fastest(small.installs);
         // Per entry: the listing's run over the number of entries. What one
         // entry adds beyond an empty main menu is printed too; at 10 entries
         // it is below what runs of a program can resolve.
-        appsGrowth = (large.apps / 1000) / (small.apps / 10);
+        appsGrowth = (fastest(large.apps) / 1000) / (fastest(small.apps) / 10);
         std::printf("  removal growth %.2f; apps per entry %.1f us at 10, %.1f us at 1,000; beyond an empty main "
                     "menu %.1f us per entry at 1,000\n",
-                    large.remove / small.remove, small.apps / 10 * 1e6, large.apps / 1000 * 1e6,
-                    (large.apps - large.emptyApps) / 1000 * 1e6);
+                    fastest(large.removes) / fastest(small.removes), fastest(small.apps) / 10 * 1e6,
+                    fastest(large.apps) / 1000 * 1e6, (fastest(large.apps) - fastest(large.empty)) / 1000 * 1e6);
     }
     char line[96];
     std::snprintf(line, sizeof line, "install_growth_1000=%.2f apps_growth_1000=%.2f", installGrowth, appsGrowth);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <sys/mman.h>
 #include <utility>
 
@@ -21,6 +22,39 @@ size_t mappedSize(size_t bytes)
     return (bytes + kHuge - 1) / kHuge * kHuge;
 }
 
+// Blocks given back, kept for the next block of their size: a fresh one
+// costs the zeroing of every page it takes, and a read or write of a large
+// store makes and drops several of one size.
+struct KeptBlock {
+    void* block = nullptr;
+    size_t size = 0;
+};
+constexpr int kKeptBlocks = 4;
+std::mutex g_keptMutex;
+KeptBlock g_kept[kKeptBlocks];
+
+void* takeKept(size_t size)
+{
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    for (KeptBlock& kept : g_kept) {
+        if (kept.block != nullptr && kept.size == size)
+            return std::exchange(kept.block, nullptr);
+    }
+    return nullptr;
+}
+
+bool keep(void* block, size_t size)
+{
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    for (KeptBlock& kept : g_kept) {
+        if (kept.block == nullptr) {
+            kept = KeptBlock{block, size};
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void* allocateLarge(size_t bytes)
@@ -28,6 +62,8 @@ void* allocateLarge(size_t bytes)
     if (bytes < kMapped)
         return ::operator new(bytes);
     const size_t size = mappedSize(bytes);
+    if (void* kept = takeKept(size))
+        return kept;
     // Mapped with a huge page's worth to spare, then cut to an aligned block.
     void* mapped = ::mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
@@ -51,7 +87,7 @@ void freeLarge(void* block, size_t bytes)
         return;
     if (bytes < kMapped)
         ::operator delete(block);
-    else
+    else if (!keep(block, mappedSize(bytes)))
         ::munmap(block, mappedSize(bytes));
 }
 

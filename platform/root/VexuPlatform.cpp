@@ -606,6 +606,13 @@ bool orderDisjointRuns(Component& c, std::vector<size_t>& starts)
         if (compareKeys(refOf(entries[runs[r - 1].second - 1], c), refOf(entries[runs[r].first], c)) >= 0)
             return false;
     }
+    // Two runs (a file's keys without a group written first, as here) trade
+    // places in the table itself: no second table of a large store.
+    if (runs.size() == 2 && runs[0].first > runs[1].first && runs[0].second == entries.size() &&
+        runs[1].first == 0) {
+        std::rotate(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(runs[0].first), entries.end());
+        return true;
+    }
     Entries ordered;
     ordered.reserve(entries.size());
     for (const auto& run : runs)

@@ -201,6 +201,26 @@ TEST(PlatformState, AStoreOfManyKeysReadsAndWritesAsASmallOneDoes)
         EXPECT_EQ(VexuPlatform::state("many", key), reader.value(key)) << key;
 }
 
+// Each key of a component's hand-written file reads as QSettings reads it,
+// and a write of one more key leaves the file that one whole write of every
+// value makes (the writer's spelling, not the hand's); the keys read.
+qsizetype readsAndRespellsAsQSettings(const QString& component)
+{
+    const QString file = VexuPlatform::stateFile(component);
+    QSettings reader(file, QSettings::IniFormat);
+    QList<VexuPlatform::StateChange> all;
+    for (const QString& key : reader.allKeys()) {
+        EXPECT_EQ(VexuPlatform::state(component, key), reader.value(key)) << key.toStdString();
+        all.append({key, reader.value(key)});
+    }
+    const qsizetype read = all.size();
+    EXPECT_TRUE(VexuPlatform::setState(component, "zz", "new"));
+    all.append({QStringLiteral("zz"), QStringLiteral("new")});
+    EXPECT_TRUE(VexuPlatform::setStates(component + "Whole", all));
+    EXPECT_EQ(PhoneTree::readFile(file), PhoneTree::readFile(VexuPlatform::stateFile(component + "Whole")));
+    return read;
+}
+
 // A byte that the writer would escape, written bare by hand at each place of
 // a long text (the reader takes such texts several bytes at a time): the
 // value reads as QSettings reads it, and a write spells the line as the
@@ -223,17 +243,7 @@ TEST(PlatformState, ABareByteToEscapeIsSeenAtEveryPlaceOfALongText)
         }
     }
     ASSERT_TRUE(PhoneTree::writeFile(file, lines));
-    QSettings reader(file, QSettings::IniFormat);
-    QList<VexuPlatform::StateChange> all;
-    for (const QString& key : reader.allKeys()) {
-        EXPECT_EQ(VexuPlatform::state("bare", key), reader.value(key)) << key.toStdString();
-        all.append({key, reader.value(key)});
-    }
-    ASSERT_EQ(all.size(), 4 * (text.size() + 1));
-    ASSERT_TRUE(VexuPlatform::setState("bare", "zz", "new"));
-    all.append({QStringLiteral("zz"), QStringLiteral("new")});
-    ASSERT_TRUE(VexuPlatform::setStates("bareWhole", all));
-    EXPECT_EQ(PhoneTree::readFile(file), PhoneTree::readFile(VexuPlatform::stateFile("bareWhole")));
+    EXPECT_EQ(readsAndRespellsAsQSettings("bare"), 4 * (text.size() + 1));
 }
 
 // A key byte the writer does not leave as it is (an escape, a byte just
@@ -255,17 +265,7 @@ TEST(PlatformState, AKeyByteOutsideTheWritersSpellingIsSeenAtEveryPlaceOfALongKe
         }
     }
     ASSERT_TRUE(PhoneTree::writeFile(file, lines));
-    QSettings reader(file, QSettings::IniFormat);
-    QList<VexuPlatform::StateChange> all;
-    for (const QString& k : reader.allKeys()) {
-        EXPECT_EQ(VexuPlatform::state("keybytes", k), reader.value(k)) << k.toStdString();
-        all.append({k, reader.value(k)});
-    }
-    ASSERT_EQ(all.size(), count);
-    ASSERT_TRUE(VexuPlatform::setState("keybytes", "zz", "new"));
-    all.append({QStringLiteral("zz"), QStringLiteral("new")});
-    ASSERT_TRUE(VexuPlatform::setStates("keybytesWhole", all));
-    EXPECT_EQ(PhoneTree::readFile(file), PhoneTree::readFile(VexuPlatform::stateFile("keybytesWhole")));
+    EXPECT_EQ(readsAndRespellsAsQSettings("keybytes"), count);
 }
 
 // Keys whose order turns on "/" against the characters around it ("-",

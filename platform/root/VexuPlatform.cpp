@@ -832,7 +832,10 @@ bool readFile(const QString& file, qint64 expected, LargeText& bytes)
     bytes = LargeText(static_cast<size_t>(std::max<qint64>(expected, 0)) + 1);
     bool ok = true;
     for (;;) {
-        bytes.reserveMore(4096);
+        // Room for one byte more than expected: the read that finds the end
+        // needs no larger text.
+        if (bytes.size() == bytes.capacity())
+            bytes.reserveMore(4096);
         const ssize_t n = ::read(fd, bytes.data() + bytes.size(), bytes.capacity() - bytes.size());
         if (n < 0 && errno == EINTR)
             continue;

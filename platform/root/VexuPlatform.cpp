@@ -432,6 +432,8 @@ QVariant unescapedValue(const char* p, const char* end)
             quoted = !quoted;
             hadQuotes = true;
             keep = current.size();
+            if (!quoted)
+                skipBlanks();  // blanks after a closing quote are not the text's
         } else if (c == ',' && !quoted) {
             isList = true;
             finish();

@@ -116,6 +116,10 @@ TEST(PlatformState, LinesWrittenByHandReadAsQSettingsReadsThem)
                                            "epsilon=@@bare\n"
                                            "eta=\"tab\\there\"\n"
                                            "iota=\"\"\n"
+                                           "kappa=\"\" \n"
+                                           "mu=\"a\" , \"b\" \n"
+                                           "nu=\"a\"  b \n"
+                                           "xi=x \"y\" \n"
                                            "lambda=caf\xc3\xa9\n"
                                            "\n[sect]\n"
                                            "b\\key=\"after\"\n"
@@ -126,7 +130,7 @@ TEST(PlatformState, LinesWrittenByHandReadAsQSettingsReadsThem)
                                            "x=general group\n"));
     QSettings reader(file, QSettings::IniFormat);
     const QStringList keys = reader.allKeys();
-    ASSERT_EQ(keys.size(), 13) << keys.join(' ').toStdString();
+    ASSERT_EQ(keys.size(), 17) << keys.join(' ').toStdString();
     for (const QString& key : keys)
         EXPECT_EQ(VexuPlatform::state("edges", key), reader.value(key)) << key.toStdString();
     EXPECT_EQ(VexuPlatform::states("edges").size(), keys.size());

@@ -168,7 +168,10 @@ struct Component {
 QVariant valueOf(Entry& entry, Component& c)
 {
     if (entry.valueAt >= 0) {
-        entry.value = c.addValue(QString::fromUtf8(c.text.constData() + entry.valueAt, entry.valueLength));
+        // An empty text reads as the null text, as the checked reader gives it.
+        entry.value = c.addValue(entry.valueLength == 0
+                                     ? QString()
+                                     : QString::fromUtf8(c.text.constData() + entry.valueAt, entry.valueLength));
         entry.valueAt = -1;
     }
     return entry.value >= 0 ? c.values[static_cast<size_t>(entry.value)] : QVariant();
@@ -694,14 +697,14 @@ void parseIni(Component& c)
     const char* p = begin;
     const char* const end = p + bytes.size();
     while (p < end) {
-        // The writer's own line, key="text" (see writersOwnLine), in one walk
-        // of its bytes; any other line takes the readers below.
+        // The writer's own line, key="text" (see writersOwnLine) or key=""
+        // for an empty text, in one walk of its bytes; any other line takes
+        // the readers below.
         if (section.isEmpty() || sectionWithoutSlash) {
             const char* q = writersKeyEnd(p, end);
-            const char* t = q + 2;
-            if (q > p && end - q > 3 && q[0] == '=' && q[1] == '"' && q[2] != '@')
-                t = plainTextEnd(t, end);
-            if (t > q + 2 && t < end && *t == '"' && (t + 1 == end || t[1] == '\n') &&
+            const bool quoted = q > p && end - q >= 3 && q[0] == '=' && q[1] == '"' && q[2] != '@';
+            const char* t = quoted ? plainTextEnd(q + 2, end) : end;
+            if (t < end && *t == '"' && (t + 1 == end || t[1] == '\n') &&
                 !(section.isEmpty() && std::memchr(p, '\\', static_cast<size_t>(q - p)) != nullptr)) {
                 if (sectionIndex < 0) {
                     sectionIndex = static_cast<int>(c.sections.size());

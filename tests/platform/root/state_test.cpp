@@ -127,10 +127,12 @@ TEST(PlatformState, LinesWrittenByHandReadAsQSettingsReadsThem)
                                            "k%20ey=\"escaped key\"\n"
                                            "caf%E9=\"escaped letter\"\n"
                                            "\n[%General]\n"
-                                           "x=general group\n"));
+                                           "x=general group\n"
+                                           "\n[last]\n"
+                                           "empty=\"\""));
     QSettings reader(file, QSettings::IniFormat);
     const QStringList keys = reader.allKeys();
-    ASSERT_EQ(keys.size(), 17) << keys.join(' ').toStdString();
+    ASSERT_EQ(keys.size(), 18) << keys.join(' ').toStdString();
     for (const QString& key : keys)
         EXPECT_EQ(VexuPlatform::state("edges", key), reader.value(key)) << key.toStdString();
     EXPECT_EQ(VexuPlatform::states("edges").size(), keys.size());

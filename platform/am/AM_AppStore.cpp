@@ -114,33 +114,21 @@ Index index()
             fresh.objects.append(object);
         }
         // The two fields of every entry in one walk of the entries' keys
-        // ("app/<uid>/<field>", together in the map), not two searches each.
-        // The fields of one entry come together: its uid is looked up once.
-        const QString prefix = QStringLiteral("app/");
+        // ("app/<uid>/<field>", together in the map), not two searches each
+        // nor a text made of each. The fields of one entry come together:
+        // its uid is looked up once.
         QString lastUid;
         qsizetype lastAt = -1;
-        for (const StateChange& field :
-             VexuPlatform::stateRange(kComponent, prefix, {QStringLiteral("type"), QStringLiteral("javaID")})) {
-            const QStringView rest = QStringView(field.first).mid(prefix.size());
-            const qsizetype slash = rest.lastIndexOf(QLatin1Char('/'));
-            if (slash < 0)
-                continue;
-            const QStringView name = rest.mid(slash + 1);
-            const bool isType = name == QLatin1String("type");
-            if (!isType && name != QLatin1String("javaID"))
-                continue;
-            const QStringView uid = rest.left(slash);
-            if (lastUid.isNull() || uid != lastUid) {
-                lastUid = uid.toString();
-                lastAt = fresh.positions.value(lastUid, -1);
-            }
-            if (lastAt < 0)
-                continue;
-            bool ok = false;
-            const int v = field.second.toString().trimmed().toInt(&ok, 0);
-            if (ok)
-                (isType ? fresh.objects[lastAt].type : fresh.objects[lastAt].javaID) = v;
-        }
+        VexuPlatform::visitStateNumbers(
+            kComponent, QStringLiteral("app/"), {QStringLiteral("type"), QStringLiteral("javaID")},
+            [&](QStringView uid, int name, int number, bool ok) {
+                if (lastUid.isNull() || uid != lastUid) {
+                    lastUid = uid.toString();
+                    lastAt = fresh.positions.value(lastUid, -1);
+                }
+                if (lastAt >= 0 && ok)
+                    (name == 0 ? fresh.objects[lastAt].type : fresh.objects[lastAt].javaID) = number;
+            });
         // A uid listed twice (a damaged order) has its fields at each place.
         for (qsizetype i = 0; i < fresh.objects.size(); ++i) {
             const qsizetype at = fresh.positions.value(fresh.order.at(i));

@@ -272,8 +272,8 @@ QString keyText(const KeyRef& key)
 }
 
 // Whether the key's last component ("a/b/<name>") is one of `names`;
-// `bytes` holds those of them in ASCII, to test a viewed key without making
-// a text.
+// `bytes` holds them as asciiNames gives them, to test a viewed key without
+// making a text.
 bool lastComponentIs(const KeyRef& key, const QStringList& names, const std::vector<QByteArray>& bytes)
 {
     if (key.tail == nullptr)
@@ -1194,6 +1194,43 @@ bool replaceFile(const QString& file, const QByteArray& bytes, StateSync sync, F
     return true;
 }
 
+// `names` as the bytes a viewed key (ASCII) can end in, place for place; a
+// name with a character above ASCII stands as a byte above ASCII, which no
+// viewed key holds.
+std::vector<QByteArray> asciiNames(const QStringList& names)
+{
+    std::vector<QByteArray> bytes;
+    for (const QString& name : names) {
+        const bool ascii = std::all_of(name.begin(), name.end(), [](QChar ch) { return ch.unicode() < 0x80; });
+        bytes.push_back(ascii ? name.toLatin1() : QByteArray("\x80"));
+    }
+    return bytes;
+}
+
+// `f(entry, key)` for each entry whose key begins with `prefix`, in key
+// order. A viewed key whose section's name holds the whole prefix is in the
+// range when its section is: tested once a section.
+template <typename F>
+void forEachInRange(Component& c, const QString& prefix, F f)
+{
+    int sectionTested = -1;
+    bool sectionInRange = false;
+    for (auto it = lowerBound(c, prefix); it != c.entries.end(); ++it) {
+        const KeyRef key = refOf(*it, c);
+        if (it->viewed() && key.head.size() >= prefix.size()) {
+            if (it->key != sectionTested) {
+                sectionTested = it->key;
+                sectionInRange = key.head.startsWith(prefix);
+            }
+            if (!sectionInRange)
+                break;
+        } else if (!startsWith(key, prefix)) {
+            break;
+        }
+        f(*it, key);
+    }
+}
+
 }  // namespace
 
 QVariant state(const QString& component, const QString& key, const QVariant& fallback)
@@ -1240,33 +1277,62 @@ StateList stateRange(const QString& component, const QString& prefix, const QStr
     std::lock_guard<std::mutex> lock(g_mutex);
     Component& c = current(component);
     StateList range;
-    // The names a viewed key (ASCII) can end in, as bytes.
-    std::vector<QByteArray> nameBytes;
-    for (const QString& name : names) {
-        if (std::all_of(name.begin(), name.end(), [](QChar ch) { return ch.unicode() < 0x80; }))
-            nameBytes.push_back(name.toLatin1());
-    }
-    // A viewed key whose section's name holds the whole prefix is in the
-    // range when its section is: tested once a section.
-    int sectionTested = -1;
-    bool sectionInRange = false;
-    for (auto it = lowerBound(c, prefix); it != c.entries.end(); ++it) {
-        const KeyRef key = refOf(*it, c);
-        if (it->viewed() && key.head.size() >= prefix.size()) {
-            if (it->key != sectionTested) {
-                sectionTested = it->key;
-                sectionInRange = key.head.startsWith(prefix);
-            }
-            if (!sectionInRange)
-                break;
-        } else if (!startsWith(key, prefix)) {
-            break;
-        }
-        if (!names.isEmpty() && !lastComponentIs(key, names, nameBytes))
-            continue;
-        range.append(StateChange(keyText(key), valueOf(*it, c)));
-    }
+    const std::vector<QByteArray> nameBytes = asciiNames(names);
+    forEachInRange(c, prefix, [&](Entry& entry, const KeyRef& key) {
+        if (names.isEmpty() || lastComponentIs(key, names, nameBytes))
+            range.append(StateChange(keyText(key), valueOf(entry, c)));
+    });
     return range;
+}
+
+void visitStateNumbers(const QString& component, const QString& prefix, const QStringList& names,
+                       const std::function<void(QStringView middle, int name, int number, bool ok)>& visit)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Component& c = current(component);
+    const std::vector<QByteArray> nameBytes = asciiNames(names);
+    // One buffer for every middle and one for every text: no text is made.
+    std::u16string middle;
+    std::u16string text;
+    forEachInRange(c, prefix, [&](Entry& entry, const KeyRef& key) {
+        // The last component's name, and where the "/" before it is.
+        int name = -1;
+        qsizetype slash = -1;
+        if (key.tail == nullptr) {
+            slash = key.head.lastIndexOf(QLatin1Char('/'));
+            if (slash >= 0)
+                name = static_cast<int>(names.indexOf(key.head.mid(slash + 1)));
+        } else {
+            // A viewed key: its head is a section's name, empty or ending in
+            // "/". Its tail ends in "\<name>", or is the name after the head.
+            for (size_t i = 0; i < nameBytes.size() && name < 0; ++i) {
+                const QByteArray& candidate = nameBytes[i];
+                const qsizetype at = key.tailLength - candidate.size();  // where the name would begin
+                if (at < 0 || (at > 0 && key.tail[at - 1] != '\\') ||
+                    (at == 0 && key.head.isEmpty()) ||
+                    std::memcmp(key.tail + at, candidate.constData(), static_cast<size_t>(candidate.size())) != 0)
+                    continue;
+                name = static_cast<int>(i);
+                slash = key.head.size() + at - 1;
+            }
+        }
+        if (name < 0 || slash < prefix.size())
+            return;
+        middle.resize(static_cast<size_t>(slash - prefix.size()));
+        for (qsizetype i = prefix.size(); i < slash; ++i)
+            middle[static_cast<size_t>(i - prefix.size())] = key.at(i);
+        bool ok = false;
+        int number = 0;
+        if (entry.valueAt >= 0) {
+            // A text not decoded yet: printable ASCII.
+            const char* bytes = c.text.constData() + entry.valueAt;
+            text.assign(bytes, bytes + entry.valueLength);
+            number = QStringView(text.data(), static_cast<qsizetype>(text.size())).trimmed().toInt(&ok, 0);
+        } else {
+            number = valueOf(entry, c).toString().trimmed().toInt(&ok, 0);
+        }
+        visit(QStringView(middle.data(), static_cast<qsizetype>(middle.size())), name, number, ok);
+    });
 }
 
 quint64 stateGeneration(const QString& component)

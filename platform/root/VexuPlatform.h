@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 // The one place where fixed absolute paths of the phone's platform are made,
 // and where the stand-ins keep the state that a test or the host sets.
 //
@@ -51,6 +53,14 @@ StateMap states(const QString& component);
 // whose last component ("a/b/<name>") is one of them.
 using StateList = QList<QPair<QString, QVariant>>;
 StateList stateRange(const QString& component, const QString& prefix, const QStringList& names = QStringList());
+// The same keys of `names` as numbers, without a text made for each key or
+// value: for what a stand-in derives from every entry of a large store.
+// `visit(middle, name, number, ok)` for each key "<prefix><middle>/<name>"
+// in key order, `name` indexing `names`, `number` and `ok` the value's text
+// trimmed and read as QString::toInt reads it in base 0. `visit` runs with
+// the component locked: it calls no function of this file.
+void visitStateNumbers(const QString& component, const QString& prefix, const QStringList& names,
+                       const std::function<void(QStringView middle, int name, int number, bool ok)>& visit);
 // Changes whenever the kept values of the component change (a write, or a
 // read after the file changed), so that a stand-in may keep what it derives
 // from them.

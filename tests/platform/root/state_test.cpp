@@ -326,6 +326,49 @@ TEST(PlatformState, KeysAreFoundAndRangedInTheOrderOfTheirText)
     EXPECT_EQ(VexuPlatform::state("order", "a/b/c/d").toString(), QString("later"));
 }
 
+// The numbers of a range's named fields, as a stand-in's index takes them:
+// each what its text in the range reads as, whatever the line's spelling.
+TEST(PlatformState, TheNumbersOfARangeReadAsItsTextsDo)
+{
+    PhoneTree tree;
+    ASSERT_TRUE(PhoneTree::writeFile(VexuPlatform::stateFile("numbers"), "[app]\n"
+                                                                        "u1\\type=\"2\"\n"
+                                                                        "u1\\javaID=\" 0x1f \"\n"
+                                                                        "u1\\subtype=\"9\"\n"
+                                                                        "u1\\name=\"x\"\n"
+                                                                        "u2\\type=3\n"
+                                                                        "u2\\javaID=\"seven\"\n"
+                                                                        "u3\\type=\"1\", \"2\"\n"
+                                                                        "u3\\javaID=\"\"\n"
+                                                                        "u%41\\type=\"4\"\n"
+                                                                        "a\\b\\type=\"5\"\n"
+                                                                        "type=\"6\"\n"
+                                                                        "[app\\x]\n"
+                                                                        "type=\"8\"\n"
+                                                                        "[other]\n"
+                                                                        "u9\\type=\"9\"\n"));
+    const QStringList names{QStringLiteral("type"), QStringLiteral("javaID")};
+    QStringList expected;
+    for (const VexuPlatform::StateChange& field : VexuPlatform::stateRange("numbers", "app/", names)) {
+        const qsizetype slash = field.first.lastIndexOf(QLatin1Char('/'));
+        if (slash < 4)
+            continue;
+        bool ok = false;
+        const int number = field.second.toString().trimmed().toInt(&ok, 0);
+        expected << QString("%1 %2 %3 %4")
+                        .arg(field.first.mid(4, slash - 4), field.first.mid(slash + 1))
+                        .arg(number)
+                        .arg(ok);
+    }
+    QStringList visited;
+    VexuPlatform::visitStateNumbers("numbers", "app/", names, [&](QStringView middle, int name, int number, bool ok) {
+        visited << QString("%1 %2 %3 %4").arg(middle.toString(), names.at(name)).arg(number).arg(ok);
+    });
+    EXPECT_EQ(visited, expected);
+    EXPECT_EQ(visited, QStringList({"a/b type 5 1", "u1 javaID 31 1", "u1 type 2 1", "u2 javaID 0 0", "u2 type 3 1",
+                                    "u3 javaID 0 0", "u3 type 0 0", "uA type 4 1", "x type 8 1"}));
+}
+
 TEST(PlatformState, FilesWrittenByOthersAreSeenAtTheNextCall)
 {
     PhoneTree tree;

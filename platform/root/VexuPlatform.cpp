@@ -248,6 +248,21 @@ int compareKeys(const KeyRef& a, const KeyRef& b)
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
+// Whether `next` comes after `prev` in key order. Two viewed keys of one
+// section (most lines of a store, one after another) compare by their
+// tails' bytes right here.
+inline bool inOrder(const Entry& prev, const Entry& next, const Component& c)
+{
+    if (prev.viewed() && next.viewed() && prev.key == next.key && prev.keyLength > 0 && next.keyLength > 0) {
+        const char* a = c.text.constData() + prev.keyAt;
+        const char* b = c.text.constData() + next.keyAt;
+        const qsizetype n = std::min(prev.keyLength, next.keyLength);
+        const qsizetype d = firstDifference(a, b, n);
+        return d < n ? KeyRef::spelled(a[d]) < KeyRef::spelled(b[d]) : prev.keyLength < next.keyLength;
+    }
+    return compareKeys(refOf(prev, c), refOf(next, c)) < 0;
+}
+
 bool startsWith(const KeyRef& key, QStringView prefix)
 {
     if (key.size() < prefix.size())
@@ -628,10 +643,24 @@ bool orderDisjointRuns(Component& c, std::vector<size_t>& starts)
 }
 
 // The end of a run of text bytes the writer leaves as they are (printable
-// ASCII but '"' and "\\"): the first byte it would escape, or `end`. Eight
-// bytes at a time while none of them is one: a store's texts are long.
+// ASCII but '"' and "\\"): the first byte it would escape, or `end`.
+// Sixteen bytes at a time where the machine has the vector instructions,
+// else eight while none of them is one: a store's texts are long.
 const char* plainTextEnd(const char* p, const char* end)
 {
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' '), del = _mm_set1_epi8(0x7F);
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Bytes above ASCII are negative here: below a blank, as controls are.
+        const __m128i escaped = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)),
+                                             _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(escaped));
+        if (mask != 0)
+            return p + __builtin_ctz(mask);
+    }
+#endif
     constexpr quint64 kOnes = 0x0101010101010101ULL;
     constexpr quint64 kHighs = 0x8080808080808080ULL;
     // Whether some byte of `v` is zero, or below `n` (n at most 0x80).
@@ -718,7 +747,7 @@ void parseIni(Component& c)
                 entry.valueLength = static_cast<qint32>(t - (q + 2));
                 entry.line = entry.keyAt;
                 entry.lineLength = static_cast<qint32>(t + 1 - p);
-                if (!entries.empty() && compareKeys(refOf(entries.back(), c), refOf(entry, c)) >= 0)
+                if (!entries.empty() && !inOrder(entries.back(), entry, c))
                     runs.push_back(entries.size());
                 entries.push_back(entry);
                 p = t + 1 == end ? end : t + 2;
@@ -785,7 +814,7 @@ void parseIni(Component& c)
                     } else {
                         entry.value = c.addValue(unescapedValue(eq + 1, lineEnd));  // null: the key is removed
                     }
-                    if (!entries.empty() && compareKeys(refOf(entries.back(), c), refOf(entry, c)) >= 0)
+                    if (!entries.empty() && !inOrder(entries.back(), entry, c))
                         runs.push_back(entries.size());
                     entries.push_back(std::move(entry));
                 }

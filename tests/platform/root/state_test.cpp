@@ -235,11 +235,12 @@ TEST(PlatformState, ABareByteToEscapeIsSeenAtEveryPlaceOfALongText)
 {
     PhoneTree tree;
     const QString file = VexuPlatform::stateFile("bare");
-    const QByteArray text = "abcdefghijklmnopq";
+    const QByteArray text = "abcdefghijklmnopqrstuvwxyz ~0123456";  // past two runs of sixteen
     const struct {
         const char* name;
         QByteArray byte;
-    } bytes[] = {{"control", "\x01"}, {"delete", "\x7f"}, {"backslash", "\\\\"}, {"utf8", "\xc3\xa9"}};
+    } bytes[] = {{"control", "\x01"},   {"unitseparator", "\x1f"}, {"delete", "\x7f"},
+                 {"backslash", "\\\\"}, {"utf8", "\xc3\xa9"}};
     QByteArray lines = "[General]\n";
     for (const auto& b : bytes) {
         for (int at = 0; at <= text.size(); ++at) {
@@ -249,7 +250,7 @@ TEST(PlatformState, ABareByteToEscapeIsSeenAtEveryPlaceOfALongText)
         }
     }
     ASSERT_TRUE(PhoneTree::writeFile(file, lines));
-    EXPECT_EQ(readsAndRespellsAsQSettings("bare"), 4 * (text.size() + 1));
+    EXPECT_EQ(readsAndRespellsAsQSettings("bare"), 5 * (text.size() + 1));
 }
 
 // A key byte the writer does not leave as it is (an escape, a byte just

@@ -520,7 +520,7 @@ enum class KeySpelling { Escaped, Plain, Writers };
 constexpr unsigned char kOtherAscii = 1;
 constexpr unsigned char kEscaping = 2;  // "%" or above ASCII
 constexpr unsigned char kEscapedInText = 4;  // what the writer escapes in a text: not printable ASCII, '"', "\\"
-constexpr unsigned char kInWritersKey = 8;   // what the writer leaves as it is in a key, "\\" for "/" too
+constexpr unsigned char kInWritersKey = 8;   // what the writer leaves as it is in a line's key (no "\\")
 
 struct ByteClasses {
     unsigned char of[256] = {};
@@ -532,7 +532,7 @@ struct ByteClasses {
             of[c] = c >= 0x80 || c == '%' ? kEscaping : (kept ? 0 : kOtherAscii);
             if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\')
                 of[c] |= kEscapedInText;
-            if (kept)
+            if (kept && c != '\\')
                 of[c] |= kInWritersKey;
         }
     }
@@ -595,12 +595,12 @@ bool plainValue(const char* p, const char* end, const char*& text, const char*& 
 
 // Whether a line the plain readers took, its key spelled as the writer
 // spells it, is the writer's own line: `key="text"` from the line's start to
-// its end, the text printable ASCII with nothing to escape, under a group
-// whose name holds no "/" (and no "\" in a key without a group), so that the
-// writer would split the key the same way.
-bool writersOwnLine(const char* line, const char* eq, const char* end, bool groupless, bool groupWithoutSlash)
+// its end, the text printable ASCII with nothing to escape, and no "\" in the
+// key: the writer puts a key under the group of all its components but the
+// last, so that a key of this section's group is one component.
+bool writersOwnLine(const char* line, const char* eq, const char* end)
 {
-    if (groupless ? std::memchr(line, '\\', static_cast<size_t>(eq - line)) != nullptr : !groupWithoutSlash)
+    if (std::memchr(line, '\\', static_cast<size_t>(eq - line)) != nullptr)
         return false;
     if (end - eq < 4 || eq[1] != '"' || end[-1] != '"' || eq[2] == '@')
         return false;
@@ -678,10 +678,9 @@ const char* plainTextEnd(const char* p, const char* end)
     return p;
 }
 
-// The end of a run of bytes the writer leaves as they are in a key (see
-// kInWritersKey): the first other byte, or `end`. Sixteen bytes at a time
-// where the machine has the vector instructions: a store's keys are long
-// (an entry's uid and its field).
+// The end of a run of bytes the writer leaves as they are in a line's key
+// (see kInWritersKey): the first other byte, or `end`. Sixteen bytes at a
+// time where the machine has the vector instructions.
 const char* writersKeyEnd(const char* p, const char* end)
 {
 #if defined(__SSE2__)
@@ -689,15 +688,15 @@ const char* writersKeyEnd(const char* p, const char* end)
     const __m128i belowA = _mm_set1_epi8('a' - 1), aboveZ = _mm_set1_epi8('z' + 1);
     const __m128i caseBit = _mm_set1_epi8(0x20);
     const __m128i underscore = _mm_set1_epi8('_'), dash = _mm_set1_epi8('-');
-    const __m128i dot = _mm_set1_epi8('.'), backslash = _mm_set1_epi8('\\');
+    const __m128i dot = _mm_set1_epi8('.');
     for (; end - p >= 16; p += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // Bytes above ASCII are negative here: no range takes them.
         const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, below0), _mm_cmplt_epi8(v, above9));
         const __m128i folded = _mm_or_si128(v, caseBit);
         const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(folded, belowA), _mm_cmplt_epi8(folded, aboveZ));
-        const __m128i sign = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, underscore), _mm_cmpeq_epi8(v, dash)),
-                                          _mm_or_si128(_mm_cmpeq_epi8(v, dot), _mm_cmpeq_epi8(v, backslash)));
+        const __m128i sign =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, underscore), _mm_cmpeq_epi8(v, dash)), _mm_cmpeq_epi8(v, dot));
         const unsigned kept =
             static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(digit, letter), sign)));
         if (kept != 0xFFFF)
@@ -715,13 +714,12 @@ void parseIni(Component& c)
     const QByteArray& bytes = c.text;
     entries.clear();
     c.sections.assign(1, QString());
-    entries.reserve(static_cast<size_t>(bytes.size() / 48));  // about the shortest line of a store
+    entries.reserve(static_cast<size_t>(bytes.size() / 16));  // a store's lines are short: no second table
     // Where each run of keys in order begins: the lines of a section come
     // sorted (as written here), and the runs are put in order at the end.
     std::vector<size_t> runs{0};
     QString section;  // with its "/" when not empty
     int sectionIndex = 0;
-    bool sectionWithoutSlash = true;
     const char* const begin = bytes.constData();
     const char* p = begin;
     const char* const end = p + bytes.size();
@@ -729,12 +727,11 @@ void parseIni(Component& c)
         // The writer's own line, key="text" (see writersOwnLine) or key=""
         // for an empty text, in one walk of its bytes; any other line takes
         // the readers below.
-        if (section.isEmpty() || sectionWithoutSlash) {
+        {
             const char* q = writersKeyEnd(p, end);
             const bool quoted = q > p && end - q >= 3 && q[0] == '=' && q[1] == '"' && q[2] != '@';
             const char* t = quoted ? plainTextEnd(q + 2, end) : end;
-            if (t < end && *t == '"' && (t + 1 == end || t[1] == '\n') &&
-                !(section.isEmpty() && std::memchr(p, '\\', static_cast<size_t>(q - p)) != nullptr)) {
+            if (t < end && *t == '"' && (t + 1 == end || t[1] == '\n')) {
                 if (sectionIndex < 0) {
                     sectionIndex = static_cast<int>(c.sections.size());
                     c.sections.push_back(section);
@@ -766,14 +763,26 @@ void parseIni(Component& c)
         if (p < lineEnd && *p == '[') {
             const char* close = static_cast<const char*>(std::memchr(p, ']', static_cast<size_t>(lineEnd - p)));
             const char* nameEnd = close != nullptr ? close : lineEnd;
-            const QString name = unescapedKey(p + 1, nameEnd).trimmed();
-            if (name.isEmpty() || name.compare(QLatin1String("general"), Qt::CaseInsensitive) == 0)
-                section.clear();
-            else
-                section = name + QLatin1Char('/');
-            if (QByteArray(p + 1, int(nameEnd - p - 1)).trimmed() == "%General")
-                section = QStringLiteral("General/");
-            sectionWithoutSlash = !QStringView(section).left(section.size() - 1).contains(QLatin1Char('/'));
+            const QLatin1String general("general");
+            if (close != nullptr && close + 1 == lineEnd && close > p + 1 &&
+                spellingOf(p + 1, close) == KeySpelling::Writers) {
+                // The writer's own header (a store has one an entry): the
+                // name as it stands, "\" read as "/", in one text.
+                if (QLatin1String(p + 1, close).compare(general, Qt::CaseInsensitive) == 0)
+                    section.clear();
+                else
+                    section = plainKey(QString(), p + 1, close + 1);  // its "]" stands for the "/"
+                if (!section.isEmpty())
+                    section.back() = QLatin1Char('/');
+            } else {
+                const QString name = unescapedKey(p + 1, nameEnd).trimmed();
+                if (name.isEmpty() || name.compare(general, Qt::CaseInsensitive) == 0)
+                    section.clear();
+                else
+                    section = name + QLatin1Char('/');
+                if (QByteArrayView(p + 1, nameEnd - p - 1).trimmed() == "%General")
+                    section = QStringLiteral("General/");
+            }
             sectionIndex = -1;  // a new one once a viewed key needs it
         } else if (p < lineEnd && *p != ';' && *p != '#') {
             const char* eq = static_cast<const char*>(std::memchr(p, '=', static_cast<size_t>(lineEnd - p)));
@@ -784,10 +793,9 @@ void parseIni(Component& c)
                 Entry entry;
                 const KeySpelling spelling = spellingOf(p, keyEnd);
                 // Viewed when its section is the group the writer puts it
-                // in: a key without a section has no "\" then.
+                // in: the key is one component, with no "\".
                 const bool viewed = spelling == KeySpelling::Writers && keyEnd > p &&
-                                    (section.isEmpty() ? std::memchr(p, '\\', static_cast<size_t>(keyEnd - p)) == nullptr
-                                                       : sectionWithoutSlash);
+                                    std::memchr(p, '\\', static_cast<size_t>(keyEnd - p)) == nullptr;
                 if (viewed) {
                     if (sectionIndex < 0) {
                         sectionIndex = static_cast<int>(c.sections.size());
@@ -807,7 +815,7 @@ void parseIni(Component& c)
                         entry.valueAt = static_cast<qint32>(text - begin);
                         entry.valueLength = static_cast<qint32>(textEnd - text);
                         if (viewed && p == lineStart && keyEnd == eq && lineEnd == eol &&
-                            writersOwnLine(p, eq, lineEnd, section.isEmpty(), sectionWithoutSlash)) {
+                            writersOwnLine(p, eq, lineEnd)) {
                             entry.line = static_cast<qint32>(lineStart - begin);
                             entry.lineLength = static_cast<qint32>(lineEnd - lineStart);
                         }
@@ -1041,12 +1049,14 @@ void appendValue(std::string& out, const QVariant& value)
     appendText(out, value.toString());
 }
 
-// The whole file: keys without a group under [General], then one section
-// per first component (the order keeps the keys of one group together). Two
-// walks, each writing its part straight into the file's text: the keys
-// without a group, then the others. A line the entry still has in the old
-// text is copied; every entry's line is then the one in the returned text.
-// False when the text would be too large for the table's offsets.
+// The whole file: keys without a group under [General], then a section per
+// group, a key's components but its last, as QSettings reads a "\" in a
+// section's name: a line holds one component, not the uid of a store's
+// entry again and again. Two walks, each writing its part straight into the
+// file's text: the keys without a group, then the others. A line the entry
+// still has in the old text is copied; every entry's line is then the one in
+// the returned text. False when the text would be too large for the table's
+// offsets.
 bool serialise(Component& c, Entries& entries, LargeText& text)
 {
     const QByteArray old = c.text;  // the entries' lines and unread values are in it
@@ -1064,7 +1074,8 @@ bool serialise(Component& c, Entries& entries, LargeText& text)
         QStringView section;
         int sectionIndex = -1;  // of the viewed keys written last
         for (Entry& entry : entries) {
-            // The group: a viewed key's section, else the decoded key's first component.
+            // The group: a viewed key's section, else the decoded key but its
+            // last component.
             QStringView group;
             qsizetype slash = -1;
             if (entry.viewed() && entry.key == sectionIndex) {
@@ -1078,7 +1089,7 @@ bool serialise(Component& c, Entries& entries, LargeText& text)
                 }
             } else {
                 const QString& key = c.keys[static_cast<size_t>(entry.key)];
-                slash = key.indexOf(QLatin1Char('/'));
+                slash = key.lastIndexOf(QLatin1Char('/'));
                 if (slash >= 0)
                     group = QStringView(key).left(slash);
             }

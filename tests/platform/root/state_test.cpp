@@ -187,7 +187,8 @@ TEST(PlatformState, AStoreOfManyKeysReadsAndWritesAsASmallOneDoes)
     PhoneTree tree;
     QList<VexuPlatform::StateChange> all;
     for (int n = 0; n < 20000; ++n)
-        all.append({QString("app/%1/field%2").arg(n / 20, 5, 10, QChar('0')).arg(n % 20), QString("value %1").arg(n)});
+        all.append({QString("app/%1/field%2").arg(n / 20, 5, 10, QChar('0')).arg(n % 20),
+                    QString("a value of the store, %1").arg(n)});
     QList<VexuPlatform::StateChange> changes;
     for (int n = 0; n < 500; ++n)
         changes.append({QString("app/%1/added").arg(n * 2, 5, 10, QChar('0')), QString(40, QChar('a' + n % 26))});
@@ -199,7 +200,7 @@ TEST(PlatformState, AStoreOfManyKeysReadsAndWritesAsASmallOneDoes)
     ASSERT_GT(PhoneTree::readFile(file).size(), 512 * 1024);
     ASSERT_TRUE(PhoneTree::writeFile(file + ".copy", PhoneTree::readFile(file)));
     ASSERT_EQ(::rename(QFile::encodeName(file + ".copy").constData(), QFile::encodeName(file).constData()), 0);
-    EXPECT_EQ(VexuPlatform::state("many", "app/00999/field19"), QVariant(QString("value 19999")));
+    EXPECT_EQ(VexuPlatform::state("many", "app/00999/field19"), QVariant(QString("a value of the store, 19999")));
     ASSERT_TRUE(VexuPlatform::setStates("many", changes));
     EXPECT_EQ(PhoneTree::readFile(file), PhoneTree::readFile(VexuPlatform::stateFile("manyWhole")));
     QSettings reader(file, QSettings::IniFormat);
@@ -225,6 +226,38 @@ qsizetype readsAndRespellsAsQSettings(const QString& component)
     EXPECT_TRUE(VexuPlatform::setStates(component + "Whole", all));
     EXPECT_EQ(PhoneTree::readFile(file), PhoneTree::readFile(VexuPlatform::stateFile(component + "Whole")));
     return read;
+}
+
+// Sections named as the writer names them (a key's components but its last)
+// and otherwise, beside keys of several components under one section as a
+// file of an earlier writer has them: each key reads as QSettings reads it,
+// and a write spells the file anew.
+TEST(PlatformState, SectionsOfEverySpellingReadAsQSettingsReadsThem)
+{
+    PhoneTree tree;
+    ASSERT_TRUE(PhoneTree::writeFile(VexuPlatform::stateFile("sections"), "[General]\n"
+                                                                          "top=\"1\"\n"
+                                                                          "[app\\u1]\n"
+                                                                          "name=\"one\"\n"
+                                                                          "type=\"2\"\n"
+                                                                          "[ app\\u2 ]\n"
+                                                                          "name=\"two\"\n"
+                                                                          "[app]\n"
+                                                                          "u3\\name=\"three\"\n"
+                                                                          "u1\\size=\"9\"\n"
+                                                                          "[GENERAL]\n"
+                                                                          "low=\"2\"\n"
+                                                                          "[%General]\n"
+                                                                          "key=\"group\"\n"
+                                                                          "[app%5Cu4]\n"
+                                                                          "name=\"four\"\n"
+                                                                          "[a\\b\\c]\n"
+                                                                          "d=\"deep\"\n"
+                                                                          "[app\\u1]\n"
+                                                                          "aniIcon=\"\"\n"));
+    EXPECT_EQ(readsAndRespellsAsQSettings("sections"), 11);
+    EXPECT_EQ(VexuPlatform::state("sections", "app/u1/size"), QVariant(QString("9")));
+    EXPECT_EQ(VexuPlatform::state("sections", "a/b/c/d"), QVariant(QString("deep")));
 }
 
 // A byte that the writer would escape, written bare by hand at each place of

@@ -766,7 +766,7 @@ void parseIni(Component& c)
             const QLatin1String general("general");
             if (close != nullptr && close + 1 == lineEnd && close > p + 1 &&
                 spellingOf(p + 1, close) == KeySpelling::Writers) {
-                // The writer's own header (a store has one an entry): the
+                // The writer's own header (a store has one for each entry): the
                 // name as it stands, "\" read as "/", in one text.
                 if (QLatin1String(p + 1, close).compare(general, Qt::CaseInsensitive) == 0)
                     section.clear();

@@ -51,6 +51,19 @@ QByteArray fiveDigits(int id)
     return QByteArray::number(id).rightJustified(5, '0');
 }
 
+// The ID that the five bytes at `p` spell, when they are five digits.
+bool readFiveDigits(const char* p, int& id)
+{
+    int value = 0;
+    for (int i = 0; i < 5; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+        value = value * 10 + (p[i] - '0');
+    }
+    id = value;
+    return true;
+}
+
 // The IDs of a marker: one ("%05d") or two ("%05d,%05d"). False when there is
 // no marker or it holds neither form (then it is no evidence and goes).
 bool readMarker(const char* name, int& first, int& second)
@@ -115,13 +128,8 @@ QSet<int> listedIds(const QString& indexPath)
 {
     QSet<int> ids;
     J2ME_VEXU_ForEachIndexLine(indexPath, [&ids](QByteArrayView line) {
-        bool ok = line.size() >= 7 && line[5] == '|' && line[6] == '|';
         int id = 0;
-        for (int i = 0; ok && i < 5; ++i) {
-            ok = line[i] >= '0' && line[i] <= '9';
-            id = id * 10 + (line[i] - '0');
-        }
-        if (ok)
+        if (line.size() >= 7 && line[5] == '|' && line[6] == '|' && readFiveDigits(line.data(), id))
             ids.insert(id);
     });
     return ids;
@@ -335,17 +343,11 @@ struct SuiteTree {
 // reads it, so that a device of many suites costs no text per suite.
 bool treeId(const char* five, int& id)
 {
-    int value = 0;
-    for (int i = 0; i < 5; ++i) {
-        if (five[i] < '0' || five[i] > '9') {
-            bool ok = false;
-            id = QFile::decodeName(QByteArray(five, 5)).toInt(&ok);
-            return ok;
-        }
-        value = value * 10 + (five[i] - '0');
-    }
-    id = value;
-    return true;
+    if (readFiveDigits(five, id))
+        return true;
+    bool ok = false;
+    id = QFile::decodeName(QByteArray(five, 5)).toInt(&ok);
+    return ok;
 }
 
 // The suite trees in `dir`, in name order. Read with readdir: the entry's

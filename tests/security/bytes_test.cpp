@@ -3,11 +3,16 @@
 #include "J2ME_SEC_Base64.h"
 #include "J2ME_SEC_CryptoContext.h"
 #include "J2ME_SEC_Hash.h"
+#include "J2ME_SEC_JarDigest.h"
 #include "J2ME_SEC_String.h"
+#include "ZipWriter.h"
+#include "jarlib/jar.h"
 
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QFile>
+#include <QRandomGenerator>
 
 #include <memory>
 
@@ -292,6 +297,92 @@ TEST_F(SecHash, FailuresGiveMinusOneAndATwentyByteString)
     // that of an empty file, and the call must return.
     EXPECT_EQ(J2ME_SEC_HashFile(digest, tree.root().toLocal8Bit().constData(), nullptr, 0), -1);
     delete digest;
+}
+
+// A JAR's digest worked out ahead from its shared reading is the digest of
+// the file as it is when the hash is asked for: a file changed since its
+// reading, a reading no longer held, a keyed hash and a digest let go unused
+// all give what reading the file gives.
+TEST_F(SecHash, AJarDigestWorkedOutAheadIsTheDigestOfTheFileAsItIsNow)
+{
+    // Stored random bytes of more than two of the digest's slices.
+    QByteArray body(600 * 1024 + 17, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(body.data()), body.size() / 4);
+    ZipWriter zip;
+    zip.add("data.bin", body, ZipWriter::Stored);
+    const QByteArray jar = zip.bytes();
+    QByteArray changed = jar;
+    changed[changed.size() / 2] = char(changed[changed.size() / 2] ^ 1);
+    enum Change { None, RenamedOver, GrownInPlace, ScopeEnded, Keyed, DigestGone, ACopy };
+    const struct {
+        const char* name;
+        Change change;
+    } cases[] = {
+        {"unchanged", None},
+        {"another file of the same size renamed over it", RenamedOver},
+        {"grown in place", GrownInPlace},
+        {"the shared reads' scope ended", ScopeEnded},
+        {"a keyed hash", Keyed},
+        {"the digest let go before the hash", DigestGone},
+        {"the copy a tool made", ACopy},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = tree.path("/data/suite.jar");
+        const QString copy = tree.path("/data/copy.jar");
+        ASSERT_TRUE(PhoneTree::writeFile(path, jar));
+        const QByteArray name = QFile::encodeName(path);
+        std::unique_ptr<JAR_SharedReads> scope(new JAR_SharedReads);
+        JAR_INFO_T info{};
+        ASSERT_EQ(JAR_openFile(name.constData(), &info), 1);
+        JAR_closeFile(&info);
+        std::unique_ptr<J2ME_SEC_JarDigest> ahead(new J2ME_SEC_JarDigest(name.constData()));
+        QByteArray hashed = name;
+        QByteArray k;
+        switch (c.change) {
+        case None:
+            break;
+        case RenamedOver:
+            ASSERT_TRUE(PhoneTree::writeFile(path + ".new", changed));
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QFile::rename(path + ".new", path));
+            break;
+        case GrownInPlace: {
+            QFile grown(path);
+            ASSERT_TRUE(grown.open(QIODevice::Append));
+            ASSERT_EQ(grown.write("PK"), 2);
+            break;
+        }
+        case ScopeEnded:
+            scope.reset();
+            break;
+        case Keyed:
+            k = key;
+            break;
+        case DigestGone:
+            ahead.reset();
+            break;
+        case ACopy:
+            ASSERT_TRUE(PhoneTree::writeFile(copy, jar));
+            JAR_SharedReads::copied(name.constData(), QFile::encodeName(copy).constData());
+            hashed = QFile::encodeName(copy);
+            break;
+        }
+        // The key restarts with each 3072-byte chunk.
+        QByteArray now = PhoneTree::readFile(QFile::decodeName(hashed));
+        for (int i = 0; !k.isEmpty() && i < now.size(); ++i)
+            now[i] = char(now[i] ^ k[(i % 3072) % k.size()]);
+        const QByteArray expected = QCryptographicHash::hash(now, QCryptographicHash::Sha1);
+        J2ME_SEC_String* digest = nullptr;
+        EXPECT_EQ(J2ME_SEC_HashFile(digest, hashed.constData(), reinterpret_cast<const unsigned char*>(k.constData()),
+                                    static_cast<int>(k.size())),
+                  0);
+        EXPECT_EQ(bytes(digest), expected);
+        delete digest;
+        ahead.reset();
+        scope.reset();
+        QFile::remove(copy);
+    }
 }
 
 TEST(SecCryptoContext, OpensAndReleasesTheToolkitSession)

@@ -1,5 +1,6 @@
 #include "J2ME_SEC_Hash.h"
 
+#include "J2ME_SEC_JarDigest.h"
 #include "J2ME_SEC_String.h"
 #include "platform/J2ME_VEXU_FilePtr.h"
 #include "platform/J2ME_VEXU_Results.h"
@@ -54,13 +55,16 @@ int J2ME_SEC_HashFile(J2ME_SEC_String*& digest, const char* path, const unsigned
     J2ME_VEXU_FilePtr file(std::fopen(path, "rb"));
     if (file == nullptr)
         return J2ME_VEXU_ERR_FAILED;
+    const int fd = fileno(file.get());
+    // A JAR whose digest is being worked out already.
+    if ((key == nullptr || keyLen <= 0) && J2ME_SEC_JarDigest::take(fd, digest->data))
+        return 0;
     // Read in large blocks (a JAR of megabytes in a few calls), digested
     // chunk by chunk as the key requires.
     std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[kBlockSize]);
     sb_SHA1Context* sha = nullptr;
     if (block == nullptr || sb_SHA1Begin(&sha) != ZUV_OK)
         return J2ME_VEXU_ERR_FAILED;
-    const int fd = fileno(file.get());
     int result = 0;
     for (bool end = false; !end && result == 0;) {
         size_t got = 0;

@@ -367,6 +367,33 @@ JAR_SharedReads::~JAR_SharedReads()
     s_sharedReads.clear();
 }
 
+JAR_SharedBytes::JAR_SharedBytes(int fd)
+    : archive(nullptr)
+{
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    if (const SharedRead* read = findShared(FileIdentity::of(st))) {
+        archive = read->archive;
+        ++archive->holders;
+    }
+}
+
+JAR_SharedBytes::~JAR_SharedBytes()
+{
+    release(archive);
+}
+
+const unsigned char* JAR_SharedBytes::data() const
+{
+    return archive != nullptr ? archive->bytes.get() : nullptr;
+}
+
+long JAR_SharedBytes::size() const
+{
+    return archive != nullptr ? archive->length : 0;
+}
+
 long JAR_fileLength(const char* path)
 {
     long length = -1;

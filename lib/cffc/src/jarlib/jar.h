@@ -63,6 +63,25 @@ public:
     static void copied(const char* source, const char* copy);
 };
 
+// The bytes of the file open at fd, as a JAR_SharedReads scope read them,
+// while the file is still what was read (same file, size and times); held
+// until this goes, also past the scope's end. None (null, 0) when no scope
+// holds a reading of it. Made and let go on the thread of the scope; the
+// bytes may be read on any thread while held.
+class JAR_SharedBytes {
+public:
+    explicit JAR_SharedBytes(int fd);
+    ~JAR_SharedBytes();
+    JAR_SharedBytes(const JAR_SharedBytes&) = delete;
+    JAR_SharedBytes& operator=(const JAR_SharedBytes&) = delete;
+
+    const unsigned char* data() const;
+    long size() const;
+
+private:
+    JarArchive* archive;
+};
+
 // Size of the file at path in bytes, -1 when it cannot be opened.
 long JAR_fileLength(const char* path);
 

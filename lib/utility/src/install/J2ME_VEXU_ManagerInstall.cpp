@@ -4,6 +4,7 @@
 // rollback are J2ME_VEXU_ManagerCommit.cpp.
 #include "install/J2ME_VEXU_Manager.h"
 
+#include "J2ME_SEC_JarDigest.h"
 #include "J2ME_SEC_Suite.h"
 #include "platform/J2ME_VEXU_ByteText.h"
 #include "platform/J2ME_VEXU_Files.h"
@@ -66,6 +67,11 @@ int J2ME_VEXU_Manager::install(bool& updateOut, int& suiteIdOut, int& oldSuiteId
         return VEXU_OTA_INVALID_JAR;
     }
     installNotifyUrl = jadElseManifest(jad, *manifest, &J2ME_VEXU_SuiteProperties::installNotify);
+    // A signed suite's digest is worked out beside the class check, from the
+    // JAR's bytes that were read for the manifest.
+    std::unique_ptr<J2ME_SEC_JarDigest> digest;
+    if (jad != nullptr && !jad->jarRsaSha1.isEmpty())
+        digest.reset(new (std::nothrow) J2ME_SEC_JarDigest(jarPath.toUtf8().constData()));
 
     int r = suite.checkSuite();
     if (r != 0)

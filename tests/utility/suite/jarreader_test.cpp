@@ -422,4 +422,72 @@ TEST(JarReaderVerify, TwoEntriesOfOneNameAreEachChecked)
     }
 }
 
+// A JAR of many classes is checked on several threads; what the check gives
+// and logs is still the one thread's: every class in the JAR's order up to
+// the first that fails, and that failure, wherever the others fall.
+TEST(JarReaderVerify, ManyClassesLogAsOneThreadWouldLogThem)
+{
+    const int kClasses = 300;
+    enum Damage { Bad, Unreadable, NameCut };
+    struct Case {
+        const char* what;
+        QList<QPair<int, Damage>> damaged;  // class number, what is wrong with it
+        int result;
+        int firstFailure;  // kClasses: none
+        Damage failure;
+    } cases[] = {
+        {"all good", {}, 0, kClasses, Bad},
+        {"one bad class near the end", {{287, Bad}}, J2ME_VEXU_INVALID_JAR, 287, Bad},
+        {"a later bad class does not hide an earlier one", {{250, Bad}, {41, Bad}, {42, Bad}}, J2ME_VEXU_INVALID_JAR, 41,
+         Bad},
+        {"an unreadable class before a bad one", {{150, Bad}, {149, Unreadable}}, -1, 149, Unreadable},
+        {"a bad class before an unreadable one", {{7, Bad}, {8, Unreadable}}, J2ME_VEXU_INVALID_JAR, 7, Bad},
+        {"a name that cannot be read", {{270, NameCut}}, -1, 270, NameCut},
+        {"a bad class before a name that cannot be read", {{260, Bad}, {270, NameCut}}, J2ME_VEXU_INVALID_JAR, 260, Bad},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhoneTree tree;
+        ZipWriter zip;
+        zip.add("META-INF/MANIFEST.MF", kManifest);
+        int cut = -1;
+        for (int i = 0; i < kClasses; ++i) {
+            const QByteArray name = "p/C" + QByteArray::number(i);
+            Damage damage = NameCut;
+            bool damaged = false;
+            for (const auto& d : c.damaged)
+                if (d.first == i) {
+                    damage = d.second;
+                    damaged = true;
+                }
+            ZipWriter::Entry& e = zip.add(name + ".class", minimalClass(damaged && damage == Bad ? "p/Other" : name));
+            if (damaged && damage == Unreadable)
+                e.crcXor = 1;
+            if (damaged && damage == NameCut)
+                cut = i + 1;  // the manifest comes first
+        }
+        QByteArray bytes = zip.bytes();
+        if (cut >= 0) {
+            const qsizetype at = centralHeader(bytes, cut);
+            ASSERT_GT(at, 0);
+            bytes[at + 28] = '\xFF';
+            bytes[at + 29] = '\xFF';
+        }
+        ASSERT_TRUE(PhoneTree::writeFile(tree.path("/many.jar"), bytes));
+        const QByteArray path = tree.path("/many.jar").toUtf8();
+        J2ME_VEXU_JarReader reader(path.constData());
+        LogCapture log;
+        EXPECT_EQ(reader.verifyJar(), c.result);
+        QStringList expected;
+        for (int i = 0; i < c.firstFailure; ++i)
+            expected << "[jError_port]OK    : " << "[jError_port]p/C" + QString::number(i);
+        if (c.firstFailure < kClasses && c.failure == Bad)
+            expected << "[jError_port]ERROR : " << "[jError_port]p/C" + QString::number(c.firstFailure)
+                     << "[jError_port]      p/C" + QString::number(c.firstFailure) + " (wrong name: p/Other)";
+        else if (c.firstFailure < kClasses)
+            expected << "[jError_port]I/O error";
+        EXPECT_EQ(installerLines(log.lines()), expected);
+    }
+}
+
 }  // namespace

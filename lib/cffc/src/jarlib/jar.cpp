@@ -504,16 +504,24 @@ void* JAR_getEntry(const char* name, JAR_INFO_T* info, long* size)
 
 void* JAR_readEntry(const char* name, JAR_INFO_T* info, long limit, long* size, JAR_ENTRY_RESULT_T* result)
 {
+    return JAR_readEntryAt(JAR_findEntry(name, info), info, limit, size, result);
+}
+
+long JAR_findEntry(const char* name, JAR_INFO_T* info)
+{
+    const JarArchive* a = info->archive;
+    return a != nullptr ? a->find(name, std::strlen(name), info->centralDirOffset) : -1;
+}
+
+void* JAR_readEntryAt(long at, const JAR_INFO_T* info, long limit, long* size, JAR_ENTRY_RESULT_T* result)
+{
     JAR_ENTRY_RESULT_T ignored;
     if (result == nullptr)
         result = &ignored;
     *result = JAR_ENTRY_MISSING;
     *size = 0;
     const JarArchive* a = info->archive;
-    if (a == nullptr)
-        return nullptr;
-    const long at = a->find(name, std::strlen(name), info->centralDirOffset);
-    if (at < 0)
+    if (a == nullptr || at < 0)
         return nullptr;
 
     const unsigned char* h = a->bytes.get() + at;

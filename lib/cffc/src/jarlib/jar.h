@@ -106,6 +106,15 @@ void* JAR_getEntry(const char* name, JAR_INFO_T* info, long* size);
 // size stops at the end of its buffer.
 void* JAR_readEntry(const char* name, JAR_INFO_T* info, long limit, long* size, JAR_ENTRY_RESULT_T* result);
 
+// The two halves of JAR_readEntry, for readers that read many entries at
+// once: JAR_findEntry gives the position of the central header of the entry
+// that JAR_readEntry would read for name (-1 when there is none), and
+// JAR_readEntryAt reads the entry at such a position. A lookup keeps a hint
+// in the archive, so JAR_findEntry runs on one thread at a time; the reads
+// only look at the archive's bytes and may run on several threads at once.
+long JAR_findEntry(const char* name, JAR_INFO_T* info);
+void* JAR_readEntryAt(long header, const JAR_INFO_T* info, long limit, long* size, JAR_ENTRY_RESULT_T* result);
+
 // Puts the entry-name cursor at info's central directory.
 void JAR_resetEntryIterator(JAR_INFO_T* info);
 

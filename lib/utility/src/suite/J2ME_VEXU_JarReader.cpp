@@ -1,10 +1,11 @@
 #include "suite/J2ME_VEXU_JarReader.h"
 
+#include "suite/J2ME_VEXU_ClassCheck.h"
+
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
 #include "platform/J2ME_VEXU_NewFile.h"
 
-#include "cffc/CFFC_Verify.h"
 #include "jarlib/jar.h"
 
 #include "SETUP_SET_Manager.h"
@@ -22,15 +23,6 @@
 namespace {
 
 const char* const kManifestName = "META-INF/MANIFEST.MF";
-const size_t kMessageSize = 1024;
-const size_t kClassSuffixLength = 6;  // ".class"
-
-bool isClassFile(const char* name)
-{
-    const size_t n = std::strlen(name);
-    return n > kClassSuffixLength && std::strcmp(name + n - kClassSuffixLength, ".class") == 0;
-}
-
 // JAR_openFile with the entry ceiling of the platform setting.
 bool openJar(const char* path, JAR_INFO_T& info)
 {
@@ -179,67 +171,7 @@ int J2ME_VEXU_JarReader::verifyJar()
         VEXU_LOG(VEXU_LOG_ERROR, "%s not found or not a JAR file\n\n", jarFilePath);
         return J2ME_VEXU_ERR_IO;
     }
-    int result = 0;
-    // Two lines per class, flushed once when the check ends (however it ends).
-    J2ME_VEXU_LogBatch lines;
-    JAR_resetEntryIterator(&info);
-    for (;;) {
-        // Where this entry's search starts: a lookup from here finds the entry
-        // just named even when an earlier one has the same name (directories
-        // in between cannot match a class name).
-        JAR_INFO_T here = info;
-        here.centralDirOffset = JAR_entryCursor();
-        char* name = nullptr;
-        const int next = JAR_nextEntryName(&info, &name);
-        if (next == 2)
-            break;
-        if (next != 0) {
-            // A name that cannot be read hides the classes after it: the JAR
-            // has not been checked whole.
-            VEXU_LOG(VEXU_LOG_ERROR, "I/O error\n\n");
-            std::free(name);
-            result = J2ME_VEXU_ERR_NOT_FOUND;
-            break;
-        }
-        if (!isClassFile(name)) {
-            std::free(name);
-            continue;
-        }
-        long size = 0;
-        void* bytes = JAR_getEntry(name, &here, &size);
-        if (bytes == nullptr) {
-            VEXU_LOG(VEXU_LOG_ERROR, "I/O error\n\n");
-            std::free(name);
-            result = J2ME_VEXU_ERR_NOT_FOUND;
-            break;
-        }
-        name[std::strlen(name) - kClassSuffixLength] = '\0';
-        char* message = static_cast<char*>(std::malloc(kMessageSize));
-        if (message == nullptr) {
-            VEXU_LOG(VEXU_LOG_ERROR, "Can't allocate memory!\n\n");
-            std::free(bytes);
-            std::free(name);
-            result = VEXU_OTA_INSUFFICIENT_MEMORY;
-            break;
-        }
-        message[0] = '\0';
-        const int check = CFFC_verifyClass(name, static_cast<const unsigned char*>(bytes), static_cast<int>(size),
-                                           message, static_cast<int>(kMessageSize));
-        if (check == CFFC_VALID) {
-            VEXU_LOG(VEXU_LOG_ERROR, "OK    : \n");
-            VEXU_LOG(VEXU_LOG_ERROR, "%s\n\n", name);
-        } else {
-            VEXU_LOG(VEXU_LOG_ERROR, "ERROR : \n");
-            VEXU_LOG(VEXU_LOG_ERROR, "%s\n\n", name);
-            VEXU_LOG(VEXU_LOG_ERROR, "      %s\n\n", message);
-            result = J2ME_VEXU_INVALID_JAR;
-        }
-        std::free(message);
-        std::free(bytes);
-        std::free(name);
-        if (result != 0)
-            break;
-    }
+    const int result = J2ME_VEXU_CheckClasses(info);
     JAR_closeFile(&info);
     return result;
 }

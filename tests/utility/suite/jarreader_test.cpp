@@ -357,6 +357,15 @@ qsizetype centralHeader(const QByteArray& zip, int n)
     return at;
 }
 
+// Makes the n-th central header's name run past the end of the file.
+void cutName(QByteArray& zip, int n)
+{
+    const qsizetype at = centralHeader(zip, n);
+    ASSERT_GT(at, 0);
+    zip[at + 28] = '\xFF';
+    zip[at + 29] = '\xFF';
+}
+
 TEST(JarReaderVerify, AnEntryNameThatCannotBeReadEndsTheCheckWithAnIoError)
 {
     // The second name cannot be read: the classes behind it cannot be
@@ -378,12 +387,8 @@ TEST(JarReaderVerify, AnEntryNameThatCannotBeReadEndsTheCheckWithAnIoError)
         zip.add("A.class", minimalClass("A"));
         zip.add(c.secondName, minimalClass("B"));
         QByteArray bytes = zip.bytes();
-        const qsizetype second = centralHeader(bytes, 1);
-        ASSERT_GT(second, 0);
-        if (c.nameLengthPastTheEnd) {
-            bytes[second + 28] = '\xFF';
-            bytes[second + 29] = '\xFF';
-        }
+        if (c.nameLengthPastTheEnd)
+            cutName(bytes, 1);
         ASSERT_TRUE(PhoneTree::writeFile(tree.path("/cut.jar"), bytes));
         const QByteArray path = tree.path("/cut.jar").toUtf8();
         J2ME_VEXU_JarReader reader(path.constData());
@@ -467,12 +472,8 @@ TEST(JarReaderVerify, ManyClassesLogAsOneThreadWouldLogThem)
                 cut = i + 1;  // the manifest comes first
         }
         QByteArray bytes = zip.bytes();
-        if (cut >= 0) {
-            const qsizetype at = centralHeader(bytes, cut);
-            ASSERT_GT(at, 0);
-            bytes[at + 28] = '\xFF';
-            bytes[at + 29] = '\xFF';
-        }
+        if (cut >= 0)
+            cutName(bytes, cut);
         ASSERT_TRUE(PhoneTree::writeFile(tree.path("/many.jar"), bytes));
         const QByteArray path = tree.path("/many.jar").toUtf8();
         J2ME_VEXU_JarReader reader(path.constData());

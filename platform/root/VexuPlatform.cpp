@@ -136,6 +136,9 @@ struct Component {
     std::shared_ptr<const LargeText> memory;
     Entries entries;
     std::vector<QString> sections;  // of the viewed keys
+    // A section's name as the writer spells it between "[" and "]", made at
+    // its first write: a store has a section for each entry.
+    std::vector<std::string> spelledSections;
     std::vector<QString> keys;      // the decoded keys
     std::vector<QVariant> values;   // the decoded values
     quint64 generation = 0;
@@ -146,6 +149,7 @@ struct Component {
         memory.reset();
         entries.clear();
         sections.clear();
+        spelledSections.clear();
         keys.clear();
         values.clear();
     }
@@ -1103,13 +1107,21 @@ bool serialise(Component& c, Entries& entries, LargeText& text)
             } else if (grouped && (group != section || section.isNull())) {
                 section = group;
                 flush();
-                line.assign(text.isEmpty() ? "[" : "\n[");
-                if (group == QLatin1String("General"))
-                    line += "%General";  // a group of that name, not the keys without one
-                else
-                    appendKey(line, group);
-                line += "]\n";
-                text.append(line.data(), line.size());
+                text.append(text.isEmpty() ? "[" : "\n[", text.isEmpty() ? 1 : 2);
+                std::string* spelled = &line;
+                if (sectionIndex >= 0) {
+                    if (c.spelledSections.size() < c.sections.size())
+                        c.spelledSections.resize(c.sections.size());
+                    spelled = &c.spelledSections[static_cast<size_t>(sectionIndex)];
+                } else {
+                    line.clear();
+                }
+                if (spelled->empty() && group == QLatin1String("General"))
+                    *spelled = "%General";  // a group of that name, not the keys without one
+                else if (spelled->empty())
+                    appendKey(*spelled, group);
+                text.append(spelled->data(), spelled->size());
+                text.append("]\n", 2);
             }
             const qsizetype lineEnd = entry.line + entry.lineLength;
             const bool copied = entry.line >= 0 && lineEnd < old.size() && old.at(lineEnd) == '\n';

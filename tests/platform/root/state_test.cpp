@@ -258,6 +258,33 @@ TEST(PlatformState, SectionsOfEverySpellingReadAsQSettingsReadsThem)
     EXPECT_EQ(readsAndRespellsAsQSettings("sections"), 11);
     EXPECT_EQ(VexuPlatform::state("sections", "app/u1/size"), QVariant(QString("9")));
     EXPECT_EQ(VexuPlatform::state("sections", "a/b/c/d"), QVariant(QString("deep")));
+
+    // A section's spelling is kept from one write to the next: a later write
+    // spells the same file, and one after the file changed under other
+    // sections spells those.
+    const QString file = VexuPlatform::stateFile("sections");
+    const auto readBack = [&file] {
+        QSettings reader(file, QSettings::IniFormat);
+        QStringList lines;
+        for (const QString& key : reader.allKeys())
+            lines << key + "=" + reader.value(key).toString();
+        return lines;
+    };
+    QStringList before = readBack();
+    ASSERT_TRUE(VexuPlatform::setState("sections", "zz", "again"));
+    before.replaceInStrings("zz=new", "zz=again");
+    EXPECT_EQ(readBack(), before);
+    QByteArray other;
+    QStringList expected;
+    for (int n = 1; n <= 9; ++n) {
+        other += "[b\\x" + QByteArray::number(n) + "]\nname=\"" + QByteArray::number(n) + "\"\n";
+        expected << QString("b/x%1/name=%1").arg(n);
+    }
+    ASSERT_TRUE(PhoneTree::writeFile(file + ".new", other));
+    ASSERT_EQ(::rename(QFile::encodeName(file + ".new").constData(), QFile::encodeName(file).constData()), 0);
+    ASSERT_TRUE(VexuPlatform::setState("sections", "b/x10/name", "10"));
+    expected.insert(1, "b/x10/name=10");
+    EXPECT_EQ(readBack(), expected);
 }
 
 // A byte that the writer would escape, written bare by hand at each place of

@@ -1,6 +1,6 @@
 #include "J2ME_SEC_JarDigest.h"
 
-#include "suite/J2ME_VEXU_JarReader.h"
+#include "jarlib/jar.h"
 
 #include "zuvuzaruz.h"
 
@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 struct J2ME_SEC_JarDigest::Work {
-    std::unique_ptr<J2ME_VEXU_SharedJarBytes> bytes;
+    std::unique_ptr<JAR_SharedBytes> bytes;
     pthread_t thread{};
     bool running = false;
     // Asked for when the digest is no longer wanted (the install ended first).
@@ -70,7 +70,7 @@ J2ME_SEC_JarDigest::J2ME_SEC_JarDigest(const char* path)
         return;
     std::unique_ptr<Work> made(new (std::nothrow) Work);
     if (made != nullptr)
-        made->bytes.reset(new (std::nothrow) J2ME_VEXU_SharedJarBytes(fd));
+        made->bytes.reset(new (std::nothrow) JAR_SharedBytes(fd));
     ::close(fd);
     if (made == nullptr || made->bytes == nullptr || made->bytes->data() == nullptr)
         return;
@@ -96,7 +96,7 @@ bool J2ME_SEC_JarDigest::take(int fd, unsigned char* digest)
     if (s_standing == nullptr)
         return false;
     // The same bytes, held by the same reading: the file has not changed.
-    const J2ME_VEXU_SharedJarBytes now(fd);
+    const JAR_SharedBytes now(fd);
     if (now.data() == nullptr || now.data() != s_standing->bytes->data())
         return false;
     s_standing->finish();

@@ -48,23 +48,6 @@ void J2ME_VEXU_SharedJarReads::copied(const QString& source, const QString& copy
     JAR_SharedReads::copied(source.toUtf8().constData(), copy.toUtf8().constData());
 }
 
-J2ME_VEXU_SharedJarBytes::J2ME_VEXU_SharedJarBytes(int fd)
-    : held(new (std::nothrow) JAR_SharedBytes(fd))
-{
-}
-
-J2ME_VEXU_SharedJarBytes::~J2ME_VEXU_SharedJarBytes() = default;
-
-const unsigned char* J2ME_VEXU_SharedJarBytes::data() const
-{
-    return held != nullptr ? held->data() : nullptr;
-}
-
-long J2ME_VEXU_SharedJarBytes::size() const
-{
-    return held != nullptr ? held->size() : 0;
-}
-
 J2ME_VEXU_JarReader::J2ME_VEXU_JarReader(const char* path)
     : jarFilePath(nullptr)
 {

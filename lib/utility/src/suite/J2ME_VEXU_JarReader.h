@@ -7,7 +7,6 @@
 
 #include <memory>
 
-class JAR_SharedBytes;
 class JAR_SharedReads;
 
 // Size of the buffer that getManifest fills: the largest manifest it copies.
@@ -84,23 +83,6 @@ public:
 
 private:
     std::unique_ptr<JAR_SharedReads> scope;
-};
-
-// The bytes of the JAR open at `fd` as a shared reading holds them, while the
-// file is unchanged since; kept until this goes. None (null, 0) when no
-// reading of it is held.
-class J2ME_VEXU_SharedJarBytes {
-public:
-    explicit J2ME_VEXU_SharedJarBytes(int fd);
-    ~J2ME_VEXU_SharedJarBytes();
-    J2ME_VEXU_SharedJarBytes(const J2ME_VEXU_SharedJarBytes&) = delete;
-    J2ME_VEXU_SharedJarBytes& operator=(const J2ME_VEXU_SharedJarBytes&) = delete;
-
-    const unsigned char* data() const;
-    long size() const;
-
-private:
-    std::unique_ptr<JAR_SharedBytes> held;
 };
 
 #endif

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 namespace {
 
 TEST(RecoveryCleanup, RemovesOnlyTreesOfGivenIdsThatNoIndexLineNames)
@@ -56,6 +60,47 @@ TEST(RecoveryCleanup, RemovesOnlyTreesOfGivenIdsThatNoIndexLineNames)
         EXPECT_EQ(QFileInfo::exists(apps + "/" + row.name), row.stays) << row.name;
     EXPECT_FALSE(QFileInfo(apps + "/MIDlet00508").isSymLink());
     EXPECT_TRUE(QFileInfo::exists(elsewhere + "/kept"));
+}
+
+// Recovery runs twice in one install. What changed on the device after the
+// first counts in the second, also once the change is as old as the first's
+// listings were.
+TEST(RecoveryCleanup, ASecondRecoverySeesWhatChangedAfterTheFirst)
+{
+    const struct {
+        const char* change;
+        const char* goes;
+        std::function<bool(const QString& javaHome)> make;
+    } rows[] = {
+        {"a tree of no listed suite made", "MIDlet00503",
+         [](const QString& javaHome) { return QDir().mkpath(javaHome + "/DownloadApps/MIDlet00503"); }},
+        {"the index no longer lists a suite", "MIDlet00502",
+         [](const QString& javaHome) {
+             return PhoneTree::writeFile(J2ME_VEXU_GetIndexPath(javaHome), "00501||Game||Acme||1.0||" +
+                                                                                QFile::encodeName(javaHome) +
+                                                                                "/DownloadApps/MIDlet00501||x\n");
+         }},
+    };
+    for (const auto& row : rows) {
+        PhoneTree tree;
+        const QString javaHome = tree.javaHomeFlash();
+        const QByteArray apps = QFile::encodeName(javaHome) + "/DownloadApps";
+        ASSERT_TRUE(PhoneTree::writeFile(J2ME_VEXU_GetIndexPath(javaHome),
+                                         "00501||Game||Acme||1.0||" + apps + "/MIDlet00501||x\n" +
+                                             "00502||Chess||Acme||1.0||" + apps + "/MIDlet00502||y\n"));
+        ASSERT_TRUE(PhoneTree::writeFile(J2ME_VEXU_GetMaxSuiteIdPath(javaHome), "510"));
+        ASSERT_TRUE(QDir().mkpath(apps + "/MIDlet00501") && QDir().mkpath(apps + "/MIDlet00502"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        J2ME_VEXU_Recover(false);
+        ASSERT_TRUE(QFileInfo::exists(apps + "/MIDlet00502")) << row.change;
+
+        ASSERT_TRUE(row.make(javaHome)) << row.change;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        J2ME_VEXU_Recover(false);
+
+        EXPECT_FALSE(QFileInfo::exists(apps + "/" + row.goes)) << row.change;
+        EXPECT_TRUE(QFileInfo::exists(apps + "/MIDlet00501")) << row.change;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "install/J2ME_VEXU_PushClient.h"
 #include "platform/J2ME_VEXU_Device.h"
 #include "platform/J2ME_VEXU_Faults.h"
+#include "platform/J2ME_VEXU_FileStamp.h"
 #include "platform/J2ME_VEXU_Files.h"
 #include "platform/J2ME_VEXU_Log.h"
 #include "platform/J2ME_VEXU_Process.h"
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
+#include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
 #include <vector>
@@ -124,15 +126,55 @@ bool lists(const QList<QByteArray>& lines, int id)
 // The IDs an index lists ("%05d||" at a line's start), for the scans that ask
 // of every suite on a device: one walk of the file's bytes, not a line made
 // or a search per suite.
-QSet<int> listedIds(const QString& indexPath)
+bool readListedIds(const QString& indexPath, QSet<int>& ids)
 {
-    QSet<int> ids;
-    J2ME_VEXU_ForEachIndexLine(indexPath, [&ids](QByteArrayView line) {
+    return J2ME_VEXU_ForEachIndexLine(indexPath, [&ids](QByteArrayView line) {
         int id = 0;
         if (line.size() >= 7 && line[5] == '|' && line[6] == '|' && readFiveDigits(line.data(), id))
             ids.insert(id);
     });
-    return ids;
+}
+
+// Readings of a device's index and its directory of suites, each read again
+// only once its file or directory changed: an install recovers twice (when
+// the plug-in is made and once it holds the busy flag), and each recovery
+// asks for an index's IDs twice. A device of many suites would cost its
+// listings each time. `read(path, value)` says whether its reading depends
+// on that file or directory alone and may be kept.
+template <typename T>
+class KeptReadings {
+public:
+    template <typename Read>
+    T get(const QString& path, Read read)
+    {
+        const J2ME_VEXU_FileStamp stamp = J2ME_VEXU_FileStamp::of(path);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            const auto it = kept_.find(path);
+            if (it != kept_.end() && it->first == stamp)
+                return it->second;
+        }
+        // Read after the stamp was taken: a change in between gives the next
+        // stamp other times, and the reading is then taken again.
+        T value;
+        const bool keepable = read(path, value);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (keepable && stamp.settled())
+            kept_.insert(path, {stamp, value});
+        else
+            kept_.remove(path);
+        return value;
+    }
+
+private:
+    std::mutex mutex_;
+    QHash<QString, std::pair<J2ME_VEXU_FileStamp, T>> kept_;
+};
+
+QSet<int> listedIds(const QString& indexPath)
+{
+    static KeptReadings<QSet<int>> kept;
+    return kept.get(indexPath, readListedIds);
 }
 
 // The index without the ID's lines; nothing written when it has none.
@@ -352,19 +394,21 @@ bool treeId(const char* five, int& id)
 
 // The suite trees in `dir`, in name order. Read with readdir: the entry's
 // type says whether it is a directory, so that a device of many suites costs
-// no stat per suite.
-std::vector<SuiteTree> suiteTrees(const QString& dir)
+// no stat per suite. True when no link was followed: what a link names may
+// change while `dir` stays as it was.
+bool readSuiteTrees(const QString& dir, std::vector<SuiteTree>& trees)
 {
-    std::vector<SuiteTree> trees;
     DIR* stream = ::opendir(QFile::encodeName(dir).constData());
     if (stream == nullptr)
-        return trees;
+        return false;
+    bool followed = false;
     const QByteArray base = QFile::encodeName(dir) + '/';
     while (const dirent* entry = ::readdir(stream)) {
         if (std::strlen(entry->d_name) != 11 || strncasecmp(entry->d_name, "MIDlet", 6) != 0)
             continue;
         bool isDir = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            followed = true;
             struct stat st {};
             isDir = ::stat((base + entry->d_name).constData(), &st) == 0 && S_ISDIR(st.st_mode);
         }
@@ -378,7 +422,13 @@ std::vector<SuiteTree> suiteTrees(const QString& dir)
     ::closedir(stream);
     std::sort(trees.begin(), trees.end(),
               [](const SuiteTree& a, const SuiteTree& b) { return std::strcmp(a.name, b.name) < 0; });
-    return trees;
+    return !followed;
+}
+
+std::vector<SuiteTree> suiteTrees(const QString& dir)
+{
+    static KeptReadings<std::vector<SuiteTree>> kept;
+    return kept.get(dir, readSuiteTrees);
 }
 
 // What is left on each mounted device once the markers are dealt with: the

@@ -1078,6 +1078,24 @@ bool serialise(Component& c, Entries& entries, LargeText& text)
         QStringView section;
         int sectionIndex = -1;  // of the viewed keys written last
         for (Entry& entry : entries) {
+            // Most lines of a large store: the next line of the section being
+            // written, copied from right after the line before it in the old
+            // text. Its offsets move by the copy's distance.
+            if (grouped && copyLength > 0 && entry.viewed() && entry.key == sectionIndex &&
+                entry.line == copyFrom + copyLength) {
+                const qsizetype lineEnd = entry.line + entry.lineLength;
+                if (lineEnd < old.size() && old.constData()[lineEnd] == '\n') {
+                    const qint32 shift = static_cast<qint32>(static_cast<qsizetype>(text.size()) - copyFrom);
+                    copyLength += entry.lineLength + 1;
+                    if (static_cast<qsizetype>(text.size()) + copyLength > kMaxStateFile)
+                        return false;
+                    entry.keyAt += shift;  // a viewed key's line begins with it
+                    entry.line += shift;
+                    if (entry.valueAt >= 0)
+                        entry.valueAt += shift;
+                    continue;
+                }
+            }
             // The group: a viewed key's section, else the decoded key but its
             // last component.
             QStringView group;
@@ -1259,6 +1277,23 @@ std::vector<QByteArray> asciiNames(const QStringList& names)
     return bytes;
 }
 
+// The number of a text of up to nine decimal digits, not beginning with "0"
+// unless it is "0": what toInt(&ok, 0) gives it without a text made. Any
+// other text (a sign, blanks, another base) is not taken here.
+bool decimal(const char* p, qsizetype n, int& number)
+{
+    if (n < 1 || n > 9 || (p[0] == '0' && n > 1))
+        return false;
+    int value = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+        value = value * 10 + (p[i] - '0');
+    }
+    number = value;
+    return true;
+}
+
 // `f(entry, key)` for each entry whose key begins with `prefix`, in key
 // order. A viewed key whose section's name holds the whole prefix is in the
 // range when its section is: tested once a section.
@@ -1370,12 +1405,22 @@ void visitStateNumbers(const QString& component, const QString& prefix, const QS
         }
         if (name < 0 || slash < prefix.size())
             return;
-        middle.resize(static_cast<size_t>(slash - prefix.size()));
-        for (qsizetype i = prefix.size(); i < slash; ++i)
-            middle[static_cast<size_t>(i - prefix.size())] = key.at(i);
+        // The middle of a key whose section's name ends before its name (a
+        // store's "app/<uid>/" and "type") is a piece of that name.
+        QStringView view;
+        if (slash < key.head.size()) {
+            view = key.head.mid(prefix.size(), slash - prefix.size());
+        } else {
+            middle.resize(static_cast<size_t>(slash - prefix.size()));
+            for (qsizetype i = prefix.size(); i < slash; ++i)
+                middle[static_cast<size_t>(i - prefix.size())] = key.at(i);
+            view = QStringView(middle.data(), static_cast<qsizetype>(middle.size()));
+        }
         bool ok = false;
         int number = 0;
-        if (entry.valueAt >= 0) {
+        if (entry.valueAt >= 0 && decimal(c.text.constData() + entry.valueAt, entry.valueLength, number)) {
+            ok = true;
+        } else if (entry.valueAt >= 0) {
             // A text not decoded yet: printable ASCII.
             const char* bytes = c.text.constData() + entry.valueAt;
             text.assign(bytes, bytes + entry.valueLength);
@@ -1383,7 +1428,7 @@ void visitStateNumbers(const QString& component, const QString& prefix, const QS
         } else {
             number = valueOf(entry, c).toString().trimmed().toInt(&ok, 0);
         }
-        visit(QStringView(middle.data(), static_cast<qsizetype>(middle.size())), name, number, ok);
+        visit(view, name, number, ok);
     });
 }
 
@@ -1408,30 +1453,58 @@ bool setStates(const QString& component, const QList<StateChange>& changes, Stat
         updates.append(StateChange(change.first, normalised(change.second)));
     std::stable_sort(updates.begin(), updates.end(),
                      [](const StateChange& a, const StateChange& b) { return a.first < b.first; });
-    // The kept entries between two changes move as a block, found by a
-    // search: a change costs no comparison with every key.
-    Entries next;
-    next.reserve(c.entries.size() + static_cast<size_t>(updates.size()));
-    auto kept = c.entries.begin();
+    // Where each change goes, found by a search from the one before: a
+    // change costs no comparison with every key. The table is then changed
+    // where it stands, from its end, the new keys of one place inserted
+    // together: a store's table is not copied for a write, nor its pages
+    // taken anew in each process that writes it.
+    struct Change {
+        size_t at;
+        bool replaces;  // the entry at `at` has the key
+        bool valid;
+        Entry entry;
+    };
+    std::vector<Change> placed;
+    auto from = c.entries.begin();
     for (auto u = updates.begin(); u != updates.end(); ++u) {
         if (u + 1 != updates.end() && u[1].first == u->first)
             continue;
         const KeyRef key{QStringView(u->first)};
-        const auto at = std::lower_bound(kept, c.entries.end(), key, [&c](const Entry& e, const KeyRef& k) {
+        const auto at = std::lower_bound(from, c.entries.end(), key, [&c](const Entry& e, const KeyRef& k) {
             return compareKeys(refOf(e, c), k) < 0;
         });
-        next.insert(next.end(), kept, at);
-        kept = at;
-        if (kept != c.entries.end() && compareKeys(refOf(*kept, c), key) == 0)
-            ++kept;
-        if (u->second.isValid()) {
-            Entry entry;
-            entry.key = c.addKey(u->first);
-            entry.value = c.addValue(u->second);
-            next.push_back(entry);
+        Change change{static_cast<size_t>(at - c.entries.begin()), false, u->second.isValid(), Entry()};
+        change.replaces = at != c.entries.end() && compareKeys(refOf(*at, c), key) == 0;
+        from = change.replaces ? at + 1 : at;
+        if (change.valid) {
+            change.entry.key = c.addKey(u->first);
+            change.entry.value = c.addValue(u->second);
         }
+        if (change.valid || change.replaces)
+            placed.push_back(change);
     }
-    next.insert(next.end(), kept, c.entries.end());
+    Entries& next = c.entries;
+    Entries inserted;
+    for (size_t end = placed.size(); end > 0;) {
+        // The changes at one place: new keys, then perhaps the entry there.
+        size_t begin = end - 1;
+        while (begin > 0 && placed[begin - 1].at == placed[end - 1].at)
+            --begin;
+        const size_t at = placed[end - 1].at;
+        size_t news = end;
+        if (placed[end - 1].replaces) {
+            --news;
+            if (placed[news].valid)
+                next[at] = placed[news].entry;
+            else
+                next.erase(next.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        inserted.clear();
+        for (size_t i = begin; i < news; ++i)
+            inserted.push_back(placed[i].entry);
+        next.insert(next.begin() + static_cast<std::ptrdiff_t>(at), inserted.begin(), inserted.end());
+        end = begin;
+    }
     // The decoded keys and values of the entries that stay, renumbered: the
     // replaced ones are not kept from one write to the next.
     std::vector<QString> keys;
@@ -1459,7 +1532,6 @@ bool setStates(const QString& component, const QList<StateChange>& changes, Stat
         c.clear();
         return false;
     }
-    c.entries = std::move(next);
     c.memory = std::make_shared<const LargeText>(std::move(text));
     c.text = c.memory->view();
     c.identity = identity;

@@ -150,6 +150,7 @@ TEST(PlatformState, AWriteLeavesTheFileOneWholeWriteWouldMake)
     const QList<VexuPlatform::StateChange> changes = {
         {QStringLiteral("group/key"), QStringLiteral("changed")},
         {QStringLiteral("text"), QVariant()},
+        {QStringLiteral("tex"), QStringLiteral("a new key where a removed one was")},
         {QStringLiteral("group/a new one"), 7},
         {QStringLiteral("group/zz"), QStringList{"x", "y"}},
         {QStringLiteral("another/k"), QStringLiteral("a new group")},
@@ -406,9 +407,20 @@ TEST(PlatformState, TheNumbersOfARangeReadAsItsTextsDo)
                                                                         "type=\"6\"\n"
                                                                         "[app\\x]\n"
                                                                         "type=\"8\"\n"
+                                                                        "[app\\u5]\n"
+                                                                        "javaID=\"2147483648\"\n"
+                                                                        "type=\"010\"\n"
+                                                                        "[app\\u6]\n"
+                                                                        "javaID=\"123456789\"\n"
+                                                                        "type=\"-5\"\n"
                                                                         "[other]\n"
                                                                         "u9\\type=\"9\"\n"));
     const QStringList names{QStringLiteral("type"), QStringLiteral("javaID")};
+    // Visited first, while no text has been decoded.
+    QStringList visited;
+    VexuPlatform::visitStateNumbers("numbers", "app/", names, [&](QStringView middle, int name, int number, bool ok) {
+        visited << QString("%1 %2 %3 %4").arg(middle.toString(), names.at(name)).arg(number).arg(ok);
+    });
     QStringList expected;
     for (const VexuPlatform::StateChange& field : VexuPlatform::stateRange("numbers", "app/", names)) {
         const qsizetype slash = field.first.lastIndexOf(QLatin1Char('/'));
@@ -421,13 +433,10 @@ TEST(PlatformState, TheNumbersOfARangeReadAsItsTextsDo)
                         .arg(number)
                         .arg(ok);
     }
-    QStringList visited;
-    VexuPlatform::visitStateNumbers("numbers", "app/", names, [&](QStringView middle, int name, int number, bool ok) {
-        visited << QString("%1 %2 %3 %4").arg(middle.toString(), names.at(name)).arg(number).arg(ok);
-    });
     EXPECT_EQ(visited, expected);
     EXPECT_EQ(visited, QStringList({"a/b type 5 1", "u1 javaID 31 1", "u1 type 2 1", "u2 javaID 0 0", "u2 type 3 1",
-                                    "u3 javaID 0 0", "u3 type 0 0", "uA type 4 1", "x type 8 1"}));
+                                    "u3 javaID 0 0", "u3 type 0 0", "u5 javaID 0 0", "u5 type 8 1",
+                                    "u6 javaID 123456789 1", "u6 type -5 1", "uA type 4 1", "x type 8 1"}));
 }
 
 TEST(PlatformState, FilesWrittenByOthersAreSeenAtTheNextCall)

@@ -4,6 +4,7 @@
 #include "HostCommand.h"
 #include "HostPlugin.h"
 
+#include "AM_AppStore.h"
 #include "VexuPlatform.h"
 #include "aplog.h"
 
@@ -13,6 +14,9 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -69,6 +73,35 @@ static void keepStandardOutputForResults(FILE* log)
     g_results = stream;
 }
 
+// The application manager holds its main-menu registry from its start: here
+// it is read on a thread of its own while the window system starts, so that
+// a phone of many suites is not read in line when a command first looks at
+// it (the plug-in's recovery does, for every command but the usage). Joined
+// before the program ends.
+class RegistryRead {
+public:
+    explicit RegistryRead(bool wanted)
+    {
+        if (!wanted)
+            return;
+        try {
+            thread_ = std::thread([] { AM_AppStore::count(); });
+        } catch (const std::system_error&) {
+            // Read when first looked at, as without the thread.
+        }
+    }
+    ~RegistryRead()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    RegistryRead(const RegistryRead&) = delete;
+    RegistryRead& operator=(const RegistryRead&) = delete;
+
+private:
+    std::thread thread_;
+};
+
 static int usage()
 {
     hostPrint("usage: vexu-host COMMAND [ARGS...]\n\ncommands:");
@@ -99,6 +132,9 @@ int main(int argc, char** argv)
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
+    // Started once the environment is set: the thread reads it.
+    const bool usageOnly = argc < 2 || std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0;
+    const RegistryRead registryRead(!usageOnly);
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.first() == "help" || args.first() == "--help")

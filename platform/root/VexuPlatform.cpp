@@ -757,14 +757,13 @@ void load(const QString& file, Component& c, const FileIdentity& identity)
     c.clear();
     LargeText bytes;
     if (identity.exists && identity.size <= kMaxStateFile && readFile(file, identity.size, bytes) &&
-        bytes.size() <= size_t(kMaxStateFile))
-    {
+        bytes.size() <= size_t(kMaxStateFile)) {
         c.memory = std::make_shared<const LargeText>(std::move(bytes));
         c.text = c.memory->view();
         parseIni(c);
-    }
-    else
+    } else {
         c.clear();
+    }
     c.identity = identity;
     c.loaded = true;
     c.generation = ++g_generations;

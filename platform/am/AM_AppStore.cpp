@@ -247,26 +247,33 @@ bool write(const QString& uid, const AM_AppRegistryEntry& entry)
     const auto* java = dynamic_cast<const AM_JavaAppRegistryEntry*>(&entry);
     QList<StateChange> changes;
     auto set = [&](const char* field, const QVariant& v) { changes.append(StateChange(key(uid, field), v)); };
+    // A field at what a read of no value gives (an empty text, false, a
+    // folder value of 0) is stored as no value: every operation reads and
+    // writes the whole store, and most entries leave several fields so.
+    auto setText = [&](const char* field, const QString& text) {
+        set(field, text.isEmpty() ? QVariant() : QVariant(text));
+    };
+    auto setFlag = [&](const char* field, bool on) { set(field, on ? QVariant(true) : QVariant()); };
     if (isNew) {
         set("type", java != nullptr ? 2 : 1);
         set("appType", java != nullptr ? 5 : 4);
     }
-    set("bigIcon", entry.bigIcon);
-    set("smallIcon", entry.smallIcon);
-    set("aniIcon", entry.aniIcon);
-    set("svgIcon", entry.svgIcon);
+    setText("bigIcon", entry.bigIcon);
+    setText("smallIcon", entry.smallIcon);
+    setText("aniIcon", entry.aniIcon);
+    setText("svgIcon", entry.svgIcon);
     set("appId", entry.appId.toString(QUuid::WithoutBraces));
-    set("directory", entry.directory);
-    set("name", entry.name);
-    set("extraText", entry.extraText);
-    set("isLockEnabled", entry.isLockEnabled);
-    set("isShared", entry.isShared);
-    set("isErasable", entry.isErasable);
-    set("parentFolderUid", entry.parentFolderUid);
-    set("folderValue", entry.folderValue);
+    setText("directory", entry.directory);
+    setText("name", entry.name);
+    setText("extraText", entry.extraText);
+    setFlag("isLockEnabled", entry.isLockEnabled);
+    setFlag("isShared", entry.isShared);
+    setFlag("isErasable", entry.isErasable);
+    setText("parentFolderUid", entry.parentFolderUid);
+    set("folderValue", entry.folderValue != 0 ? QVariant(entry.folderValue) : QVariant());
     set("firstList", list(entry.firstList));
     set("secondList", list(entry.secondList));
-    set("isPreloaded", entry.isPreloaded);
+    setFlag("isPreloaded", entry.isPreloaded);
     set("device", static_cast<int>(entry.device));
     if (java != nullptr) {
         set("javaID", java->javaID);

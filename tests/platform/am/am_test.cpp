@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QUuid>
 
 #include <cstdio>
 #include <functional>
@@ -284,6 +285,68 @@ TEST(AppRegistryView, AnswersAfterItsOwnWritesAsTheFileReadAgain)
     EXPECT_EQ(AM_AppStore::javaUid(803), first.uid);
     EXPECT_EQ(AM_AppStore::javaUid(802), QString("outside"));
     EXPECT_EQ(AM_AppStore::count(), 4);
+    AM_AppRegistryImpl::deleteInstance();
+}
+
+// An entry reads back as it was written, also once its fields are modified to
+// what a read of no value gives; the store then keeps no value for those.
+TEST(AppRegistry, AnEntryReadsBackAsWrittenWhateverItsFieldsHold)
+{
+    PhoneTree tree;
+    AM_AppRegistryImpl* registry = AM_AppRegistryImpl::getInstance();
+    ASSERT_NE(registry, nullptr);
+    AM_JavaAppRegistryEntry set;
+    set.bigIcon = "big.png";
+    set.smallIcon = "small.png";
+    set.aniIcon = "ani.gif";
+    set.svgIcon = "icon.svg";
+    set.appId = QUuid::createUuid();
+    set.directory = "/diska/.system/java/DownloadApps/MIDlet00501";
+    set.name = "Game";
+    set.extraText = "more";
+    set.isLockEnabled = true;
+    set.isShared = true;
+    set.isErasable = true;
+    set.parentFolderUid = "folder";
+    set.folderValue = 3;
+    set.firstList = {"a", "b"};
+    set.secondList = {"c"};
+    set.isPreloaded = true;
+    set.device = AM_Global::PhoneMemory;
+    set.javaID = 501;
+    set.size = 1234;
+    AM_JavaAppRegistryEntry cleared;
+    cleared.isLockEnabled = cleared.isShared = cleared.isErasable = cleared.isPreloaded = false;
+    cleared.folderValue = 0;
+    cleared.device = AM_Global::PhoneMemory;
+    cleared.javaID = 501;
+    cleared.size = 0;
+    const auto same = [](const AM_JavaAppRegistryEntry& a, const AM_JavaAppRegistryEntry& b) {
+        return a.bigIcon == b.bigIcon && a.smallIcon == b.smallIcon && a.aniIcon == b.aniIcon &&
+               a.svgIcon == b.svgIcon && a.appId == b.appId && a.directory == b.directory && a.name == b.name &&
+               a.extraText == b.extraText && a.isLockEnabled == b.isLockEnabled && a.isShared == b.isShared &&
+               a.isErasable == b.isErasable && a.parentFolderUid == b.parentFolderUid &&
+               a.folderValue == b.folderValue && a.firstList == b.firstList && a.secondList == b.secondList &&
+               a.isPreloaded == b.isPreloaded && a.device == b.device && a.javaID == b.javaID && a.size == b.size;
+    };
+    ASSERT_EQ(registry->addApplicationEntry(set), 0);  // gives the uid and the application ID
+    cleared.uid = set.uid;
+    cleared.appId = set.appId;
+    for (const AM_JavaAppRegistryEntry* written : {&set, &cleared}) {
+        SCOPED_TRACE(written == &set ? "set" : "cleared");
+        ASSERT_EQ(registry->modifyApplicationEntry(*const_cast<AM_JavaAppRegistryEntry*>(written)), 0);
+        // Read from the file again: another file under its name.
+        const QString file = tree.path("/etc/am.ini");
+        ASSERT_TRUE(PhoneTree::writeFile(file + ".copy", PhoneTree::readFile(file)));
+        ASSERT_EQ(::rename(QFile::encodeName(file + ".copy").constData(), QFile::encodeName(file).constData()), 0);
+        AM_JavaAppRegistryEntry read;
+        ASSERT_EQ(registry->getAppRegistryEntry(set.uid, read), 0);
+        EXPECT_TRUE(same(read, *written));
+    }
+    const QSettings file(tree.path("/etc/am.ini"), QSettings::IniFormat);
+    for (const char* field : {"bigIcon", "aniIcon", "name", "extraText", "isLockEnabled", "isShared",
+                              "isPreloaded", "folderValue", "firstList"})
+        EXPECT_FALSE(file.contains("app/" + set.uid + "/" + field)) << field;
     AM_AppRegistryImpl::deleteInstance();
 }
 

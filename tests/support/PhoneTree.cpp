@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <cstdlib>
 
 PhoneTree::PhoneTree()
@@ -101,6 +102,12 @@ QByteArray PhoneTree::readFile(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray();
     return f.readAll();
+}
+
+bool PhoneTree::replaceWithCopy(const QString& path)
+{
+    return writeFile(path + ".copy", readFile(path)) &&
+           ::rename(QFile::encodeName(path + ".copy").constData(), QFile::encodeName(path).constData()) == 0;
 }
 
 QMap<QString, QByteArray> PhoneTree::snapshot(const QString& dir)

@@ -41,6 +41,10 @@ public:
     // Writes a file, creating its directories.
     static bool writeFile(const QString& path, const QByteArray& data);
     static QByteArray readFile(const QString& path);
+    // Puts another file with the same bytes under `path` (a copy renamed over
+    // it), so that a reader keeping what it read while the file stays the
+    // same reads it again.
+    static bool replaceWithCopy(const QString& path);
     // Every file under `dir` with its bytes, and every directory as "<dir>",
     // by path relative to `dir` (hidden ones too): two of them compare whole.
     static QMap<QString, QByteArray> snapshot(const QString& dir);

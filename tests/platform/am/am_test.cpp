@@ -278,8 +278,7 @@ TEST(AppRegistryView, AnswersAfterItsOwnWritesAsTheFileReadAgain)
         SCOPED_TRACE(step);
         ASSERT_TRUE(steps[step]());
         const Seen after = seen();
-        ASSERT_TRUE(PhoneTree::writeFile(file + ".copy", PhoneTree::readFile(file)));
-        ASSERT_EQ(::rename(QFile::encodeName(file + ".copy").constData(), QFile::encodeName(file).constData()), 0);
+        ASSERT_TRUE(PhoneTree::replaceWithCopy(file));
         EXPECT_TRUE(after == seen());
     }
     EXPECT_EQ(AM_AppStore::javaUid(803), first.uid);
@@ -337,8 +336,7 @@ TEST(AppRegistry, AnEntryReadsBackAsWrittenWhateverItsFieldsHold)
         ASSERT_EQ(registry->modifyApplicationEntry(*const_cast<AM_JavaAppRegistryEntry*>(written)), 0);
         // Read from the file again: another file under its name.
         const QString file = tree.path("/etc/am.ini");
-        ASSERT_TRUE(PhoneTree::writeFile(file + ".copy", PhoneTree::readFile(file)));
-        ASSERT_EQ(::rename(QFile::encodeName(file + ".copy").constData(), QFile::encodeName(file).constData()), 0);
+        ASSERT_TRUE(PhoneTree::replaceWithCopy(file));
         AM_JavaAppRegistryEntry read;
         ASSERT_EQ(registry->getAppRegistryEntry(set.uid, read), 0);
         EXPECT_TRUE(same(read, *written));

@@ -71,8 +71,7 @@ TEST(PlatformState, WrittenValuesReadBackHereAndThroughQSettings)
 
     // The same bytes as a new file (another inode): read from the file again.
     const QString file = VexuPlatform::stateFile("mixed");
-    ASSERT_TRUE(PhoneTree::writeFile(file + ".copy", PhoneTree::readFile(file)));
-    ASSERT_EQ(::rename(QFile::encodeName(file + ".copy").constData(), QFile::encodeName(file).constData()), 0);
+    ASSERT_TRUE(PhoneTree::replaceWithCopy(file));
     for (const Case& c : cases())
         EXPECT_EQ(VexuPlatform::state("mixed", QString::fromUtf8(c.key)), c.read) << c.key << " parsed again";
 }
@@ -163,8 +162,7 @@ TEST(PlatformState, AWriteLeavesTheFileOneWholeWriteWouldMake)
     // whose values were never decoded; they read the same after it.
     ASSERT_TRUE(VexuPlatform::setStates("spliced", all));
     const QString spliced = VexuPlatform::stateFile("spliced");
-    ASSERT_TRUE(PhoneTree::writeFile(spliced + ".copy", PhoneTree::readFile(spliced)));
-    ASSERT_EQ(::rename(QFile::encodeName(spliced + ".copy").constData(), QFile::encodeName(spliced).constData()), 0);
+    ASSERT_TRUE(PhoneTree::replaceWithCopy(spliced));
     ASSERT_TRUE(VexuPlatform::setStates("spliced", changes));
     EXPECT_EQ(PhoneTree::readFile(spliced), expected);
     EXPECT_EQ(VexuPlatform::states("spliced"), VexuPlatform::states("whole"));
@@ -199,8 +197,7 @@ TEST(PlatformState, AStoreOfManyKeysReadsAndWritesAsASmallOneDoes)
     ASSERT_TRUE(VexuPlatform::setStates("many", all));
     const QString file = VexuPlatform::stateFile("many");
     ASSERT_GT(PhoneTree::readFile(file).size(), 512 * 1024);
-    ASSERT_TRUE(PhoneTree::writeFile(file + ".copy", PhoneTree::readFile(file)));
-    ASSERT_EQ(::rename(QFile::encodeName(file + ".copy").constData(), QFile::encodeName(file).constData()), 0);
+    ASSERT_TRUE(PhoneTree::replaceWithCopy(file));
     EXPECT_EQ(VexuPlatform::state("many", "app/00999/field19"), QVariant(QString("a value of the store, 19999")));
     ASSERT_TRUE(VexuPlatform::setStates("many", changes));
     EXPECT_EQ(PhoneTree::readFile(file), PhoneTree::readFile(VexuPlatform::stateFile("manyWhole")));

@@ -1,7 +1,6 @@
 #include "LargeMemory.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <sys/mman.h>
@@ -13,13 +12,14 @@ namespace {
 
 // Below this a block comes from the heap: mapping it costs more than its faults.
 constexpr size_t kMapped = 256 * 1024;
-// The size of a huge page on the machines this runs on; a mapped block is
-// aligned to it and takes whole ones.
-constexpr size_t kHuge = 2 * 1024 * 1024;
+// A mapped block takes whole steps of this size, so that the texts of one
+// store, a little longer or shorter from one write to the next, take blocks
+// of one size.
+constexpr size_t kStep = 64 * 1024;
 
 size_t mappedSize(size_t bytes)
 {
-    return (bytes + kHuge - 1) / kHuge * kHuge;
+    return (bytes + kStep - 1) / kStep * kStep;
 }
 
 // Blocks given back, kept for the next block of their size: a fresh one
@@ -57,28 +57,20 @@ bool keep(void* block, size_t size)
 
 }  // namespace
 
-void* allocateLarge(size_t bytes)
+void* allocateLarge(size_t bytes, bool filled)
 {
     if (bytes < kMapped)
         return ::operator new(bytes);
     const size_t size = mappedSize(bytes);
     if (void* kept = takeKept(size))
         return kept;
-    // Mapped with a huge page's worth to spare, then cut to an aligned block.
-    void* mapped = ::mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // No huge pages: one is cleared whole, 2 MB for a store of a few hundred
+    // KB, which costs more than the faults of the pages the store takes.
+    const int populate = filled ? MAP_POPULATE : 0;
+    void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + kHuge - 1) & ~std::uintptr_t(kHuge - 1);
-    if (aligned > start)
-        ::munmap(mapped, aligned - start);
-    const std::uintptr_t end = start + size + kHuge;
-    if (end > aligned + size)
-        ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
-#ifdef MADV_HUGEPAGE
-    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);  // a hint: without it, pages as usual
-#endif
-    return reinterpret_cast<void*>(aligned);
+    return mapped;
 }
 
 void freeLarge(void* block, size_t bytes)
@@ -92,7 +84,7 @@ void freeLarge(void* block, size_t bytes)
 }
 
 LargeText::LargeText(size_t capacity)
-    : data_(capacity > 0 ? static_cast<char*>(allocateLarge(capacity)) : nullptr)
+    : data_(capacity > 0 ? static_cast<char*>(allocateLarge(capacity, true)) : nullptr)
     , capacity_(capacity)
 {
 }

@@ -4,8 +4,8 @@
 // Memory for a large state file's text and table. Every fresh page costs a
 // fault at its first use, and a store of a thousand entries takes hundreds
 // of them in each process that reads or writes it; a block of many pages is
-// mapped on its own and asks for huge pages, where the system gives them on
-// request. A small block comes from the heap.
+// mapped on its own, and one that is about to be filled takes its pages in
+// one step instead of a fault each. A small block comes from the heap.
 
 #include <QByteArray>
 
@@ -14,7 +14,8 @@
 
 namespace VexuPlatform {
 
-void* allocateLarge(size_t bytes);  // throws std::bad_alloc
+// `filled`: the caller writes every byte soon; throws std::bad_alloc.
+void* allocateLarge(size_t bytes, bool filled = false);
 void freeLarge(void* block, size_t bytes);
 
 template <class T>

@@ -132,6 +132,11 @@ constexpr qsizetype kMaxStateFile = std::numeric_limits<qint32>::max();
 // In key order, each key once.
 using Entries = std::vector<Entry, LargeAllocator<Entry>>;
 
+struct TextSpan {
+    qint32 at = -1;
+    qint32 length = 0;
+};
+
 // A component's kept state: a sorted table, not a tree, so that a store of
 // many keys costs one small entry a key to read and a copy of its unchanged
 // lines to write.
@@ -142,9 +147,10 @@ struct Component {
     std::shared_ptr<const LargeText> memory;
     Entries entries;
     std::vector<QString> sections;  // of the viewed keys
-    // A section's name as the writer spells it between "[" and "]", made at
-    // its first write: a store has a section for each entry.
-    std::vector<std::string> spelledSections;
+    // Where each section's name stands in `text`, between "[" and "]" of a
+    // header of the writer's own spelling; `at` -1 otherwise. A write copies
+    // the name instead of spelling it: a store has a section for each entry.
+    std::vector<TextSpan> sectionNames;
     std::vector<QString> keys;      // the decoded keys
     std::vector<QVariant> values;   // the decoded values
     quint64 generation = 0;
@@ -155,7 +161,7 @@ struct Component {
         memory.reset();
         entries.clear();
         sections.clear();
-        spelledSections.clear();
+        sectionNames.clear();
         keys.clear();
         values.clear();
     }
@@ -575,11 +581,13 @@ void parseIni(Component& c)
     const QByteArray& bytes = c.text;
     entries.clear();
     c.sections.assign(1, QString());
+    c.sectionNames.assign(1, TextSpan());
     entries.reserve(static_cast<size_t>(bytes.size() / 16));  // a store's lines are short: no second table
     // Where each run of keys in order begins: the lines of a section come
     // sorted (as written here), and the runs are put in order at the end.
     std::vector<size_t> runs{0};
     QString section;  // with its "/" when not empty
+    TextSpan sectionName;
     int sectionIndex = 0;
     const char* const begin = bytes.constData();
     const char* p = begin;
@@ -596,6 +604,7 @@ void parseIni(Component& c)
                 if (sectionIndex < 0) {
                     sectionIndex = static_cast<int>(c.sections.size());
                     c.sections.push_back(section);
+                    c.sectionNames.push_back(sectionName);
                 }
                 Entry entry;
                 entry.keyAt = static_cast<qint32>(p - begin);
@@ -625,6 +634,7 @@ void parseIni(Component& c)
             const char* close = static_cast<const char*>(std::memchr(p, ']', static_cast<size_t>(lineEnd - p)));
             const char* nameEnd = close != nullptr ? close : lineEnd;
             const QLatin1String general("general");
+            sectionName = TextSpan();
             if (close != nullptr && close + 1 == lineEnd && close > p + 1 &&
                 spellingOf(p + 1, close) == KeySpelling::Writers) {
                 // The writer's own header (a store has one for each entry): the
@@ -633,8 +643,10 @@ void parseIni(Component& c)
                     section.clear();
                 else
                     section = plainKey(QString(), p + 1, close + 1);  // its "]" stands for the "/"
-                if (!section.isEmpty())
+                if (!section.isEmpty()) {
                     section.back() = QLatin1Char('/');
+                    sectionName = TextSpan{static_cast<qint32>(p + 1 - begin), static_cast<qint32>(close - (p + 1))};
+                }
             } else {
                 const QString name = unescapedKey(p + 1, nameEnd).trimmed();
                 if (name.isEmpty() || name.compare(general, Qt::CaseInsensitive) == 0)
@@ -661,6 +673,7 @@ void parseIni(Component& c)
                     if (sectionIndex < 0) {
                         sectionIndex = static_cast<int>(c.sections.size());
                         c.sections.push_back(section);
+                        c.sectionNames.push_back(sectionName);
                     }
                     entry.keyAt = static_cast<qint32>(p - begin);
                     entry.keyLength = static_cast<qint32>(keyEnd - p);
@@ -810,10 +823,40 @@ bool serialise(Component& c, Entries& entries, LargeText& text)
         copyLength = 0;
     };
     std::string line;
+    std::vector<TextSpan> names(c.sections.size());  // in the returned text
     for (const bool grouped : {false, true}) {
         QStringView section;
         int sectionIndex = -1;  // of the viewed keys written last
         for (Entry& entry : entries) {
+            // The first line of another section, right after that section's
+            // header in the old text, which follows the copy there after a
+            // blank line: header and line join the copy.
+            if (grouped && copyLength > 0 && entry.viewed() && entry.key != sectionIndex && entry.line >= 0) {
+                const TextSpan name = c.sectionNames[static_cast<size_t>(entry.key)];
+                const qsizetype copyEnd = copyFrom + copyLength;
+                const qsizetype nameEnd = name.at + name.length;
+                const qsizetype lineEnd = entry.line + entry.lineLength;
+                const char* const o = old.constData();
+                if (name.at >= 0 && name.at == copyEnd + 2 && o[copyEnd] == '\n' && o[copyEnd + 1] == '[' &&
+                    entry.line == nameEnd + 2 && o[nameEnd] == ']' && o[nameEnd + 1] == '\n' &&
+                    lineEnd < old.size() && o[lineEnd] == '\n') {
+                    const QStringView group = QStringView(c.sections[static_cast<size_t>(entry.key)]).chopped(1);
+                    if (group != section) {  // not a second header of the section being written
+                        const qint32 shift = static_cast<qint32>(static_cast<qsizetype>(text.size()) - copyFrom);
+                        copyLength = lineEnd + 1 - copyFrom;
+                        if (static_cast<qsizetype>(text.size()) + copyLength > kMaxStateFile)
+                            return false;
+                        section = group;
+                        sectionIndex = entry.key;
+                        names[static_cast<size_t>(entry.key)] = TextSpan{name.at + shift, name.length};
+                        entry.keyAt += shift;
+                        entry.line += shift;
+                        if (entry.valueAt >= 0)
+                            entry.valueAt += shift;
+                        continue;
+                    }
+                }
+            }
             // Most lines of a large store: the next line of the section being
             // written, copied from right after the line before it in the old
             // text. Its offsets move by the copy's distance.
@@ -862,19 +905,21 @@ bool serialise(Component& c, Entries& entries, LargeText& text)
                 section = group;
                 flush();
                 text.append(text.isEmpty() ? "[" : "\n[", text.isEmpty() ? 1 : 2);
-                std::string* spelled = &line;
-                if (sectionIndex >= 0) {
-                    if (c.spelledSections.size() < c.sections.size())
-                        c.spelledSections.resize(c.sections.size());
-                    spelled = &c.spelledSections[static_cast<size_t>(sectionIndex)];
+                const size_t nameAt = text.size();
+                const TextSpan known = sectionIndex >= 0 ? c.sectionNames[static_cast<size_t>(sectionIndex)] : TextSpan();
+                if (known.at >= 0) {
+                    text.append(old.constData() + known.at, static_cast<size_t>(known.length));
                 } else {
                     line.clear();
+                    if (group == QLatin1String("General"))
+                        line = "%General";  // a group of that name, not the keys without one
+                    else
+                        appendKey(line, group);
+                    text.append(line.data(), line.size());
                 }
-                if (spelled->empty() && group == QLatin1String("General"))
-                    *spelled = "%General";  // a group of that name, not the keys without one
-                else if (spelled->empty())
-                    appendKey(*spelled, group);
-                text.append(spelled->data(), spelled->size());
+                if (sectionIndex >= 0)
+                    names[static_cast<size_t>(sectionIndex)] =
+                        TextSpan{static_cast<qint32>(nameAt), static_cast<qint32>(text.size() - nameAt)};
                 text.append("]\n", 2);
             }
             const qsizetype lineEnd = entry.line + entry.lineLength;
@@ -918,6 +963,7 @@ bool serialise(Component& c, Entries& entries, LargeText& text)
         }
     }
     flush();
+    c.sectionNames.swap(names);
     return true;
 }
 

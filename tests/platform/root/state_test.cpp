@@ -285,6 +285,33 @@ TEST(PlatformState, SectionsOfEverySpellingReadAsQSettingsReadsThem)
     EXPECT_EQ(readBack(), expected);
 }
 
+// Headers of the writer's own spelling in arrangements the writer does not
+// make: a section headed twice, one after the other; a header without the
+// blank line before it; a section's first line out of order. A write copies
+// such a header only where one whole write has it too.
+TEST(PlatformState, OwnHeadersInAnyArrangementAreWrittenAsOneWholeWriteHasThem)
+{
+    PhoneTree tree;
+    ASSERT_TRUE(PhoneTree::writeFile(VexuPlatform::stateFile("headers"), "[a]\n"
+                                                                         "x=\"1\"\n"
+                                                                         "\n"
+                                                                         "[a]\n"
+                                                                         "y=\"2\"\n"
+                                                                         "\n"
+                                                                         "[b]\n"
+                                                                         "z=\"3\"\n"
+                                                                         "[c]\n"
+                                                                         "w=\"4\"\n"
+                                                                         "\n"
+                                                                         "[d]\n"
+                                                                         "v=\"5\"\n"
+                                                                         "u=\"6\"\n"
+                                                                         "\n"
+                                                                         "[e\\f]\n"
+                                                                         "t=\"7\"\n"));
+    EXPECT_EQ(readsAndRespellsAsQSettings("headers"), 7);
+}
+
 // A byte that the writer would escape, written bare by hand at each place of
 // a long text (the reader takes such texts several bytes at a time): the
 // value reads as QSettings reads it, and a write spells the line as the

@@ -454,6 +454,32 @@ TEST_F(SuiteIndexTest, SecureFileIdentifierStaysInTheSuitesDirectory)
     }
 }
 
+// The walks of the index lines: each one sees the lines of its own file,
+// whether it follows the walk of a longer file or runs within another walk.
+TEST_F(SuiteIndexTest, EachWalkSeesTheLinesOfItsOwnFile)
+{
+    const auto linesOf = [](const QString& javaHome) {
+        QList<QByteArray> lines = PhoneTree::readFile(J2ME_VEXU_GetIndexPath(javaHome)).split('\n');
+        lines.removeLast();  // after the last line end
+        return lines;
+    };
+    QList<QByteArray> outer, inner;
+    ASSERT_TRUE(J2ME_VEXU_ForEachIndexLine(J2ME_VEXU_GetIndexPath(flash), [&](QByteArrayView line) {
+        if (outer.isEmpty()) {
+            EXPECT_TRUE(J2ME_VEXU_ForEachIndexLine(J2ME_VEXU_GetIndexPath(sim),
+                                                   [&](QByteArrayView l) { inner.append(l.toByteArray()); }));
+        }
+        outer.append(line.toByteArray());
+    }));
+    EXPECT_EQ(outer, linesOf(flash));
+    EXPECT_EQ(inner, linesOf(sim));
+
+    QList<QByteArray> after;
+    ASSERT_TRUE(J2ME_VEXU_ForEachIndexLine(J2ME_VEXU_GetIndexPath(card),
+                                           [&](QByteArrayView line) { after.append(line.toByteArray()); }));
+    EXPECT_EQ(after, linesOf(card));
+}
+
 // A NUL or another control character in any field would pass the checks of
 // the field's end and then cut the path where it is handed on: the whole line
 // is refused, as a damaged one is.

@@ -8,8 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -191,12 +197,49 @@ int J2ME_VEXU_GetIndexById(int suiteId, QString& indexPath)
 
 bool J2ME_VEXU_ForEachIndexLine(const QString& indexPath, const std::function<void(QByteArrayView)>& visit)
 {
-    QFile file(indexPath);
-    if (!file.open(QIODevice::ReadOnly))
+    // One operation reads the index of a phone of many suites several times:
+    // its bytes go to a buffer that the thread keeps, not to fresh memory at
+    // each read. A walk started by a visit takes a buffer of its own.
+    thread_local std::vector<char> kept;
+    thread_local bool keptInUse = false;
+    std::vector<char> own;
+    const bool useKept = !keptInUse;
+    std::vector<char>& buffer = useKept ? kept : own;
+    const int fd = ::open(QFile::encodeName(indexPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    const QByteArray bytes = file.readAll();
-    const char* p = bytes.constData();
-    const char* const end = p + bytes.size();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    // Room for one byte more than the file holds: the read that finds the
+    // end needs no larger buffer.
+    buffer.resize(std::max(buffer.size(), static_cast<size_t>(std::max<off_t>(st.st_size, 0)) + 1));
+    size_t size = 0;
+    for (;;) {
+        if (size == buffer.size())
+            buffer.resize(buffer.size() * 2);
+        const ssize_t n = ::read(fd, buffer.data() + size, buffer.size() - size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;  // an error ends the file where it was cut, as a short read would
+        size += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    struct Release {
+        bool& inUse;
+        bool held;
+        ~Release()
+        {
+            if (held)
+                inUse = false;
+        }
+    } release{keptInUse, useKept};
+    keptInUse = true;
+    const char* p = buffer.data();
+    const char* const end = p + size;
     while (p < end) {
         const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         if (eol == nullptr)

@@ -8,10 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -335,15 +336,32 @@ Entry* find(Component& c, const QString& key)
     return it != c.entries.end() && compareKeys(refOf(*it, c), KeyRef{key}) == 0 ? &*it : nullptr;
 }
 
-std::mutex g_mutex;
-quint64 g_generations = 0;
+std::atomic<quint64> g_generations{0};
+
+// A component's state and the lock that guards it: one component's read of
+// a large file keeps no other component's readers waiting.
+struct Slot {
+    std::mutex mutex;
+    Component component;
+};
 
 // Keyed by the file's path, so that each platform root keeps its own. Never
-// destroyed: freeing a large store node by node at exit only costs time.
-QHash<QString, Component>& components()
+// destroyed, and no slot is ever removed: a slot is used outside the lock of
+// the table, and freeing a large store node by node at exit only costs time.
+std::mutex g_slotsMutex;
+std::unordered_map<QString, std::unique_ptr<Slot>>& slotTable()
 {
-    static auto* c = new QHash<QString, Component>;
-    return *c;
+    static auto* s = new std::unordered_map<QString, std::unique_ptr<Slot>>;
+    return *s;
+}
+
+Slot& slotOf(const QString& file)
+{
+    std::lock_guard<std::mutex> lock(g_slotsMutex);
+    std::unique_ptr<Slot>& slot = slotTable()[file];
+    if (slot == nullptr)
+        slot = std::make_unique<Slot>();
+    return *slot;
 }
 
 void logFailure(const QString& file, const char* what, int error)
@@ -790,16 +808,23 @@ FileIdentity identityOf(const QString& file)
     return FileIdentity::of(st);
 }
 
-// The component's kept state, read again when the file changed. Called with
-// the mutex held.
-Component& current(const QString& component)
+// The component's kept state, read again when the file changed, and held
+// for the caller.
+struct Current {
+    std::unique_lock<std::mutex> lock;
+    Component& c;
+};
+
+Current current(const QString& component)
 {
     const QString file = stateFile(component);
-    Component& c = components()[file];
+    Slot& slot = slotOf(file);
+    std::unique_lock<std::mutex> lock(slot.mutex);
+    Component& c = slot.component;
     const FileIdentity identity = identityOf(file);
     if (!c.loaded || identity != c.identity)
         load(file, c, identity);
-    return c;
+    return Current{std::move(lock), c};
 }
 
 // The whole file: keys without a group under [General], then a section per
@@ -1104,8 +1129,8 @@ void forEachInRange(Component& c, const QString& prefix, F f)
 
 QVariant state(const QString& component, const QString& key, const QVariant& fallback)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    Component& c = current(component);
+    const Current held = current(component);
+    Component& c = held.c;
     Entry* entry = find(c, key);
     return entry == nullptr ? fallback : valueOf(*entry, c);
 }
@@ -1133,8 +1158,8 @@ bool hasState(const QString& component, const QString& key)
 
 StateMap states(const QString& component)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    Component& c = current(component);
+    const Current held = current(component);
+    Component& c = held.c;
     std::map<QString, QVariant> all;
     for (Entry& entry : c.entries)
         all.emplace_hint(all.end(), keyText(refOf(entry, c)), valueOf(entry, c));
@@ -1143,8 +1168,8 @@ StateMap states(const QString& component)
 
 StateList stateRange(const QString& component, const QString& prefix, const QStringList& names)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    Component& c = current(component);
+    const Current held = current(component);
+    Component& c = held.c;
     StateList range;
     const std::vector<QByteArray> nameBytes = asciiNames(names);
     forEachInRange(c, prefix, [&](Entry& entry, const KeyRef& key) {
@@ -1157,8 +1182,8 @@ StateList stateRange(const QString& component, const QString& prefix, const QStr
 void visitStateNumbers(const QString& component, const QString& prefix, const QStringList& names,
                        const std::function<void(QStringView middle, int name, int number, bool ok)>& visit)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    Component& c = current(component);
+    const Current held = current(component);
+    Component& c = held.c;
     const std::vector<QByteArray> nameBytes = asciiNames(names);
     // One buffer for every middle and one for every text: no text is made.
     std::u16string middle;
@@ -1216,16 +1241,15 @@ void visitStateNumbers(const QString& component, const QString& prefix, const QS
 
 quint64 stateGeneration(const QString& component)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return current(component).generation;
+    return current(component).c.generation;
 }
 
 bool setStates(const QString& component, const QList<StateChange>& changes, StateSync sync, StateWrite* write)
 {
     const QString file = stateFile(component);
     QDir().mkpath(QFileInfo(file).absolutePath());
-    std::lock_guard<std::mutex> lock(g_mutex);
-    Component& c = current(component);
+    const Current held = current(component);
+    Component& c = held.c;
     const quint64 replaced = c.generation;
     // The changes in key order, the last of one key counting; a null value
     // removes the key.
@@ -1331,9 +1355,13 @@ bool setState(const QString& component, const QString& key, const QVariant& valu
 void clearState(const QString& component)
 {
     const QString file = stateFile(component);
-    std::lock_guard<std::mutex> lock(g_mutex);
+    Slot& slot = slotOf(file);
+    std::lock_guard<std::mutex> lock(slot.mutex);
     QFile::remove(file);
-    components().remove(file);
+    slot.component.clear();
+    slot.component.loaded = false;
+    slot.component.identity = FileIdentity();
+    slot.component.generation = 0;
 }
 
 }  // namespace VexuPlatform

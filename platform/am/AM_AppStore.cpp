@@ -158,6 +158,21 @@ void adopt(Index updated, quint64 builtFrom, const VexuPlatform::StateWrite& wri
     kept = std::move(updated);
 }
 
+// The same for a change that `update` makes to the kept index where it
+// stands: an index of many entries is not copied for one entry's change.
+template <typename Update>
+void adoptChange(quint64 builtFrom, const VexuPlatform::StateWrite& write, Update update)
+{
+    const quint64 generation = VexuPlatform::stateGeneration(kComponent);
+    std::lock_guard<std::mutex> lock(g_indexMutex);
+    Index& kept = keptIndex();
+    if (kept.generation != builtFrom || write.replaced != builtFrom || generation != write.written)
+        return;
+    kept.generation = 0;  // rebuilt at the next use should the change not complete
+    update(kept);
+    kept.generation = generation;
+}
+
 // The calls recorded since this process last wrote the store, per store
 // file: a call costs no write of the whole file; they go out with the next
 // change (the registry is used from one thread).
@@ -242,7 +257,7 @@ void read(const QString& uid, AM_AppRegistryEntry& entry)
 
 bool write(const QString& uid, const AM_AppRegistryEntry& entry)
 {
-    const Index current = index();
+    Index current = index();
     const bool isNew = !current.positions.contains(uid);
     const auto* java = dynamic_cast<const AM_JavaAppRegistryEntry*>(&entry);
     QList<StateChange> changes;
@@ -281,28 +296,30 @@ bool write(const QString& uid, const AM_AppRegistryEntry& entry)
     }
     if (isNew)
         changes.append(StateChange("uids", QStringList(current.order) << uid));
+    const quint64 builtFrom = current.generation;
+    current = Index();  // the kept index is then changed where it stands, not copied
     VexuPlatform::StateWrite written;
     if (!store(changes, written))
         return false;
-    Index updated = current;
-    if (isNew) {
-        Object object;
-        object.uid = uid;
-        object.type = java != nullptr ? 2 : 1;
-        object.javaID = java != nullptr ? java->javaID : -1;
-        updated.positions.insert(uid, updated.order.size());
-        updated.order.append(uid);
-        updated.objects.append(object);
-        if (object.type == 2 && !updated.javaUids.contains(object.javaID))
-            updated.javaUids.insert(object.javaID, uid);
-    } else if (java != nullptr) {
-        for (Object& object : updated.objects) {
-            if (object.uid == uid)
-                object.javaID = java->javaID;
+    adoptChange(builtFrom, written, [&](Index& kept) {
+        if (isNew) {
+            Object object;
+            object.uid = uid;
+            object.type = java != nullptr ? 2 : 1;
+            object.javaID = java != nullptr ? java->javaID : -1;
+            kept.positions.insert(uid, kept.order.size());
+            kept.order.append(uid);
+            kept.objects.append(object);
+            if (object.type == 2 && !kept.javaUids.contains(object.javaID))
+                kept.javaUids.insert(object.javaID, uid);
+        } else if (java != nullptr) {
+            for (Object& object : kept.objects) {
+                if (object.uid == uid)
+                    object.javaID = java->javaID;
+            }
+            kept.findJavaUids();
         }
-        updated.findJavaUids();
-    }
-    adopt(std::move(updated), current.generation, written);
+    });
     return true;
 }
 

@@ -129,6 +129,15 @@ double fastest(const std::vector<double>& v)
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 
+// The median over rounds of `large[i] / small[i]`.
+double pairedGrowth(const std::vector<double>& small, const std::vector<double>& large)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < small.size() && i < large.size(); ++i)
+        ratios.push_back(large[i] / small[i]);
+    return median(ratios);
+}
+
 void appendFinal(BenchContext& ctx, const char* line)
 {
     std::printf("%s\n", line);
@@ -323,7 +332,8 @@ bool cloneSuites(int templateId, const QString& name, int copies)
 }
 
 // A phone of some suites, made through the stored formats, and its rounds:
-// one install of the probe suite, its removal and two listings each.
+// one install of the probe suite, its removal and two listings each (the
+// faster listing is the round's).
 struct ScalePhone {
     int suites = 0;
     PhoneSandbox box;
@@ -380,6 +390,7 @@ struct ScalePhone {
             ok = false;
             return;
         }
+        double listing = 0;
         for (int n = 0; n < 2; ++n) {
             const HostRun list = runHost({"apps"}, scratch);
             if (list.status != 0) {
@@ -387,12 +398,12 @@ struct ScalePhone {
                 ok = false;
                 return;
             }
-            if (kept)
-                apps.push_back(list.seconds);
+            listing = n == 0 ? list.seconds : std::min(listing, list.seconds);
         }
         if (kept) {
             installs.push_back(install.seconds);
             removes.push_back(remove.seconds);
+            apps.push_back(listing);
         }
     }
 };
@@ -406,11 +417,18 @@ void scalingInstallSection(BenchContext& ctx)
                 "with 10 and 1,000 suites installed, the two phones' rounds taken in turn; seconds\n");
     ScalePhone small(10, signing);
     ScalePhone large(1000, signing);
-    // In turn, so that a change of the machine's speed meets both alike.
-    constexpr int kRounds = 10;
+    // In turn, each round's two in the other order than the last's, so that a
+    // change of the machine's speed meets both alike. A round's runs spread
+    // by some 15% here: the growth is the median of the rounds' ratios, each
+    // of two runs a moment apart, not a ratio of two fastest runs taken
+    // minutes apart.
+    constexpr int kRounds = 25;
     for (int round = 0; round <= kRounds && small.ok && large.ok; ++round) {
-        small.round(round > 0);
-        large.round(round > 0);
+        ScalePhone* order[] = {&small, &large};
+        if (round % 2 != 0)
+            std::swap(order[0], order[1]);
+        for (ScalePhone* phone : order)
+            phone->round(round > 0);
     }
     // The operations must have kept every suite (a copy that the next operation
     // takes for a leftover would leave a smaller phone measured).
@@ -425,15 +443,19 @@ void scalingInstallSection(BenchContext& ctx)
     }
     double installGrowth = -1, appsGrowth = -1;
     if (small.ok && large.ok) {
-        installGrowth = fastest(large.installs) / fastest(small.installs);
+        installGrowth = pairedGrowth(small.installs, large.installs);
         // Per entry: the listing's run over the number of entries. What one
         // entry adds beyond an empty main menu is printed too; at 10 entries
         // it is below what runs of a program can resolve.
-        appsGrowth = (fastest(large.apps) / 1000) / (fastest(small.apps) / 10);
-        std::printf("  removal growth %.2f; apps per entry %.1f us at 10, %.1f us at 1,000; beyond an empty main "
-                    "menu %.1f us per entry at 1,000\n",
-                    fastest(large.removes) / fastest(small.removes), fastest(small.apps) / 10 * 1e6,
-                    fastest(large.apps) / 1000 * 1e6, (fastest(large.apps) - fastest(large.empty)) / 1000 * 1e6);
+        appsGrowth = pairedGrowth(small.apps, large.apps) * 10 / 1000;
+        std::printf("  median of the rounds' ratios: install %.2f, removal %.2f; of the fastest runs: install %.2f, "
+                    "removal %.2f\n",
+                    installGrowth, pairedGrowth(small.removes, large.removes),
+                    fastest(large.installs) / fastest(small.installs), fastest(large.removes) / fastest(small.removes));
+        std::printf("  apps per entry %.1f us at 10, %.1f us at 1,000; beyond an empty main menu %.1f us per entry at "
+                    "1,000 (fastest)\n",
+                    fastest(small.apps) / 10 * 1e6, fastest(large.apps) / 1000 * 1e6,
+                    (fastest(large.apps) - fastest(large.empty)) / 1000 * 1e6);
     }
     char line[96];
     std::snprintf(line, sizeof line, "install_growth_1000=%.2f apps_growth_1000=%.2f", installGrowth, appsGrowth);

@@ -154,18 +154,38 @@ TEST(ManagerDirsTest, AllocateIdFromTheDevicesLastIdOrItsFirst)
 
 TEST(ManagerDirsTest, AnIndexListingSuitesWithoutMaxSuiteIdIsDamage)
 {
-    PhoneTree tree;
-    const QString jamInfo = tree.javaHomeFlash() + "/JAMInfo/";
-    ASSERT_TRUE(PhoneTree::writeFile(jamInfo + "index", "00530||Other||Acme||1.0||/x/MIDlet00530||DownloadApps/MIDlet00530/Files/o\n"));
-    SourceSuite source(descriptor());
-    ASSERT_TRUE(source.write(tree.root() + "/src"));
-    J2ME_VEXU_MidletSuite suite(source.jarPath, QString());
-    J2ME_VEXU_Manager m(source.jarPath, QString(), QString(), QString(), AM_Global::PhoneMemory);
-    ASSERT_EQ(m.initDirs(), 0);
-    LogCapture log;
-    QString version;
-    EXPECT_EQ(m.allocateID(suite, m.isUpdate, version), -2);
-    EXPECT_TRUE(log.contains("Registry damaged, maxsuiteid or index file lost!")) << log.text().constData();
+    // Whether the index lists a suite of the device's range decides between
+    // damage and a device that starts its IDs again.
+    const struct {
+        const char* name;
+        const char* index;
+        int result;
+    } cases[] = {
+        {"a line of the range", "00530||Other||Acme||1.0||/x/MIDlet00530||DownloadApps/MIDlet00530/Files/o\n", -2},
+        {"the last line, without a line end, of the range",
+         "20001||Card||Acme||1.0||/c/MIDlet20001||f\n12\n00531 Other\n\n00530||Other||Acme||1.0||/x||f", -2},
+        {"no line of the range", "20001||Card||Acme||1.0||/c/MIDlet20001||f\n12\n00531 Other\n\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhoneTree tree;
+        const QString jamInfo = tree.javaHomeFlash() + "/JAMInfo/";
+        ASSERT_TRUE(PhoneTree::writeFile(jamInfo + "index", c.index));
+        SourceSuite source(descriptor());
+        ASSERT_TRUE(source.write(tree.root() + "/src"));
+        J2ME_VEXU_MidletSuite suite(source.jarPath, QString());
+        J2ME_VEXU_Manager m(source.jarPath, QString(), QString(), QString(), AM_Global::PhoneMemory);
+        ASSERT_EQ(m.initDirs(), 0);
+        LogCapture log;
+        QString version;
+        EXPECT_EQ(m.allocateID(suite, m.isUpdate, version), c.result);
+        if (c.result != 0) {
+            EXPECT_TRUE(log.contains("Registry damaged, maxsuiteid or index file lost!")) << log.text().constData();
+        } else {
+            EXPECT_EQ(m.suiteId, 500);
+            EXPECT_TRUE(log.contains("index without maxsuiteid, IDs start again")) << log.text().constData();
+        }
+    }
 }
 
 TEST(ManagerDirsTest, AllocateIdPassesOnAnUnreadableIndex)

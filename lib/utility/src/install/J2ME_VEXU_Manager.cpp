@@ -36,18 +36,27 @@ QByteArray fiveDigits(int id)
     return QByteArray::number(id).rightJustified(5, '0');
 }
 
-// Whether the index names a suite ID of the device's range.
+// Whether the index names a suite ID of the device's range. The lines are
+// taken one by one up to the first that does: on a phone of many suites
+// that is the first line.
 bool indexListsSuites(const QString& indexPath, int slot)
 {
     QFile file(indexPath);
     if (!file.open(QIODevice::ReadOnly))
         return true;  // unreadable: taken as holding suites
     const VEXU_DEVICE_SLOT_T& range = VEXU_DEVICE_SLOTS[slot];
-    for (const QByteArray& line : file.readAll().split('\n')) {
+    const QByteArray text = file.readAll();
+    for (qsizetype at = 0; at <= text.size();) {
+        qsizetype end = text.indexOf('\n', at);
+        if (end < 0)
+            end = text.size();
+        const QByteArrayView line = QByteArrayView(text).sliced(at, end - at);
         bool ok = false;
-        const int id = line.left(5).toInt(&ok);
-        if (ok && line.mid(5, 2) == "||" && id >= range.firstSuiteId && id <= range.lastSuiteId)
+        const int id = line.first(std::min<qsizetype>(line.size(), 5)).toInt(&ok);
+        if (ok && line.size() >= 7 && line.sliced(5, 2) == "||" && id >= range.firstSuiteId &&
+            id <= range.lastSuiteId)
             return true;
+        at = end + 1;
     }
     return false;
 }

@@ -89,10 +89,12 @@ struct Index {
 
 std::mutex g_indexMutex;
 
+// Never destroyed: freeing the index of a large main menu entry by entry at
+// exit only costs time.
 Index& keptIndex()
 {
-    static Index kept;
-    return kept;
+    static auto* kept = new Index;
+    return *kept;
 }
 
 Index index()

@@ -10,6 +10,7 @@
 #include <QDir>
 
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -478,6 +479,31 @@ TEST_F(SuiteIndexTest, EachWalkSeesTheLinesOfItsOwnFile)
     ASSERT_TRUE(J2ME_VEXU_ForEachIndexLine(J2ME_VEXU_GetIndexPath(card),
                                            [&](QByteArrayView line) { after.append(line.toByteArray()); }));
     EXPECT_EQ(after, linesOf(card));
+}
+
+// A known home stands for its suite on its own thread while it stands; the
+// innermost of two for one suite wins, and each end gives back the one
+// outside it.
+TEST_F(SuiteIndexTest, AKnownHomeStandsForItsSuiteWhileItStands)
+{
+    const QString indexed = flash + "/DownloadApps/MIDlet00512";
+    {
+        const J2ME_VEXU_KnownSuiteHome outer(512, "/known/outer");
+        EXPECT_EQ(J2ME_VEXU_GetSuiteHome(512), "/known/outer");
+        EXPECT_EQ(J2ME_VEXU_GetSuiteHome(20001), card + "/DownloadApps/MIDlet20001");  // another suite: read
+        {
+            const J2ME_VEXU_KnownSuiteHome inner(512, "/known/inner");
+            const J2ME_VEXU_KnownSuiteHome other(20001, "/known/card");
+            EXPECT_EQ(J2ME_VEXU_GetSuiteHome(512), "/known/inner");
+            EXPECT_EQ(J2ME_VEXU_GetSuiteHome(20001), "/known/card");
+            QString elsewhere;
+            std::thread([&] { elsewhere = J2ME_VEXU_GetSuiteHome(512); }).join();
+            EXPECT_EQ(elsewhere, indexed);
+        }
+        EXPECT_EQ(J2ME_VEXU_GetSuiteHome(512), "/known/outer");
+        EXPECT_EQ(J2ME_VEXU_GetSuiteHome(20001), card + "/DownloadApps/MIDlet20001");
+    }
+    EXPECT_EQ(J2ME_VEXU_GetSuiteHome(512), indexed);
 }
 
 // A NUL or another control character in any field would pass the checks of

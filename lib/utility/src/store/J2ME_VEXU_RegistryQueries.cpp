@@ -34,11 +34,11 @@ QString registryPathOf(const QString& home)
     return home + QLatin1String("/registry.txt");
 }
 
-// 0 when the check passes, else -4 with the check's log line. An empty home
-// (an ID that no device owns) always fails: "/registry.txt" is no suite's.
-int checkRegistry(int suiteId, RegistryCheck check, const char* logTag = nullptr)
+// 0 when the check of the suite's record at `home` passes, else -4 with the
+// check's log line. An empty home (an ID that no device owns) always fails:
+// "/registry.txt" is no suite's.
+int checkRegistry(const QString& home, int suiteId, RegistryCheck check, const char* logTag = nullptr)
 {
-    const QString home = J2ME_VEXU_GetSuiteHome(suiteId);
     const QFileInfo info(registryPathOf(home));
     switch (check) {
     case CHECK_EXISTS:
@@ -72,9 +72,12 @@ int openRegistry(int suiteId, RegistryCheck check, int noRecordCode, std::unique
                  const char* logTag = nullptr, const char* parseFailLog = nullptr)
 {
     registry.reset();
-    const int checked = checkRegistry(suiteId, check, logTag);
+    // The record is read where the check found it: the index is read once.
+    const QString home = J2ME_VEXU_GetSuiteHome(suiteId);
+    const int checked = checkRegistry(home, suiteId, check, logTag);
     if (checked != 0)
         return checked;
+    const J2ME_VEXU_KnownSuiteHome known(suiteId, home);
     std::unique_ptr<J2ME_VEXU_Registry> record(new (std::nothrow) J2ME_VEXU_Registry(suiteId));
     if (record == nullptr) {
         if (logTag != nullptr)

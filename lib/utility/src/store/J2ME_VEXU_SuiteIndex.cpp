@@ -271,8 +271,33 @@ bool J2ME_VEXU_SplitIndexLine(const QString& line, QStringList& fields)
     return good;
 }
 
+namespace {
+thread_local const J2ME_VEXU_KnownSuiteHome* t_knownHomes = nullptr;
+}  // namespace
+
+J2ME_VEXU_KnownSuiteHome::J2ME_VEXU_KnownSuiteHome(int suiteId, const QString& home)
+    : outer_(t_knownHomes), suiteId_(suiteId), home_(home)
+{
+    t_knownHomes = this;
+}
+
+J2ME_VEXU_KnownSuiteHome::~J2ME_VEXU_KnownSuiteHome()
+{
+    t_knownHomes = outer_;
+}
+
+const QString* J2ME_VEXU_KnownSuiteHome::of(int suiteId)
+{
+    for (const J2ME_VEXU_KnownSuiteHome* known = t_knownHomes; known != nullptr; known = known->outer_)
+        if (known->suiteId_ == suiteId)
+            return &known->home_;
+    return nullptr;
+}
+
 QString J2ME_VEXU_GetSuiteHome(int suiteId)
 {
+    if (const QString* known = J2ME_VEXU_KnownSuiteHome::of(suiteId))
+        return *known;
     QString home;
     AM_Global::Device device = AM_Global::NoDevice;
     if (J2ME_VEXU_GetDeviceById(suiteId, device) != 0)

@@ -15,7 +15,8 @@ class J2ME_VEXU_SuiteProperties;
 
 // Readers of the per-device suite index, <Java home>/JAMInfo/index: one line
 // per installed suite, "ID||name||vendor||version||suite directory||secure-file
-// identifier", the ID as "%05d". Nothing is cached; every call reads the file.
+// identifier", the ID as "%05d". Nothing is cached; every call reads the file
+// (but see J2ME_VEXU_KnownSuiteHome).
 //
 // Only lines of exactly six fields with a five-digit ID and no control
 // character are taken: a damaged line (a field holding "||" or a NUL, a line
@@ -47,6 +48,26 @@ bool J2ME_VEXU_SplitIndexLine(const QString& line, QStringList& fields);
 // The suite's directory: its index line's, or <Java home>/DownloadApps/
 // MIDlet%05d when there is none; empty for an ID in no device range.
 VEXU_EXPORT QString J2ME_VEXU_GetSuiteHome(int suiteId);
+
+// While one stands, J2ME_VEXU_GetSuiteHome of its suite on its thread gives
+// the home it was made with instead of reading the index again: for a query
+// that looks the home up and then reads the suite's files through calls that
+// look it up too.
+class J2ME_VEXU_KnownSuiteHome {
+public:
+    J2ME_VEXU_KnownSuiteHome(int suiteId, const QString& home);
+    ~J2ME_VEXU_KnownSuiteHome();
+    J2ME_VEXU_KnownSuiteHome(const J2ME_VEXU_KnownSuiteHome&) = delete;
+    J2ME_VEXU_KnownSuiteHome& operator=(const J2ME_VEXU_KnownSuiteHome&) = delete;
+
+    // The home of the innermost one standing for `suiteId`; null when none.
+    static const QString* of(int suiteId);
+
+private:
+    const J2ME_VEXU_KnownSuiteHome* outer_;
+    int suiteId_;
+    QString home_;
+};
 // The suite's name, decoded from UTF-8; `name` unchanged when there is none.
 VEXU_EXPORT int J2ME_VEXU_GetSuiteNameFromIndexByJavaID(int suiteId, QString& name);
 // The Java home of the suite's device and its secure-file identifier;

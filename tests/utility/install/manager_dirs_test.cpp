@@ -155,22 +155,33 @@ TEST(ManagerDirsTest, AllocateIdFromTheDevicesLastIdOrItsFirst)
 TEST(ManagerDirsTest, AnIndexListingSuitesWithoutMaxSuiteIdIsDamage)
 {
     // Whether the index lists a suite of the device's range decides between
-    // damage and a device that starts its IDs again.
+    // damage and a device that starts its IDs again; an index that cannot be
+    // read fails the lookup of an installed version before.
+    const char* const damaged = "Registry damaged, maxsuiteid or index file lost!";
     const struct {
         const char* name;
-        const char* index;
+        const char* index;  // null: a directory by the index's name
         int result;
+        const char* log;
     } cases[] = {
-        {"a line of the range", "00530||Other||Acme||1.0||/x/MIDlet00530||DownloadApps/MIDlet00530/Files/o\n", -2},
+        {"a line of the range", "00530||Other||Acme||1.0||/x/MIDlet00530||DownloadApps/MIDlet00530/Files/o\n", -2,
+         damaged},
         {"the last line, without a line end, of the range",
-         "20001||Card||Acme||1.0||/c/MIDlet20001||f\n12\n00531 Other\n\n00530||Other||Acme||1.0||/x||f", -2},
-        {"no line of the range", "20001||Card||Acme||1.0||/c/MIDlet20001||f\n12\n00531 Other\n\n", 0},
+         "20001||Card||Acme||1.0||/c/MIDlet20001||f\n12\n00531 Other\n\n00530||Other||Acme||1.0||/x||f", -2,
+         damaged},
+        {"no line of the range", "20001||Card||Acme||1.0||/c/MIDlet20001||f\n12\n00531 Other\n\n", 0,
+         "index without maxsuiteid, IDs start again"},
+        {"an index that cannot be read", nullptr, -2, "JAMInfo/index to read!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PhoneTree tree;
-        const QString jamInfo = tree.javaHomeFlash() + "/JAMInfo/";
-        ASSERT_TRUE(PhoneTree::writeFile(jamInfo + "index", c.index));
+        const QString index = tree.javaHomeFlash() + "/JAMInfo/index";
+        if (c.index != nullptr) {
+            ASSERT_TRUE(PhoneTree::writeFile(index, c.index));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(index + "/x"));
+        }
         SourceSuite source(descriptor());
         ASSERT_TRUE(source.write(tree.root() + "/src"));
         J2ME_VEXU_MidletSuite suite(source.jarPath, QString());
@@ -179,27 +190,11 @@ TEST(ManagerDirsTest, AnIndexListingSuitesWithoutMaxSuiteIdIsDamage)
         LogCapture log;
         QString version;
         EXPECT_EQ(m.allocateID(suite, m.isUpdate, version), c.result);
-        if (c.result != 0) {
-            EXPECT_TRUE(log.contains("Registry damaged, maxsuiteid or index file lost!")) << log.text().constData();
-        } else {
+        if (c.result == 0) {
             EXPECT_EQ(m.suiteId, 500);
-            EXPECT_TRUE(log.contains("index without maxsuiteid, IDs start again")) << log.text().constData();
         }
+        EXPECT_TRUE(log.contains(c.log)) << log.text().constData();
     }
-}
-
-TEST(ManagerDirsTest, AllocateIdPassesOnAnUnreadableIndex)
-{
-    PhoneTree tree;
-    // A directory by the index's name cannot be read as a file.
-    ASSERT_TRUE(QDir().mkpath(tree.javaHomeFlash() + "/JAMInfo/index/x"));
-    SourceSuite source(descriptor());
-    ASSERT_TRUE(source.write(tree.root() + "/src"));
-    J2ME_VEXU_MidletSuite suite(source.jarPath, QString());
-    J2ME_VEXU_Manager m(source.jarPath, QString(), QString(), QString(), AM_Global::PhoneMemory);
-    ASSERT_EQ(m.initDirs(), 0);
-    QString version;
-    EXPECT_EQ(m.allocateID(suite, m.isUpdate, version), -2);
 }
 
 struct SuiteHomeCase {

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
+#include <climits>
 #include <limits>
 #include <map>
 #include <memory>
@@ -26,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -129,6 +131,8 @@ struct Entry {
 };
 
 constexpr qsizetype kMaxStateFile = std::numeric_limits<qint32>::max();
+// Lines spelled by one write, past which the next call reads the file again.
+constexpr int kSpelledBeforeReading = 1024;
 
 // In key order, each key once.
 using Entries = std::vector<Entry, LargeAllocator<Entry>>;
@@ -144,7 +148,9 @@ struct TextSpan {
 struct Component {
     bool loaded = false;
     FileIdentity identity;
-    QByteArray text;  // the file's bytes, as read or as last written: a view of `memory`
+    // The file's bytes as read, a view of `memory`; a write leaves it so (the
+    // entries keep their places in it, the values it changed decoded).
+    QByteArray text;
     std::shared_ptr<const LargeText> memory;
     Entries entries;
     std::vector<QString> sections;  // of the viewed keys
@@ -827,28 +833,59 @@ Current current(const QString& component)
     return Current{std::move(lock), c};
 }
 
+// What a write puts in the file, in order: runs of the component's text and
+// lines spelled anew. The file is written from them with writev: a store of
+// many entries is not copied into a new text first, whose every page would
+// be fresh memory in the process that writes it.
+struct Pieces {
+    struct Piece {
+        bool spelled;  // in `spelled`, else in the component's text
+        qsizetype at;
+        qsizetype length;
+    };
+    std::vector<Piece> list;
+    std::string spelled;
+    qsizetype size = 0;  // of the whole file
+    int spelledLines = 0;
+
+    void add(bool isSpelled, qsizetype at, qsizetype length)
+    {
+        if (length == 0)
+            return;
+        size += length;
+        if (!list.empty() && list.back().spelled == isSpelled && list.back().at + list.back().length == at)
+            list.back().length += length;
+        else
+            list.push_back(Piece{isSpelled, at, length});
+    }
+    void copy(qsizetype at, qsizetype length) { add(false, at, length); }
+    void spell(const char* bytes, size_t n)
+    {
+        const qsizetype at = static_cast<qsizetype>(spelled.size());
+        spelled.append(bytes, n);
+        add(true, at, static_cast<qsizetype>(n));
+    }
+};
+
 // The whole file: keys without a group under [General], then a section per
 // group, a key's components but its last, as QSettings reads a "\" in a
 // section's name: a line holds one component, not the uid of a store's
-// entry again and again. Two walks, each writing its part straight into the
-// file's text: the keys without a group, then the others. A line the entry
-// still has in the old text is copied; every entry's line is then the one in
-// the returned text. False when the text would be too large for the table's
-// offsets.
-bool serialise(Component& c, Entries& entries, LargeText& text)
+// entry again and again. Two walks: the keys without a group, then the
+// others. A line the entry still has in the component's text is copied from
+// there; the entries keep their places in that text. False when the file
+// would be too large for the table's offsets.
+bool serialise(Component& c, Entries& entries, Pieces& out)
 {
-    const QByteArray old = c.text;  // the entries' lines and unread values are in it
-    text = LargeText(static_cast<size_t>(old.size()) + 4096);
+    const QByteArray& old = c.text;  // the entries' lines and unread values are in it
     // Copied lines that follow each other in the old text (with their line
     // ends) go out as one piece: [copyFrom, copyFrom + copyLength) of `old`.
     qsizetype copyFrom = 0;
     qsizetype copyLength = 0;
     const auto flush = [&]() {
-        text.append(old.constData() + copyFrom, static_cast<size_t>(copyLength));
+        out.copy(copyFrom, copyLength);
         copyLength = 0;
     };
     std::string line;
-    std::vector<TextSpan> names(c.sections.size());  // in the returned text
     for (const bool grouped : {false, true}) {
         QStringView section;
         int sectionIndex = -1;  // of the viewed keys written last
@@ -867,36 +904,25 @@ bool serialise(Component& c, Entries& entries, LargeText& text)
                     lineEnd < old.size() && o[lineEnd] == '\n') {
                     const QStringView group = QStringView(c.sections[static_cast<size_t>(entry.key)]).chopped(1);
                     if (group != section) {  // not a second header of the section being written
-                        const qint32 shift = static_cast<qint32>(static_cast<qsizetype>(text.size()) - copyFrom);
                         copyLength = lineEnd + 1 - copyFrom;
-                        if (static_cast<qsizetype>(text.size()) + copyLength > kMaxStateFile)
+                        if (out.size + copyLength > kMaxStateFile)
                             return false;
                         section = group;
                         sectionIndex = entry.key;
-                        names[static_cast<size_t>(entry.key)] = TextSpan{name.at + shift, name.length};
-                        entry.keyAt += shift;
-                        entry.line += shift;
-                        if (entry.valueAt >= 0)
-                            entry.valueAt += shift;
                         continue;
                     }
                 }
             }
             // Most lines of a large store: the next line of the section being
             // written, copied from right after the line before it in the old
-            // text. Its offsets move by the copy's distance.
+            // text.
             if (grouped && copyLength > 0 && entry.viewed() && entry.key == sectionIndex &&
                 entry.line == copyFrom + copyLength) {
                 const qsizetype lineEnd = entry.line + entry.lineLength;
                 if (lineEnd < old.size() && old.constData()[lineEnd] == '\n') {
-                    const qint32 shift = static_cast<qint32>(static_cast<qsizetype>(text.size()) - copyFrom);
                     copyLength += entry.lineLength + 1;
-                    if (static_cast<qsizetype>(text.size()) + copyLength > kMaxStateFile)
+                    if (out.size + copyLength > kMaxStateFile)
                         return false;
-                    entry.keyAt += shift;  // a viewed key's line begins with it
-                    entry.line += shift;
-                    if (entry.valueAt >= 0)
-                        entry.valueAt += shift;
                     continue;
                 }
             }
@@ -925,27 +951,26 @@ bool serialise(Component& c, Entries& entries, LargeText& text)
             if (!grouped && section.isNull()) {
                 section = u"General";
                 flush();
-                text.append("[General]\n", 10);
+                out.spell("[General]\n", 10);
             } else if (grouped && (group != section || section.isNull())) {
                 section = group;
                 flush();
-                text.append(text.isEmpty() ? "[" : "\n[", text.isEmpty() ? 1 : 2);
-                const size_t nameAt = text.size();
+                if (out.size == 0)
+                    out.spell("[", 1);
+                else
+                    out.spell("\n[", 2);
                 const TextSpan known = sectionIndex >= 0 ? c.sectionNames[static_cast<size_t>(sectionIndex)] : TextSpan();
                 if (known.at >= 0) {
-                    text.append(old.constData() + known.at, static_cast<size_t>(known.length));
+                    out.copy(known.at, known.length);
                 } else {
                     line.clear();
                     if (group == QLatin1String("General"))
                         line = "%General";  // a group of that name, not the keys without one
                     else
                         appendKey(line, group);
-                    text.append(line.data(), line.size());
+                    out.spell(line.data(), line.size());
                 }
-                if (sectionIndex >= 0)
-                    names[static_cast<size_t>(sectionIndex)] =
-                        TextSpan{static_cast<qint32>(nameAt), static_cast<qint32>(text.size() - nameAt)};
-                text.append("]\n", 2);
+                out.spell("]\n", 2);
             }
             const qsizetype lineEnd = entry.line + entry.lineLength;
             const bool copied = entry.line >= 0 && lineEnd < old.size() && old.at(lineEnd) == '\n';
@@ -953,13 +978,10 @@ bool serialise(Component& c, Entries& entries, LargeText& text)
                 flush();
             if (!copied)
                 flush();
-            const qsizetype at = static_cast<qsizetype>(text.size()) + copyLength;
             if (copied) {
                 if (copyLength == 0)
                     copyFrom = entry.line;
                 copyLength += entry.lineLength + 1;
-                if (entry.valueAt >= 0)
-                    entry.valueAt += static_cast<qint32>(at - entry.line);  // still not decoded: in the copy
             } else {
                 line.clear();
                 if (entry.line >= 0)
@@ -968,50 +990,59 @@ bool serialise(Component& c, Entries& entries, LargeText& text)
                     line.append(old.constData() + entry.keyAt, static_cast<size_t>(entry.keyLength));  // spelled already
                 else
                     appendKey(line, QStringView(c.keys[static_cast<size_t>(entry.key)]).mid(slash + 1));
-                if (entry.line >= 0) {
-                    if (entry.valueAt >= 0)
-                        entry.valueAt += static_cast<qint32>(at - entry.line);
-                } else {
+                if (entry.line < 0) {
                     line.push_back('=');
                     appendValue(line, valueOf(entry, c));
                 }
                 line.push_back('\n');
-                text.append(line.data(), line.size());
+                out.spell(line.data(), line.size());
+                ++out.spelledLines;
             }
-            const qsizetype end = static_cast<qsizetype>(text.size()) + copyLength;
-            if (end > kMaxStateFile)
+            if (out.size + copyLength > kMaxStateFile)
                 return false;
-            if (entry.viewed())
-                entry.keyAt = static_cast<qint32>(at);
-            entry.line = static_cast<qint32>(at);
-            entry.lineLength = static_cast<qint32>(end - 1 - at);
         }
     }
     flush();
-    c.sectionNames.swap(names);
     return true;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
+// Writes the pieces, those of the component's text from `text`.
+bool writePieces(int fd, const QByteArray& text, const Pieces& pieces)
 {
-    const char* p = bytes.constData();
-    size_t left = static_cast<size_t>(bytes.size());
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+    std::vector<iovec> vectors;
+    vectors.reserve(pieces.list.size());
+    for (const Pieces::Piece& piece : pieces.list) {
+        const char* base = piece.spelled ? pieces.spelled.data() : text.constData();
+        vectors.push_back(iovec{const_cast<char*>(base + piece.at), static_cast<size_t>(piece.length)});
+    }
+    size_t next = 0;
+    while (next < vectors.size()) {
+        const int count = static_cast<int>(std::min<size_t>(vectors.size() - next, IOV_MAX));
+        const ssize_t n = ::writev(fd, vectors.data() + next, count);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
-        p += n;
-        left -= static_cast<size_t>(n);
+        // Past what was written; a piece written in part goes on from there.
+        size_t done = static_cast<size_t>(n);
+        while (next < vectors.size() && done >= vectors[next].iov_len) {
+            done -= vectors[next].iov_len;
+            ++next;
+        }
+        if (done > 0) {
+            vectors[next].iov_base = static_cast<char*>(vectors[next].iov_base) + done;
+            vectors[next].iov_len -= done;
+        }
     }
     return true;
 }
 
-// Replaces `file` by `bytes` through a new file beside it. The new file is
+// Replaces `file` by the pieces (those of the component's text from `text`)
+// through a new file beside it. The new file is
 // created exclusively and never through a link; it keeps the old file's mode
 // (at most 0664). On success `identity` is the new file's.
-bool replaceFile(const QString& file, const QByteArray& bytes, StateSync sync, FileIdentity& identity)
+bool replaceFile(const QString& file, const QByteArray& text, const Pieces& pieces, StateSync sync,
+                 FileIdentity& identity)
 {
     const QByteArray target = QFile::encodeName(file);
     const QByteArray dir = QFile::encodeName(QFileInfo(file).absolutePath());
@@ -1036,7 +1067,7 @@ bool replaceFile(const QString& file, const QByteArray& bytes, StateSync sync, F
     struct stat st {};
     if (::fchmod(fd, mode) != 0)
         failed = "mode";
-    else if (!writeAll(fd, bytes))
+    else if (!writePieces(fd, text, pieces))
         failed = "write";
     else if (sync == StateSync::Durable && ::fdatasync(fd) != 0)
         failed = "sync";
@@ -1327,21 +1358,26 @@ bool setStates(const QString& component, const QList<StateChange>& changes, Stat
     }
     c.keys.swap(keys);
     c.values.swap(values);
-    LargeText text;
+    Pieces pieces;
     FileIdentity identity;
-    const bool fits = serialise(c, next, text);
+    const bool fits = serialise(c, next, pieces);
     if (!fits)
         logFailure(file, "size", EFBIG);
-    if (!fits || !replaceFile(file, text.view(), sync, identity)) {
+    if (!fits || !replaceFile(file, c.text, pieces, sync, identity)) {
         // The kept values go back to what the file holds at the next call.
         c.loaded = false;
         c.clear();
         return false;
     }
-    c.memory = std::make_shared<const LargeText>(std::move(text));
-    c.text = c.memory->view();
     c.identity = identity;
     c.generation = ++g_generations;
+    // The kept text stays the one read; a write spells anew every line that
+    // is not in it. Once that is many lines, the next call reads the file,
+    // whose lines are then all in the text again.
+    if (pieces.spelledLines > kSpelledBeforeReading) {
+        c.loaded = false;
+        c.clear();
+    }
     if (write != nullptr)
         *write = StateWrite{replaced, c.generation};
     return true;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -204,6 +205,54 @@ TEST(PlatformState, AStoreOfManyKeysReadsAndWritesAsASmallOneDoes)
     QSettings reader(file, QSettings::IniFormat);
     for (const char* key : {"app/00000/field0", "app/00998/added", "app/00500/field11", "app/00007/field3"})
         EXPECT_EQ(VexuPlatform::state("many", key), reader.value(key)) << key;
+}
+
+// Writes one after another in one process, the first of them changing most
+// lines of a large store (more pieces than one writev takes, more lines
+// spelled than are kept from the text read): after each, the file is what
+// one whole write of the values makes, and the values read back.
+TEST(PlatformState, WritesInARowLeaveTheFileOneWholeWriteWouldMake)
+{
+    PhoneTree tree;
+    QMap<QString, QVariant> values;
+    QList<VexuPlatform::StateChange> all;
+    for (int n = 0; n < 3000; ++n) {
+        const QString key = QString("app/%1/field%2").arg(n / 10, 4, 10, QChar('0')).arg(n % 10);
+        values.insert(key, QString("value %1").arg(n));
+        all.append({key, values.value(key)});
+    }
+    ASSERT_TRUE(VexuPlatform::setStates("row", all));
+    ASSERT_TRUE(PhoneTree::replaceWithCopy(VexuPlatform::stateFile("row")));  // read back from its file
+
+    QList<QList<VexuPlatform::StateChange>> writes(3);
+    for (int n = 0; n < 3000; n += 2)
+        writes[0].append({QString("app/%1/field%2").arg(n / 10, 4, 10, QChar('0')).arg(n % 10), n});
+    writes[1] = {{QStringLiteral("app/0001/field3"), QStringLiteral("changed")},
+                 {QStringLiteral("app/0002/field5"), QVariant()},
+                 {QStringLiteral("app/0150/added"), QStringList{"a", "b"}},
+                 {QStringLiteral("new/key"), QStringLiteral("a new section")},
+                 {QStringLiteral("top"), QStringLiteral("a key without a group")}};
+    writes[2] = {{QStringLiteral("app/0001/field3"), QStringLiteral("changed again")},
+                 {QStringLiteral("app/0299/field9"), QStringLiteral("the last")},
+                 {QStringLiteral("app/0150/added"), QVariant()}};
+    for (int w = 0; w < writes.size(); ++w) {
+        SCOPED_TRACE(w);
+        ASSERT_TRUE(VexuPlatform::setStates("row", writes[w]));
+        QList<VexuPlatform::StateChange> whole;
+        for (const VexuPlatform::StateChange& change : writes[w]) {
+            if (change.second.isValid())
+                values.insert(change.first, change.second);
+            else
+                values.remove(change.first);
+        }
+        for (auto v = values.constBegin(); v != values.constEnd(); ++v)
+            whole.append({v.key(), v.value()});
+        const QString wholeComponent = QString("rowWhole%1").arg(w);
+        ASSERT_TRUE(VexuPlatform::setStates(wholeComponent, whole));
+        EXPECT_EQ(PhoneTree::readFile(VexuPlatform::stateFile("row")),
+                  PhoneTree::readFile(VexuPlatform::stateFile(wholeComponent)));
+        EXPECT_EQ(VexuPlatform::states("row"), VexuPlatform::states(wholeComponent));
+    }
 }
 
 // Each key of a component's hand-written file reads as QSettings reads it,

@@ -26,6 +26,7 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -769,6 +770,11 @@ bool readFile(const QString& file, qint64 expected, LargeText& bytes)
     const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
+    // A file that a write has made the spare since it was opened is being
+    // overwritten: the lock waits for that write, which leaves it the file
+    // again, whole.
+    while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
+    }
     bytes = LargeText(static_cast<size_t>(std::max<qint64>(expected, 0)) + 1);
     bool ok = true;
     for (;;) {
@@ -1037,10 +1043,105 @@ bool writePieces(int fd, const QByteArray& text, const Pieces& pieces)
     return true;
 }
 
-// Replaces `file` by the pieces (those of the component's text from `text`)
-// through a new file beside it. The new file is
-// created exclusively and never through a link; it keeps the old file's mode
-// (at most 0664). On success `identity` is the new file's.
+bool syncDirectory(const QString& file, const QByteArray& dir)
+{
+    const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0 && ::fsync(dirFd) == 0) {
+        ::close(dirFd);
+        return true;
+    }
+    const int error = errno;
+    if (dirFd >= 0)
+        ::close(dirFd);
+    logFailure(file, "directory sync", error);
+    return false;
+}
+
+// Cleared once a file system refuses to exchange two names.
+std::atomic<bool> g_exchanges{true};
+
+// A durable write takes no new file: it overwrites the file's spare beside
+// it (the file as it was before the last such write) and exchanges the two
+// names. The spare's blocks are taken already and the file's are not freed:
+// a new file of a store of many entries costs the allocation of each of its
+// blocks, and freeing the old one costs the discard of each of its blocks.
+// The spare is used only when it is this user's plain file, linked nowhere
+// else, and no other writer holds it nor a reader what it held (a lock, see
+// readFile); the file must be a plain file or not be there. 1 written; 0 the
+// spare was not used, the file untouched; -1 failed (logged).
+int replaceThroughSpare(const QString& file, const QByteArray& target, const QByteArray& dir, mode_t mode,
+                        const QByteArray& text, const Pieces& pieces, FileIdentity& identity)
+{
+    if (!g_exchanges.load())
+        return 0;
+    struct stat current {};
+    const bool targetIsFile = ::lstat(target.constData(), &current) == 0 && S_ISREG(current.st_mode);
+    if (!targetIsFile && errno != ENOENT)
+        return 0;  // a link or a directory: the new file's rename deals with it
+    const QByteArray spare = target + ".spare";
+    bool created = false;
+    int fd = ::open(spare.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(spare.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        created = fd >= 0;
+    }
+    if (fd < 0)
+        return 0;
+    struct stat st {};
+    struct stat named {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid() ||
+        ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::lstat(spare.constData(), &named) != 0 ||
+        named.st_dev != st.st_dev || named.st_ino != st.st_ino) {
+        ::close(fd);
+        if (created)
+            ::unlink(spare.constData());
+        return 0;
+    }
+    const char* failed = nullptr;
+    if (::fchmod(fd, mode) != 0)
+        failed = "mode";
+    else if (!writePieces(fd, text, pieces))
+        failed = "write";
+    else if (::ftruncate(fd, static_cast<off_t>(pieces.size)) != 0)
+        failed = "size";
+    else if (::fdatasync(fd) != 0)
+        failed = "sync";
+    else if (::fstat(fd, &st) != 0)
+        failed = "stat";
+    int error = errno;
+    bool exchanged = false;
+    if (failed == nullptr) {
+        // The file as it was becomes the spare; a file not there yet takes the spare's name.
+        exchanged = targetIsFile ? ::renameat2(AT_FDCWD, spare.constData(), AT_FDCWD, target.constData(),
+                                               RENAME_EXCHANGE) == 0
+                                 : ::rename(spare.constData(), target.constData()) == 0;
+        if (!exchanged) {
+            failed = "rename";
+            error = errno;
+        }
+    }
+    ::close(fd);  // its lock goes once it is the file
+    if (failed != nullptr) {
+        if (created)
+            ::unlink(spare.constData());
+        if (targetIsFile && !exchanged && (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)) {
+            g_exchanges = false;
+            return 0;  // the file untouched: a new file takes its place
+        }
+        logFailure(file, failed, error);
+        return -1;
+    }
+    if (!syncDirectory(file, dir))
+        return -1;
+    identity = FileIdentity::of(st);
+    return 1;
+}
+
+// Replaces `file` by the pieces (those of the component's text from `text`):
+// a durable write through the spare when it can be used, else through a new
+// file beside it. The new file is created exclusively and never through a
+// link; it keeps the old file's mode (at most 0664). On success `identity`
+// is the new file's.
 bool replaceFile(const QString& file, const QByteArray& text, const Pieces& pieces, StateSync sync,
                  FileIdentity& identity)
 {
@@ -1050,6 +1151,11 @@ bool replaceFile(const QString& file, const QByteArray& text, const Pieces& piec
     struct stat old {};
     if (::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
         mode = old.st_mode & 0664;
+    if (sync == StateSync::Durable) {
+        const int spared = replaceThroughSpare(file, target, dir, mode, text, pieces, identity);
+        if (spared != 0)
+            return spared > 0;
+    }
     static unsigned counter = 0;
     QByteArray temp;
     int fd = -1;
@@ -1087,17 +1193,8 @@ bool replaceFile(const QString& file, const QByteArray& text, const Pieces& piec
         logFailure(file, failed, error);
         return false;
     }
-    if (sync == StateSync::Durable) {
-        const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd < 0 || ::fsync(dirFd) != 0) {
-            error = errno;
-            if (dirFd >= 0)
-                ::close(dirFd);
-            logFailure(file, "directory sync", error);
-            return false;
-        }
-        ::close(dirFd);
-    }
+    if (sync == StateSync::Durable && !syncDirectory(file, dir))
+        return false;
     identity = FileIdentity::of(st);
     return true;
 }

@@ -18,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -569,6 +572,79 @@ TEST(PlatformState, AWriteReplacesTheFileAndNeverFollowsALink)
     EXPECT_EQ(st.st_mode & 07777, 0664u);
     EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden),
               QStringList{"linked.ini"});
+}
+
+// Durable writes overwrite a spare beside the file and exchange the two:
+// the file takes no new blocks, and only two files are ever its.
+TEST(PlatformState, DurableWritesTakeTurnsWithTheirSpare)
+{
+    PhoneTree tree;
+    const QString file = VexuPlatform::stateFile("durable");
+    const QString spare = file + ".spare";
+    std::set<ino_t> inodes;
+    for (int n = 0; n < 4; ++n) {
+        ASSERT_TRUE(VexuPlatform::setStates("durable", {{QStringLiteral("key"), QString(n * 50, QChar('v'))},
+                                                        {QString("k%1").arg(n), n}},
+                                            VexuPlatform::StateSync::Durable));
+        ASSERT_TRUE(VexuPlatform::setStates("durableWhole", {{QStringLiteral("key"), QString(n * 50, QChar('v'))},
+                                                             {QString("k%1").arg(n), n}}));
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &st), 0);
+        inodes.insert(st.st_ino);
+    }
+    EXPECT_EQ(inodes.size(), 2u);
+    const QSettings reader(file, QSettings::IniFormat);
+    for (int n = 0; n < 4; ++n)
+        EXPECT_EQ(reader.value(QString("k%1").arg(n)).toInt(), n);
+    EXPECT_EQ(VexuPlatform::states("durable"), VexuPlatform::states("durableWhole"));
+    EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList({"durable.ini*"}, QDir::Files | QDir::Hidden),
+              (QStringList{"durable.ini", "durable.ini.spare"}));
+    EXPECT_TRUE(QFileInfo(spare).isFile());
+}
+
+// A spare that is not the writer's plain file of one link, or that someone
+// holds, is left as it is: the write takes a new file, and what the spare
+// names or holds is untouched.
+TEST(PlatformState, ASpareThatCannotBeOverwrittenIsLeftAlone)
+{
+    enum Kind { Symlink, HardLink, Directory, Held };
+    for (const Kind kind : {Symlink, HardLink, Directory, Held}) {
+        SCOPED_TRACE(kind);
+        PhoneTree tree;
+        const QString file = VexuPlatform::stateFile("guarded");
+        const QString spare = file + ".spare";
+        const QString victim = tree.path("/victim.txt");
+        ASSERT_TRUE(PhoneTree::writeFile(victim, "untouched"));
+        ASSERT_TRUE(VexuPlatform::setStates("guarded", {{QStringLiteral("key"), 1}}, VexuPlatform::StateSync::Durable));
+        ASSERT_TRUE(QFile::remove(spare) || !QFileInfo::exists(spare));
+        int held = -1;
+        switch (kind) {
+        case Symlink:
+            ASSERT_TRUE(QFile::link(victim, spare));
+            break;
+        case HardLink:
+            ASSERT_EQ(::link(QFile::encodeName(victim).constData(), QFile::encodeName(spare).constData()), 0);
+            break;
+        case Directory:
+            ASSERT_TRUE(QDir().mkpath(spare + "/x"));
+            break;
+        case Held:
+            ASSERT_TRUE(PhoneTree::writeFile(spare, "untouched"));
+            held = ::open(QFile::encodeName(spare).constData(), O_RDONLY);
+            ASSERT_GE(held, 0);
+            ASSERT_EQ(::flock(held, LOCK_SH), 0);
+            break;
+        }
+        EXPECT_TRUE(VexuPlatform::setStates("guarded", {{QStringLiteral("key"), 2}}, VexuPlatform::StateSync::Durable));
+        EXPECT_EQ(QSettings(file, QSettings::IniFormat).value("key").toInt(), 2);
+        EXPECT_EQ(PhoneTree::readFile(victim), QByteArray("untouched"));
+        if (held >= 0) {
+            char bytes[16] = {};
+            EXPECT_EQ(::pread(held, bytes, sizeof bytes, 0), 9);
+            EXPECT_EQ(QByteArray(bytes), QByteArray("untouched"));
+            ::close(held);
+        }
+    }
 }
 
 TEST(PlatformState, AFailedWriteIsReportedAndChangesNothing)

@@ -1,6 +1,7 @@
 #include "VexuPlatform.h"
 
 #include "LargeMemory.h"
+#include "StateFile.h"
 #include "StateSpelling.h"
 
 #include "aplog.h"
@@ -18,7 +19,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
-#include <climits>
 #include <limits>
 #include <map>
 #include <memory>
@@ -26,9 +26,7 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -72,35 +70,6 @@ using StateSpelling::appendKey;
 using StateSpelling::appendValue;
 using StateSpelling::unescapedKey;
 using StateSpelling::unescapedValue;
-
-// What tells a changed file from the one read: a rename gives a new inode,
-// a rewrite in place a new size or modification time.
-struct FileIdentity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    long long seconds = 0;
-    long nanoseconds = 0;
-
-    static FileIdentity of(const struct stat& st)
-    {
-        FileIdentity id;
-        id.exists = true;
-        id.device = st.st_dev;
-        id.inode = st.st_ino;
-        id.size = st.st_size;
-        id.seconds = st.st_mtim.tv_sec;
-        id.nanoseconds = st.st_mtim.tv_nsec;
-        return id;
-    }
-    bool operator==(const FileIdentity& o) const
-    {
-        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
-               seconds == o.seconds && nanoseconds == o.nanoseconds;
-    }
-    bool operator!=(const FileIdentity& o) const { return !(*this == o); }
-};
 
 // One key of a component and its value, in 32-bit offsets and indexes (a
 // state file is far below 2 GB; a larger one is not read) so that a store of
@@ -369,14 +338,6 @@ Slot& slotOf(const QString& file)
     if (slot == nullptr)
         slot = std::make_unique<Slot>();
     return *slot;
-}
-
-void logFailure(const QString& file, const char* what, int error)
-{
-    FILE* stream = libaplog_to_module_ptr != nullptr ? libaplog_to_module_ptr : stderr;
-    std::fprintf(stream, "VexuPlatform: cannot write state file %s: %s: %s\n", qPrintable(file), what,
-                 std::strerror(error));
-    std::fflush(stream);
 }
 
 // The value as a read of the written file gives it back: a list of two or
@@ -763,38 +724,6 @@ void parseIni(Component& c)
     entries.resize(kept);
 }
 
-// The file's bytes, `expected` of them as its identity gave; a file that
-// has grown since is read to its end.
-bool readFile(const QString& file, qint64 expected, LargeText& bytes)
-{
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // A file that a write has made the spare since it was opened is being
-    // overwritten: the lock waits for that write, which leaves it the file
-    // again, whole.
-    while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
-    }
-    bytes = LargeText(static_cast<size_t>(std::max<qint64>(expected, 0)) + 1);
-    bool ok = true;
-    for (;;) {
-        // Room for one byte more than expected: the read that finds the end
-        // needs no larger text.
-        if (bytes.size() == bytes.capacity())
-            bytes.reserveMore(4096);
-        const ssize_t n = ::read(fd, bytes.data() + bytes.size(), bytes.capacity() - bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        bytes.grow(static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return ok;
-}
-
 void load(const QString& file, Component& c, const FileIdentity& identity)
 {
     c.clear();
@@ -810,14 +739,6 @@ void load(const QString& file, Component& c, const FileIdentity& identity)
     c.identity = identity;
     c.loaded = true;
     c.generation = ++g_generations;
-}
-
-FileIdentity identityOf(const QString& file)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
-        return FileIdentity();
-    return FileIdentity::of(st);
 }
 
 // The component's kept state, read again when the file changed, and held
@@ -838,40 +759,6 @@ Current current(const QString& component)
         load(file, c, identity);
     return Current{std::move(lock), c};
 }
-
-// What a write puts in the file, in order: runs of the component's text and
-// lines spelled anew. The file is written from them with writev: a store of
-// many entries is not copied into a new text first, whose every page would
-// be fresh memory in the process that writes it.
-struct Pieces {
-    struct Piece {
-        bool spelled;  // in `spelled`, else in the component's text
-        qsizetype at;
-        qsizetype length;
-    };
-    std::vector<Piece> list;
-    std::string spelled;
-    qsizetype size = 0;  // of the whole file
-    int spelledLines = 0;
-
-    void add(bool isSpelled, qsizetype at, qsizetype length)
-    {
-        if (length == 0)
-            return;
-        size += length;
-        if (!list.empty() && list.back().spelled == isSpelled && list.back().at + list.back().length == at)
-            list.back().length += length;
-        else
-            list.push_back(Piece{isSpelled, at, length});
-    }
-    void copy(qsizetype at, qsizetype length) { add(false, at, length); }
-    void spell(const char* bytes, size_t n)
-    {
-        const qsizetype at = static_cast<qsizetype>(spelled.size());
-        spelled.append(bytes, n);
-        add(true, at, static_cast<qsizetype>(n));
-    }
-};
 
 // The whole file: keys without a group under [General], then a section per
 // group, a key's components but its last, as QSettings reads a "\" in a
@@ -1009,193 +896,6 @@ bool serialise(Component& c, Entries& entries, Pieces& out)
         }
     }
     flush();
-    return true;
-}
-
-// Writes the pieces, those of the component's text from `text`.
-bool writePieces(int fd, const QByteArray& text, const Pieces& pieces)
-{
-    std::vector<iovec> vectors;
-    vectors.reserve(pieces.list.size());
-    for (const Pieces::Piece& piece : pieces.list) {
-        const char* base = piece.spelled ? pieces.spelled.data() : text.constData();
-        vectors.push_back(iovec{const_cast<char*>(base + piece.at), static_cast<size_t>(piece.length)});
-    }
-    size_t next = 0;
-    while (next < vectors.size()) {
-        const int count = static_cast<int>(std::min<size_t>(vectors.size() - next, IOV_MAX));
-        const ssize_t n = ::writev(fd, vectors.data() + next, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        // Past what was written; a piece written in part goes on from there.
-        size_t done = static_cast<size_t>(n);
-        while (next < vectors.size() && done >= vectors[next].iov_len) {
-            done -= vectors[next].iov_len;
-            ++next;
-        }
-        if (done > 0) {
-            vectors[next].iov_base = static_cast<char*>(vectors[next].iov_base) + done;
-            vectors[next].iov_len -= done;
-        }
-    }
-    return true;
-}
-
-bool syncDirectory(const QString& file, const QByteArray& dir)
-{
-    const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0 && ::fsync(dirFd) == 0) {
-        ::close(dirFd);
-        return true;
-    }
-    const int error = errno;
-    if (dirFd >= 0)
-        ::close(dirFd);
-    logFailure(file, "directory sync", error);
-    return false;
-}
-
-// Cleared once a file system refuses to exchange two names.
-std::atomic<bool> g_exchanges{true};
-
-// A durable write takes no new file: it overwrites the file's spare beside
-// it (the file as it was before the last such write) and exchanges the two
-// names. The spare's blocks are taken already and the file's are not freed:
-// a new file of a store of many entries costs the allocation of each of its
-// blocks, and freeing the old one costs the discard of each of its blocks.
-// The spare is used only when it is this user's plain file, linked nowhere
-// else, and no other writer holds it nor a reader what it held (a lock, see
-// readFile); the file must be a plain file or not be there. 1 written; 0 the
-// spare was not used, the file untouched; -1 failed (logged).
-int replaceThroughSpare(const QString& file, const QByteArray& target, const QByteArray& dir, mode_t mode,
-                        const QByteArray& text, const Pieces& pieces, FileIdentity& identity)
-{
-    if (!g_exchanges.load())
-        return 0;
-    struct stat current {};
-    const bool targetIsFile = ::lstat(target.constData(), &current) == 0 && S_ISREG(current.st_mode);
-    if (!targetIsFile && errno != ENOENT)
-        return 0;  // a link or a directory: the new file's rename deals with it
-    const QByteArray spare = target + ".spare";
-    bool created = false;
-    int fd = ::open(spare.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(spare.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        created = fd >= 0;
-    }
-    if (fd < 0)
-        return 0;
-    struct stat st {};
-    struct stat named {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid() ||
-        ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::lstat(spare.constData(), &named) != 0 ||
-        named.st_dev != st.st_dev || named.st_ino != st.st_ino) {
-        ::close(fd);
-        if (created)
-            ::unlink(spare.constData());
-        return 0;
-    }
-    const char* failed = nullptr;
-    if (::fchmod(fd, mode) != 0)
-        failed = "mode";
-    else if (!writePieces(fd, text, pieces))
-        failed = "write";
-    else if (::ftruncate(fd, static_cast<off_t>(pieces.size)) != 0)
-        failed = "size";
-    else if (::fdatasync(fd) != 0)
-        failed = "sync";
-    else if (::fstat(fd, &st) != 0)
-        failed = "stat";
-    int error = errno;
-    bool exchanged = false;
-    if (failed == nullptr) {
-        // The file as it was becomes the spare; a file not there yet takes the spare's name.
-        exchanged = targetIsFile ? ::renameat2(AT_FDCWD, spare.constData(), AT_FDCWD, target.constData(),
-                                               RENAME_EXCHANGE) == 0
-                                 : ::rename(spare.constData(), target.constData()) == 0;
-        if (!exchanged) {
-            failed = "rename";
-            error = errno;
-        }
-    }
-    ::close(fd);  // its lock goes once it is the file
-    if (failed != nullptr) {
-        if (created)
-            ::unlink(spare.constData());
-        if (targetIsFile && !exchanged && (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)) {
-            g_exchanges = false;
-            return 0;  // the file untouched: a new file takes its place
-        }
-        logFailure(file, failed, error);
-        return -1;
-    }
-    if (!syncDirectory(file, dir))
-        return -1;
-    identity = FileIdentity::of(st);
-    return 1;
-}
-
-// Replaces `file` by the pieces (those of the component's text from `text`):
-// a durable write through the spare when it can be used, else through a new
-// file beside it. The new file is created exclusively and never through a
-// link; it keeps the old file's mode (at most 0664). On success `identity`
-// is the new file's.
-bool replaceFile(const QString& file, const QByteArray& text, const Pieces& pieces, StateSync sync,
-                 FileIdentity& identity)
-{
-    const QByteArray target = QFile::encodeName(file);
-    const QByteArray dir = QFile::encodeName(QFileInfo(file).absolutePath());
-    mode_t mode = 0664;
-    struct stat old {};
-    if (::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
-        mode = old.st_mode & 0664;
-    if (sync == StateSync::Durable) {
-        const int spared = replaceThroughSpare(file, target, dir, mode, text, pieces, identity);
-        if (spared != 0)
-            return spared > 0;
-    }
-    static unsigned counter = 0;
-    QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + ".new-" + QByteArray::number(::getpid()) + "-" + QByteArray::number(++counter);
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        logFailure(file, "create", errno);
-        return false;
-    }
-    const char* failed = nullptr;
-    struct stat st {};
-    if (::fchmod(fd, mode) != 0)
-        failed = "mode";
-    else if (!writePieces(fd, text, pieces))
-        failed = "write";
-    else if (sync == StateSync::Durable && ::fdatasync(fd) != 0)
-        failed = "sync";
-    else if (::fstat(fd, &st) != 0)
-        failed = "stat";
-    int error = errno;
-    if (::close(fd) != 0 && failed == nullptr) {
-        failed = "close";
-        error = errno;
-    }
-    if (failed == nullptr && ::rename(temp.constData(), target.constData()) != 0) {
-        failed = "rename";
-        error = errno;
-    }
-    if (failed != nullptr) {
-        ::unlink(temp.constData());
-        logFailure(file, failed, error);
-        return false;
-    }
-    if (sync == StateSync::Durable && !syncDirectory(file, dir))
-        return false;
-    identity = FileIdentity::of(st);
     return true;
 }
 

@@ -421,8 +421,9 @@ void scalingInstallSection(BenchContext& ctx)
     // change of the machine's speed meets both alike. A round's runs spread
     // by some 15% here: the growth is the median of the rounds' ratios, each
     // of two runs a moment apart, not a ratio of two fastest runs taken
-    // minutes apart.
-    constexpr int kRounds = 25;
+    // minutes apart; with 49 rounds that median moves by some 0.03 from one
+    // run to the next.
+    constexpr int kRounds = 49;
     for (int round = 0; round <= kRounds && small.ok && large.ok; ++round) {
         ScalePhone* order[] = {&small, &large};
         if (round % 2 != 0)

@@ -129,8 +129,11 @@ int replaceThroughSpare(const QString& file, const QByteArray& target, const QBy
     if (!g_exchanges.load())
         return 0;
     struct stat current {};
-    const bool targetIsFile = ::lstat(target.constData(), &current) == 0 && S_ISREG(current.st_mode);
-    if (!targetIsFile && errno != ENOENT)
+    const bool targetThere = ::lstat(target.constData(), &current) == 0;
+    if (!targetThere && errno != ENOENT)
+        return 0;
+    const bool targetIsFile = targetThere && S_ISREG(current.st_mode);
+    if (targetThere && !targetIsFile)
         return 0;  // a link or a directory: the new file's rename deals with it
     const QByteArray spare = target + ".spare";
     bool created = false;
@@ -190,7 +193,6 @@ int replaceThroughSpare(const QString& file, const QByteArray& target, const QBy
     identity = FileIdentity::of(st);
     return 1;
 }
-
 
 }  // namespace
 

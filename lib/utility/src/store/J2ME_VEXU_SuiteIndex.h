@@ -68,6 +68,7 @@ private:
     int suiteId_;
     QString home_;
 };
+
 // The suite's name, decoded from UTF-8; `name` unchanged when there is none.
 VEXU_EXPORT int J2ME_VEXU_GetSuiteNameFromIndexByJavaID(int suiteId, QString& name);
 // The Java home of the suite's device and its secure-file identifier;

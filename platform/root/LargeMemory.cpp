@@ -123,13 +123,4 @@ void LargeText::reserveMore(size_t n)
     *this = std::move(bigger);
 }
 
-void LargeText::append(const char* bytes, size_t n)
-{
-    if (n == 0)
-        return;
-    reserveMore(n);
-    std::memcpy(data_ + size_, bytes, n);
-    size_ += n;
-}
-
 }  // namespace VexuPlatform

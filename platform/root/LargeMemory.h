@@ -40,7 +40,7 @@ struct LargeAllocator {
     }
 };
 
-// A text in such memory, made by appending.
+// A text in such memory, filled by reading into it.
 class LargeText {
 public:
     LargeText() = default;
@@ -56,7 +56,6 @@ public:
     size_t size() const { return size_; }
     size_t capacity() const { return capacity_; }
     bool isEmpty() const { return size_ == 0; }
-    void append(const char* bytes, size_t n);
     // Makes room for `n` more bytes; the caller writes them at data() + size()
     // and then calls grow(written).
     void reserveMore(size_t n);
